@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the normal build (core and
+# window tests), the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# each fuzz target for a while.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${QUILLMARK_FUZZ_SECONDS:-60}
+"$top/scripts/install-deps.sh"
+
+echo "== build and test (all targets)"
+cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$top/build/test" -j "$jobs"
+# The window tests that show the browser view need a display; the rest run offscreen.
+xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --test-dir "$top/build/test" --output-on-failure -j "$jobs" --timeout 600
+
+echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQUILLMARK_SANITIZE=ON -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF
+cmake --build "$top/build/asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$top/build/asan" --output-on-failure -j "$jobs" --timeout 900
+
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets, ${fuzz_seconds} s each"
+  cmake -S "$top" -B "$top/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUILLMARK_FUZZ=ON \
+    -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=OFF
+  cmake --build "$top/build/fuzz" -j "$jobs"
+  shopt -s nullglob
+  for fuzzer in "$top"/build/fuzz/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
+    corpus="$top/build/fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "$top/fuzz/seeds/$name" ] && seeds=("$top/fuzz/seeds/$name")
+    echo "-- $name"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+      "$corpus" "${seeds[@]}" 2>&1 | tail -n 15
+    test "${PIPESTATUS[0]}" -eq 0
+  done
+else
+  echo "== clang not found: fuzz targets skipped"
+fi
+echo "test.sh: all stages passed"

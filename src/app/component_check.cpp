@@ -1,0 +1,32 @@
+#include "app/component_check.h"
+
+#include <re2/re2.h>
+
+#include "app/desktop.h"
+#include "net/http_library.h"
+
+namespace qm {
+
+ComponentProbes libraryProbes() {
+  ComponentProbes probes;
+  probes.httpRequestObject = httpLibraryAnswers;
+  probes.xmlHttpObject = httpLibraryAnswers;
+  probes.patternEngine = [] {
+    RE2 probe("111", RE2::Quiet);
+    return probe.ok();
+  };
+  return probes;
+}
+
+ComponentCheckResult runComponentCheck(const ComponentProbes& probes, Desktop& desktop) {
+  ComponentCheckResult result;
+  // A second try stands where the other platform re-registers the component.
+  result.httpAvailable = probes.httpRequestObject() || probes.httpRequestObject();
+  if (!result.httpAvailable) desktop.showMessage({"注册WInHttp组件失败.", kDefaultMessageTitle, MessageIcon::Information});
+  result.useBuiltInPatternEngine = !probes.patternEngine();
+  result.xmlHttpAvailable = probes.xmlHttpObject();
+  if (!result.xmlHttpAvailable) desktop.showMessage({"注册MSXML2失败.", kDefaultMessageTitle, MessageIcon::Information});
+  return result;
+}
+
+}  // namespace qm

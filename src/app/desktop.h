@@ -1,0 +1,35 @@
+#pragma once
+// What the core asks of the desktop: message boxes, the default browser, the clipboard. The
+// window implements it so that any thread may call it (calls reach the interface thread and wait
+// for the answer); tests implement it with a recorder.
+#include <string>
+
+namespace qm {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Retry };
+
+// The title of a message box that has none of its own.
+inline constexpr const char* kDefaultMessageTitle = "信息：";
+// The title of the system's own message helper.
+inline constexpr const char* kMakerMessageTitle = "Vantrel";
+
+struct Message {
+  std::string text;
+  std::string title = kDefaultMessageTitle;
+  MessageIcon icon = MessageIcon::Information;
+  MessageButtons buttons = MessageButtons::Ok;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // Shows a modal message box and returns the button the user pressed.
+  virtual MessageAnswer showMessage(const Message& message) = 0;
+  // Opens `address` in the default browser. An empty address does nothing.
+  virtual void openAddress(const std::string& address) = 0;
+  virtual void setClipboardText(const std::string& text) = 0;
+};
+
+}  // namespace qm

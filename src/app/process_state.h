@@ -1,0 +1,64 @@
+#pragma once
+// The state the whole process shares, created before the main window and released at exit.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/app_paths.h"
+#include "app/clock.h"
+#include "app/ranked_mutex.h"
+#include "app/worker_threads.h"
+#include "net/endpoints.h"
+
+namespace qm {
+
+// A text read and written from several threads, always whole.
+class SharedText {
+ public:
+  std::string get() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  void set(std::string text) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// The flags through which the download run is started and stopped.
+struct DownloadRunFlags {
+  std::atomic<bool> downloading{false};    // a run is in progress; group selection is ignored
+  std::atomic<bool> poolActive{false};     // the run waits on its pool workers
+  std::atomic<bool> stopRequested{false};  // asks the run to wind its pool down
+  std::thread runThread;                   // the run's own thread, replaced by the next start
+};
+
+struct ProcessState {
+  explicit ProcessState(AppPaths appPaths, std::shared_ptr<const Clock> localClock = std::make_shared<SystemClock>());
+  ~ProcessState();
+  ProcessState(const ProcessState&) = delete;
+  ProcessState& operator=(const ProcessState&) = delete;
+
+  AppPaths paths;
+  Endpoints endpoints;
+  std::shared_ptr<const Clock> clock;
+
+  WorkerThread attributeWorker;
+  WorkerThread exportWorker;
+  DownloadRunFlags run;
+  WorkerLock workerLock;
+
+  SharedText currentGroupKey;
+  // Set when the main window's creation begins; tree selections before it are ignored.
+  std::atomic<bool> started{false};
+  // The pattern engine failed its start probe: the built-in engine serves this run.
+  std::atomic<bool> builtInPatternEngine{false};
+};
+
+}  // namespace qm

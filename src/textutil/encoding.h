@@ -1,0 +1,31 @@
+#pragma once
+// Conversions at the program's edges: texts are UTF-8 inside, GBK (code page 936) in files,
+// digests and byte counts, UTF-16LE in the export file.
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// GBK bytes to UTF-8. A byte sequence that is not GBK becomes "?" so that a damaged file still
+// reads; nothing is dropped silently.
+std::string gbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK bytes. A character GBK cannot hold (or a broken UTF-8 sequence) becomes "?".
+std::string utf8ToGbk(std::string_view utf8);
+
+// UTF-8 to UTF-16 little-endian bytes, without a byte-order mark.
+std::string utf8ToUtf16le(std::string_view utf8);
+
+// UTF-16 little-endian bytes (no mark) to UTF-8; unpaired surrogates become "?".
+std::string utf16leToUtf8(std::string_view utf16le);
+
+// Number of bytes the text takes in GBK.
+std::size_t gbkLength(std::string_view utf8);
+
+// Lower-cases ASCII letters only; every other byte stays as it is.
+std::string asciiLower(std::string_view text);
+
+// Compares two texts ignoring the case of ASCII letters.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace qm

@@ -1,0 +1,31 @@
+#include "textutil/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+TEST(Encoding, GbkUtf8AndUtf16RoundTrip) {
+  const std::string text = "墨黑 1:11;连衣裙€";
+  EXPECT_EQ(utf8ToGbk("墨黑"), "\xC4\xAB\xBA\xDA");
+  EXPECT_EQ(gbkToUtf8(utf8ToGbk(text)), text);
+  EXPECT_EQ(utf8ToUtf16le("A墨"), std::string("A\0\xA8\x58", 4));
+  EXPECT_EQ(utf16leToUtf8(utf8ToUtf16le(text)), text);
+  EXPECT_EQ(gbkLength("a墨黑"), 5u);
+}
+
+TEST(Encoding, BadInputBecomesQuestionMarksNotLoss) {
+  EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a?b");
+  EXPECT_EQ(gbkToUtf8("ab\xC4"), "ab?");  // cut inside a double-byte character
+  EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");      // no such character in GBK
+  EXPECT_EQ(utf8ToGbk("a\xE4\xB8" "b"), "a??b");  // each stray byte, never the "b" after them
+}
+
+TEST(Encoding, AsciiCaseOnly) {
+  EXPECT_EQ(asciiLower("HTTP://Item.TAOBAO.com/墨Ä"), "http://item.taobao.com/墨Ä");
+  EXPECT_TRUE(equalsIgnoringAsciiCase("UTF-8", "utf-8"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("utf-8", "utf-16"));
+}
+
+}  // namespace
+}  // namespace qm
