@@ -1,9 +1,8 @@
 #include "app/component_check.h"
 
-#include <re2/re2.h>
-
 #include "app/desktop.h"
 #include "net/http_library.h"
+#include "textutil/pattern_helper.h"
 
 namespace qm {
 
@@ -11,10 +10,7 @@ ComponentProbes libraryProbes() {
   ComponentProbes probes;
   probes.httpRequestObject = httpLibraryAnswers;
   probes.xmlHttpObject = httpLibraryAnswers;
-  probes.patternEngine = [] {
-    RE2 probe("111", RE2::Quiet);
-    return probe.ok();
-  };
+  probes.patternEngine = [] { return PatternHelper().create("111"); };
   return probes;
 }
 

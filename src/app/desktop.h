@@ -2,6 +2,7 @@
 // What the core asks of the desktop: message boxes, the default browser, the clipboard. The
 // window implements it so that any thread may call it (calls reach the interface thread and wait
 // for the answer); tests implement it with a recorder.
+#include <optional>
 #include <string>
 
 namespace qm {
@@ -20,6 +21,8 @@ struct Message {
   std::string title = kDefaultMessageTitle;
   MessageIcon icon = MessageIcon::Information;
   MessageButtons buttons = MessageButtons::Ok;
+  // The button Enter presses; the first button when not given.
+  std::optional<MessageAnswer> defaultAnswer = std::nullopt;
 };
 
 class Desktop {

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include "app/busy_panel_view.h"
 #include "app/clock_check.h"
 #include "app/component_check.h"
 #include "app/error_handler.h"
@@ -24,7 +25,11 @@
 #include "app/process_tuning.h"
 #include "app/qt_interface_thread.h"
 #include "app/startup_steps.h"
+#include "groups/group_tree_view.h"
 #include "net/plain_get.h"
+#include "product/clear_all_data.h"
+#include "productlist/product_list_view.h"
+#include "settings/settings_panel.h"
 
 namespace qm {
 namespace {
@@ -179,10 +184,19 @@ void MainWindow::buildPanels(QWidget* page) {
   settingsPanel_->setObjectName("外形框1");
   settingsPanel_->setAutoFillBackground(true);
   settingsPanel_->resize(525, 271);
+  auto* settingsControls = new SettingsPanel(settingsPanel_, state_, desktop_);
+  connect(page->findChild<QPushButton*>("按钮11"), &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
   settingsPanel_->hide();
 
   makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
-  makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  QFrame* clearingPanel = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  // "清空所有数据" asks, deletes and reopens on a thread of its own; the panel shows meanwhile.
+  auto clearingView = std::make_shared<BusyPanelView>(clearingPanel, clearingPanel->findChild<QLabel*>("标签8"));
+  connect(page->findChild<QPushButton*>("按钮10"), &QPushButton::clicked, this, [this, clearingView] {
+    startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
+      clearAll(state.productStore, state.paths.runDirectory, desktop, *clearingView);
+    }, 0);
+  });
 
   auto* loginHint = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
   place(loginHint, "登陆提示_标签", 8, 8, 775, 25)->hide();
@@ -275,11 +289,16 @@ void MainWindow::placeWindowAndPanels() {
   settingsPanel_->move(216, 59);
 }
 
-void MainWindow::bindGroupTree() {}
+// The views follow the core's tree and list from here on; the file is bound and loaded next.
+void MainWindow::bindGroupTree() {
+  groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
+  productListView_ = new ProductListView(productList_, findChild<QWidget*>("画板2"), state_, desktop_, this);
+}
 
-void MainWindow::showDefaultGroups() {}
+void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
 
-void MainWindow::selectFirstGroup() {}
+// Index 1 is the item after the root: "默认分组" in a new tree. Selecting it lists its products.
+void MainWindow::selectFirstGroup() { state_.groupTree.select(1); }
 
 void MainWindow::runComponentCheck() {
   const ComponentCheckResult result = qm::runComponentCheck(libraryProbes(), desktop_);

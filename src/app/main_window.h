@@ -17,7 +17,9 @@ class QTreeView;
 
 namespace qm {
 
+class GroupTreeView;
 class LinkLabel;
+class ProductListView;
 
 struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
@@ -86,6 +88,8 @@ class MainWindow : public QWidget {
   QLabel* hintPictures_[3] = {nullptr, nullptr, nullptr};
   QTreeView* groupTree_ = nullptr;
   QTreeView* productList_ = nullptr;
+  GroupTreeView* groupTreeView_ = nullptr;
+  ProductListView* productListView_ = nullptr;
   QFrame* downloadPanel_ = nullptr;
   QLabel* clockWarning_ = nullptr;
   QGroupBox* settingsPanel_ = nullptr;

@@ -8,9 +8,14 @@
 
 #include "app/app_paths.h"
 #include "app/clock.h"
+#include "app/error_log.h"
 #include "app/ranked_mutex.h"
 #include "app/worker_threads.h"
+#include "groups/group_tree.h"
 #include "net/endpoints.h"
+#include "product/product_store.h"
+#include "productlist/product_list.h"
+#include "settings/settings_state.h"
 
 namespace qm {
 
@@ -48,17 +53,26 @@ struct ProcessState {
   AppPaths paths;
   Endpoints endpoints;
   std::shared_ptr<const Clock> clock;
+  // The one database connection, shared by every thread, and the diagnostic file.
+  ProductStore productStore{paths.databaseFile};
+  ErrorLog errorLog{paths.errorLogFile, clock};
 
   WorkerThread attributeWorker;
   WorkerThread exportWorker;
   DownloadRunFlags run;
   WorkerLock workerLock;
 
+  // The groups and the selected group's products.
+  GroupTree groupTree;
+  ProductList productList{productStore, workerLock};
+
   SharedText currentGroupKey;
   // Set when the main window's creation begins; tree selections before it are ignored.
   std::atomic<bool> started{false};
   // The pattern engine failed its start probe: the built-in engine serves this run.
   std::atomic<bool> builtInPatternEngine{false};
+  // Config.ini's options: the record, Speel and the settings panel's values.
+  SettingsState settings{paths.settingsFile, paths.mediaDirectory, builtInPatternEngine};
 };
 
 }  // namespace qm

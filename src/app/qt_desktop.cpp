@@ -33,6 +33,17 @@ QMessageBox::StandardButtons toQtButtons(MessageButtons buttons) {
   return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Yes: return QMessageBox::Yes;
+    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Cancel: return QMessageBox::Cancel;
+    case MessageAnswer::Retry: return QMessageBox::Retry;
+    case MessageAnswer::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
 MessageAnswer fromQtButton(int button) {
   switch (button) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
@@ -50,6 +61,7 @@ MessageAnswer QtDesktop::showMessage(const Message& message) {
   runOnInterfaceThread([&] {
     QMessageBox box(toQtIcon(message.icon), QString::fromStdString(message.title),
                     QString::fromStdString(message.text), toQtButtons(message.buttons), parent_.data());
+    if (message.defaultAnswer) box.setDefaultButton(toQtButton(*message.defaultAnswer));
     answer = fromQtButton(box.exec());
   });
   return answer;

@@ -1,24 +1,41 @@
 #include "app/startup_steps.h"
 
+#include "settings/settings_commands.h"
+
 namespace qm::startup {
 
 // Each step does what the parts built so far need; the product database, the group tree and the
 // settings file join here as they are built.
 
-void writeDatabaseIfMissing(ProcessState&, Desktop&) {}
+// A file that cannot be made here is reported when the store is opened.
+void writeDatabaseIfMissing(ProcessState& state, Desktop&) { state.productStore.createIfMissing(); }
 
-void loadGroupTree(ProcessState&, Desktop&) {}
+void loadGroupTree(ProcessState& state, Desktop& desktop) {
+  state.groupTree.bind(desktop, state.paths.groupFile);
+  state.groupTree.load();
+}
 
-bool addDefaultGroupsIfEmpty(ProcessState&) { return false; }
+bool addDefaultGroupsIfEmpty(ProcessState& state) {
+  GroupTree& tree = state.groupTree;
+  if (tree.count() > 0) return false;
+  tree.clear();
+  const int root = tree.appendItem(-1, GroupItem{.name = kRootGroupName, .bold = true, .expanded = true});
+  tree.appendItem(root, GroupItem{.name = kDefaultGroupName});
+  return true;
+}
 
-void openProductStore(ProcessState&, Desktop&) {}
+void openProductStore(ProcessState& state, Desktop& desktop) { qm::openProductStore(state.productStore, desktop); }
 
-void loadSettings(ProcessState&, Desktop&) {}
+void loadSettings(ProcessState& state, Desktop&) { state.settings.load(); }
 
-void saveGroupTree(ProcessState&, Desktop&) {}
+void saveGroupTree(ProcessState& state, Desktop&) { state.groupTree.save(); }
 
-void closeProductStore(ProcessState&) {}
+void closeProductStore(ProcessState& state) { state.productStore.close(); }
 
-void saveSettings(ProcessState&, Desktop&) {}
+// Keeps what the panel shows at this moment, unsaved edits included.
+void saveSettings(ProcessState& state, Desktop& desktop) {
+  const std::string failure = state.settings.save();
+  if (!failure.empty()) showSettingsNotSaved(desktop, failure);
+}
 
 }  // namespace qm::startup

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/replace_file.h"
 #include "textutil/encoding.h"
 
 namespace qm {
@@ -38,6 +39,14 @@ std::string_view withoutQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     return value.substr(1, value.size() - 2);
   return value;
+}
+
+// A value with a line break would turn its tail into a line of its own.
+std::string oneLine(std::string_view value) {
+  std::string text(value);
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
 }
 
 bool isGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -127,6 +136,7 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
   Found found = find(utf8ToGbk(section), utf8ToGbk(key));
   if (found.keyLine == npos) return std::nullopt;
   std::string_view raw = withoutQuotes(keyAndValue(lines_[found.keyLine].text)->second);
+  raw = raw.substr(0, raw.find('\0'));  // the profile functions hand values over as C strings
   return gbkToUtf8(cutGbk(raw, kMaxValueBytes));
 }
 
@@ -153,10 +163,13 @@ long long IniFile::readInt(std::string_view section, std::string_view key, long 
 void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
   const std::string gbkSection = utf8ToGbk(section);
   const std::string gbkKey = utf8ToGbk(key);
-  const std::string line = gbkKey + "=" + utf8ToGbk(value);
+  const std::string gbkValue = utf8ToGbk(oneLine(value));
+  const std::string line = gbkKey + "=" + gbkValue;
   Found found = find(gbkSection, gbkKey);
   if (found.keyLine != npos) {
-    lines_[found.keyLine].text = line;
+    // The key keeps its spelling in the file, as the profile functions keep it.
+    std::string& text = lines_[found.keyLine].text;
+    text = std::string(keyAndValue(text)->first) + "=" + gbkValue;
     return;
   }
   if (found.sectionLine == npos) {
@@ -178,25 +191,6 @@ std::string IniFile::bytes() const {
   return out;
 }
 
-std::string IniFile::save(const std::string& path) const {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return "无法写入文件 " + path;
-    file << bytes();
-    file.flush();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return "无法写入文件 " + path;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return "无法写入文件 " + path + ": " + error.message();
-  }
-  return {};
-}
+std::string IniFile::save(const std::string& path) const { return replaceFile(path, bytes()); }
 
 }  // namespace qm

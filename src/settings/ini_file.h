@@ -28,8 +28,9 @@ class IniFile {
   // `fallback` when the key is missing.
   long long readInt(std::string_view section, std::string_view key, long long fallback) const;
 
-  // Sets `key` in `section`: the first such line is rewritten in place, a missing key is added
-  // at the end of its section, a missing section at the end of the file.
+  // Sets `key` in `section`: the first such line is rewritten in place (the key keeping its
+  // spelling), a missing key is added at the end of its section, a missing section at the end of
+  // the file. Line breaks in `value` become spaces.
   void set(std::string_view section, std::string_view key, std::string_view value);
 
   // The file's bytes as they stand (GBK).

@@ -8,39 +8,6 @@
 namespace qm {
 namespace {
 
-// Runs iconv over the whole input, replacing each unconvertible or invalid input unit with
-// `replacement` (already in the target encoding) and skipping `unitSize` input bytes.
-std::string convert(const char* to, const char* from, std::string_view input,
-                    std::string_view replacement, std::size_t unitSize) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out;
-  out.reserve(input.size() * 2 + 16);
-  char* in = const_cast<char*>(input.data());
-  std::size_t inLeft = input.size();
-  char buffer[4096];
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL (truncated sequence at the end): replace one unit and go on.
-    out.append(replacement);
-    std::size_t skip = std::min(unitSize, inLeft);
-    in += skip;
-    inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  char* outPtr = buffer;
-  std::size_t outLeft = sizeof buffer;
-  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-  out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-  iconv_close(cd);
-  return out;
-}
-
 // Length of the well-formed UTF-8 sequence at `text`, or 1 for a stray or broken one, so that a
 // broken sequence never swallows the characters after it.
 std::size_t utf8SequenceLength(const char* text, std::size_t left) {
@@ -52,32 +19,52 @@ std::size_t utf8SequenceLength(const char* text, std::size_t left) {
   return length;
 }
 
-// Converts UTF-8 character by character where iconv refuses a character, so that one bad
-// character costs one "?" and not the rest of the text.
-std::string fromUtf8(const char* to, std::string_view utf8, std::string_view replacement) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string out;
-  out.reserve(utf8.size() + 16);
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  char buffer[4096];
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    out.append(replacement);
-    std::size_t skip = utf8SequenceLength(in, inLeft);
-    in += skip;
-    inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+// How many input bytes one refused unit takes.
+using UnitLength = std::size_t (*)(const char* text, std::size_t left);
+std::size_t oneByte(const char*, std::size_t) { return 1; }
+std::size_t twoBytes(const char*, std::size_t left) { return std::min<std::size_t>(2, left); }
+
+// One conversion descriptor per direction and thread: opening one costs far more than a short
+// conversion.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
   }
-  iconv_close(cd);
-  return out;
-}
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts the whole input; each unit iconv refuses (invalid, not representable, or cut off at
+  // the end) becomes `replacement` and the conversion goes on after it.
+  std::string run(std::string_view input, std::string_view replacement, UnitLength unitLength) {
+    std::string out;
+    if (!ok()) return out;
+    out.reserve(input.size() * 2 + 16);
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+      char* outPtr = buffer;
+      std::size_t outLeft = sizeof buffer;
+      std::size_t rc = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+      if (rc != static_cast<std::size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      out.append(replacement);
+      std::size_t skip = unitLength(in, inLeft);
+      in += skip;
+      inLeft -= skip;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
 
 bool isAscii(std::string_view text) {
   for (unsigned char c : text)
@@ -89,20 +76,24 @@ bool isAscii(std::string_view text) {
 
 std::string gbkToUtf8(std::string_view gbk) {
   if (isAscii(gbk)) return std::string(gbk);
-  return convert("UTF-8", "CP936", gbk, "?", 1);
+  thread_local Converter converter("UTF-8", "CP936");
+  return converter.run(gbk, "?", oneByte);
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
   if (isAscii(utf8)) return std::string(utf8);
-  return fromUtf8("CP936", utf8, "?");
+  thread_local Converter converter("CP936", "UTF-8");
+  return converter.run(utf8, "?", utf8SequenceLength);
 }
 
 std::string utf8ToUtf16le(std::string_view utf8) {
-  return fromUtf8("UTF-16LE", utf8, std::string_view("?\0", 2));
+  thread_local Converter converter("UTF-16LE", "UTF-8");
+  return converter.run(utf8, std::string_view("?\0", 2), utf8SequenceLength);
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
-  return convert("UTF-8", "UTF-16LE", utf16le, "?", 2);
+  thread_local Converter converter("UTF-8", "UTF-16LE");
+  return converter.run(utf16le, "?", twoBytes);
 }
 
 std::size_t gbkLength(std::string_view utf8) { return utf8ToGbk(utf8).size(); }

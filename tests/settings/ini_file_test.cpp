@@ -26,9 +26,17 @@ TEST(IniFile, WritesOneKeyInPlaceAndKeepsEveryOtherByte) {
   ini.set("Set", "OutPorp", "真");
   ini.set("New", "Key", "v");
   EXPECT_EQ(gbkToUtf8(ini.bytes()),
-            "; 注释\r\n[Hosts]\r\nMakerSite=http://m\r\n\r\n[Set]\r\nthread=5\r\nUnknown=keep me\r\nOutPorp=真\r\n"
+            "; 注释\r\n[Hosts]\r\nMakerSite=http://m\r\n\r\n[Set]\r\nThread=5\r\nUnknown=keep me\r\nOutPorp=真\r\n"
             "\r\n[Tail]\nx=1\r\n[New]\r\nKey=v\r\n");
   EXPECT_EQ(ini.readString("Set", "OutPorp", ""), "真");
+}
+
+TEST(IniFile, AValueCannotBreakIntoLinesAndEndsAtAZeroByte) {
+  IniFile ini = IniFile::fromBytes(std::string("[Set]\nA=1") + '\0' + "tail\nB=2\n");
+  EXPECT_EQ(ini.readString("Set", "A", ""), "1");
+  ini.set("Set", "B", "x\r\n[Hosts]\r\nMakerSite=evil");
+  EXPECT_EQ(ini.readString("Set", "B", ""), "x  [Hosts]  MakerSite=evil");
+  EXPECT_FALSE(ini.value("Hosts", "MakerSite"));
 }
 
 TEST(IniFile, ValuesAreGbkOnDiskAndLongValuesAreCut) {

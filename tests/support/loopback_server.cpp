@@ -16,10 +16,20 @@ struct LoopbackServer::Impl {
   int port = 0;
   std::mutex mutex;
   std::map<std::string, std::pair<std::string, std::string>> pages;  // path -> body, type
+  std::vector<ReceivedRequest> received;
 };
 
 LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
   Impl* impl = impl_.get();
+  impl->server.set_pre_routing_handler([impl](const httplib::Request& request, httplib::Response&) {
+    ReceivedRequest recorded{{}, request.method + " " + request.target + " " + request.version, {}};
+    for (const auto& [name, value] : request.headers)
+      if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
+        recorded.headerLines.push_back(name + ": " + value);
+    std::lock_guard lock(impl->mutex);
+    impl->received.push_back(std::move(recorded));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   impl->server.Get(".*", [impl](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(impl->mutex);
     auto page = impl->pages.find(request.path);
@@ -43,6 +53,11 @@ LoopbackServer::~LoopbackServer() {
 void LoopbackServer::serve(const std::string& path, const std::string& body, const std::string& contentType) {
   std::lock_guard lock(impl_->mutex);
   impl_->pages[path] = {body, contentType};
+}
+
+std::vector<ReceivedRequest> LoopbackServer::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->received;
 }
 
 int LoopbackServer::port() const { return impl_->port; }

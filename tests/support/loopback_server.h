@@ -2,6 +2,9 @@
 // An HTTP server on 127.0.0.1 with an ephemeral port, for tests that make real requests.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "support/raw_http_server.h"
 
 namespace qm::test {
 
@@ -15,6 +18,9 @@ class LoopbackServer {
   // Answers GET `path` with `body`.
   void serve(const std::string& path, const std::string& body, const std::string& contentType = "text/html");
   int port() const;
+  // The requests received so far: request line and header lines as the server parsed them (the
+  // header lines sorted by name, not in arrival order; RawHttpServer keeps the bytes).
+  std::vector<ReceivedRequest> requests() const;
   // "http://127.0.0.1:<port>" followed by `path`.
   std::string address(const std::string& path = "") const;
 

@@ -1,0 +1,111 @@
+// 10,000 products stored one transaction each through storeProduct, against the same rows
+// inserted with bare SQLite calls in a single transaction.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "acquisition/product_saving.h"
+#include "support/fixed_clock.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+constexpr int kProducts = 10000;
+
+ProductRecord sampleProduct(int number) {
+  ProductRecord record;
+  record[Slot::title] = "2024新款韩版宽松连衣裙女夏季 " + std::to_string(number);
+  record[Slot::item_id] = std::to_string(520000000000 + number);
+  record[Slot::cid] = "50010850";
+  record[Slot::stuff_status] = "0";
+  record[Slot::location_city] = "杭州";
+  record[Slot::location_state] = "浙江";
+  record[Slot::price] = "99.00";
+  record[Slot::num] = "200";
+  record[Slot::freight_payer] = "2";
+  record[Slot::desc] = std::string(2000, 'd');
+  record[Slot::picture] = std::string(32, 'a') + "|" + std::string(32, 'b') + "|";
+  record[Slot::props] = "20000:29534;1627207:28341;";
+  record[Slot::input_text] = "<:FG:>";
+  record[Slot::skus] = "99.000000:100::1627207:28341;;";
+  record.fillDefaults();
+  return record;
+}
+
+std::vector<ProductRecord> sampleProducts() {
+  std::vector<ProductRecord> products;
+  for (int i = 0; i < kProducts; ++i) products.push_back(sampleProduct(i));
+  return products;
+}
+
+// A fresh database with the program's table, closed again.
+std::string freshDatabase(const test::TempDir& dir, int run) {
+  const std::string file = dir.file("Ydata" + std::to_string(run) + ".db");
+  ProductStore(file).createIfMissing();
+  return file;
+}
+
+void storeProductEach(benchmark::State& state) {
+  const std::vector<ProductRecord> products = sampleProducts();
+  test::TempDir dir;
+  ErrorLog log(dir.file("ErrorLog.log"), std::make_shared<test::FixedClock>());
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ProductStore store(freshDatabase(dir, run++));
+    store.open();
+    state.ResumeTiming();
+    for (const ProductRecord& product : products)
+      if (!storeProduct(store, log, product, "默认分组")) state.SkipWithError("a product was not stored");
+  }
+  state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
+void rawInsertOneTransaction(benchmark::State& state) {
+  const std::vector<ProductRecord> products = sampleProducts();
+  test::TempDir dir;
+  std::string columns, marks;
+  for (std::size_t i = 1; i < kProductColumns.size(); ++i) {
+    columns += std::string(i > 1 ? "," : "") + kProductColumns[i];
+    marks += i > 1 ? ",?" : "?";
+  }
+  const std::string insert = "insert into 商品数据(" + columns + ") values(" + marks + ")";
+  // The slot of each column; the group key has none.
+  const std::optional<Slot> slots[] = {Slot::title, Slot::cid, Slot::stuff_status, Slot::location_city, Slot::location_state,
+                        Slot::outer_id, Slot::price, Slot::auction_increment, Slot::num, Slot::freight_payer,
+                        Slot::post_fee, Slot::express_fee, Slot::ems_fee, Slot::desc, Slot::picture, Slot::props,
+                        Slot::input_text, Slot::item_id, std::nullopt, Slot::skus, Slot::property_alias,
+                        Slot::food_security, Slot::wireless_desc, Slot::sell_point};
+  const std::string groupKey = "默认分组";
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = nullptr;
+    sqlite3_open(freshDatabase(dir, run++).c_str(), &db);
+    state.ResumeTiming();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const ProductRecord& product : products) {
+      for (int i = 0; i < 24; ++i) {
+        const std::string& value = slots[i] ? product[*slots[i]] : groupKey;
+        sqlite3_bind_text(statement, i + 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(statement) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(statement);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
+BENCHMARK(storeProductEach)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(rawInsertOneTransaction)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm

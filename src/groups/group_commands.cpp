@@ -1,0 +1,133 @@
+#include "groups/group_commands.h"
+
+#include <filesystem>
+#include <set>
+
+#include "product/product_store.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* kDeleteGroupProducts = "DELETE FROM \"商品数据\" WHERE \"分类\"=?";
+constexpr const char* kMoveGroupProducts = "UPDATE \"商品数据\" SET \"分类\"=? WHERE \"分类\"=?";
+// Keys hold no control characters, so a parked key never meets a real one.
+constexpr const char* kParkedKeyPrefix = "\x01moving-";
+constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";
+
+}  // namespace
+
+GroupCommands::GroupCommands(ProcessState& state, Desktop& desktop)
+    : state_(state), desktop_(desktop), tree_(state.groupTree) {
+  tree_.addListener(this);
+}
+
+GroupCommands::~GroupCommands() { tree_.removeListener(this); }
+
+bool GroupCommands::usableSelection() const { return tree_.selected() > 0; }
+
+bool GroupCommands::nameEditAllowed() const { return usableSelection(); }
+
+void GroupCommands::groupSelected(int) {
+  if (!state_.started.load() || state_.run.downloading.load()) return;  // a run keeps its group
+  state_.currentGroupKey.set({});
+  const std::string key = tree_.groupKey();
+  if (key.empty()) return;
+  state_.currentGroupKey.set(key);
+  state_.productList.fill({key, ProductOrder::Stored});
+}
+
+void GroupCommands::addGroup() {
+  tree_.addGroup(true);
+  tree_.save();
+}
+
+void GroupCommands::deleteGroup() {
+  if (!usableSelection()) return;
+  const int index = tree_.selected();
+  tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); });
+  tree_.save();
+}
+
+void GroupCommands::renameGroup() {
+  if (!usableSelection()) return;
+  tree_.requestNameEdit(tree_.selected());
+  tree_.save();
+}
+
+std::vector<int> GroupCommands::branchItemsOwningTheirKeys(int index) const {
+  const int end = tree_.subtreeEnd(index);
+  std::set<std::string> outsideKeys;
+  for (int i = 0; i < tree_.count(); ++i)
+    if (i < index || i >= end) outsideKeys.insert(tree_.groupKey(i));
+  std::vector<int> owners{index};  // the group itself always takes its key's products
+  for (int i = index + 1; i < end; ++i)
+    if (!outsideKeys.contains(tree_.groupKey(i))) owners.push_back(i);
+  return owners;
+}
+
+bool GroupCommands::deleteProductsOf(int index) {
+  ProductStore::Transaction transaction = state_.productStore.begin();
+  std::set<std::string> done;
+  for (int item : branchItemsOwningTheirKeys(index)) {
+    const std::string key = tree_.groupKey(item);
+    if (!done.insert(key).second) continue;
+    if (!transaction.execute(kDeleteGroupProducts, {key}).empty()) {
+      transaction.rollback();
+      desktop_.showMessage(Message{"删除数据库数据出错,请重试或者关闭软件后重新在试!", kDefaultMessageTitle, MessageIcon::None});
+      return false;
+    }
+  }
+  return transaction.commit().empty();
+}
+
+// Two steps through parked keys, so that a new key equal to another item's old key never
+// collects that item's products on the way.
+bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
+  ProductStore::Transaction transaction = state_.productStore.begin();
+  std::string error;
+  for (std::size_t i = 0; i < moves.size() && error.empty(); ++i)
+    error = transaction.execute(kMoveGroupProducts, {kParkedKeyPrefix + std::to_string(i), moves[i].from});
+  for (std::size_t i = 0; i < moves.size() && error.empty(); ++i)
+    error = transaction.execute(kMoveGroupProducts, {moves[i].to, kParkedKeyPrefix + std::to_string(i)});
+  if (error.empty()) error = transaction.commit();
+  if (error.empty()) return true;
+  transaction.rollback();
+  desktop_.showMessage(Message{"修改分组失败,请重试,或者关闭软件后在试!", kDefaultMessageTitle, MessageIcon::None});
+  return false;
+}
+
+void GroupCommands::renamePictureFolders(const std::vector<KeyMove>& moves) {
+  namespace fs = std::filesystem;
+  const fs::path images = fs::path(state_.paths.imagesDirectory);
+  for (const KeyMove& move : moves) {
+    std::error_code ignored;  // a missing folder, or one that cannot move, is left as it is
+    const fs::path from = images / fs::path(move.from);
+    const fs::path to = images / fs::path(move.to);
+    if (fs::is_directory(from, ignored) && !fs::exists(to, ignored)) fs::rename(from, to, ignored);
+  }
+}
+
+bool GroupCommands::finishNameEdit(int index, const std::string& newName) {
+  if (newName.find_first_of(kForbiddenNameCharacters) != std::string::npos) {
+    desktop_.showMessage(Message{"分组名请不要使用:/\\<>:|\"", "友情提示", MessageIcon::Information});
+    return false;
+  }
+  if (!usableSelection() || !tree_.checkNewName(index, newName)) return false;
+
+  const std::string oldPath = tree_.groupPath(index);
+  std::vector<KeyMove> moves;
+  for (int item : branchItemsOwningTheirKeys(index)) {
+    const std::string rest = tree_.groupPath(item).substr(oldPath.size());  // "" or "-child..."
+    KeyMove move{tree_.groupKey(item), tree_.groupKeyIfNamed(index, newName + rest)};
+    if (move.from != move.to) moves.push_back(std::move(move));
+  }
+  if (!moveProducts(moves)) return false;
+  renamePictureFolders(moves);
+  // During a download the selection may differ from the run's group, which keeps its key.
+  if (state_.currentGroupKey.get() == tree_.groupKey(index))
+    state_.currentGroupKey.set(tree_.groupKeyIfNamed(index, newName));
+  tree_.setName(index, newName);
+  return true;
+}
+
+}  // namespace qm

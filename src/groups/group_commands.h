@@ -1,0 +1,56 @@
+#pragma once
+// The group tree's commands: the selection keeps currentGroupKey and the product list in step;
+// "添加分组", "删除分组" and "修改分组"; a rename carries the products and the picture folder
+// over to the new key.
+//
+// Sub-groups: deleting a group also deletes the products of every group below it, and renaming
+// a group moves the products and picture folders of the groups below it to their new keys, so
+// that no product is left under a key the tree no longer produces. A key that a group outside
+// the deleted or renamed branch also produces is left alone, since its products belong there too.
+#include <string>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/process_state.h"
+#include "groups/group_tree.h"
+
+namespace qm {
+
+class GroupCommands : public GroupTreeListener {
+ public:
+  GroupCommands(ProcessState& state, Desktop& desktop);
+  ~GroupCommands() override;
+  GroupCommands(const GroupCommands&) = delete;
+  GroupCommands& operator=(const GroupCommands&) = delete;
+
+  // Selection handling: a new selection lists its group, except during start-up and downloads.
+  void groupSelected(int index) override;
+
+  void addGroup();
+  void deleteGroup();
+  // Opens the name editor on the selected group.
+  void renameGroup();
+  // Whether the name editor may open: never on the root or without a selection.
+  bool nameEditAllowed() const;
+  // The name editor closed on `index` with `newName`: true accepts the name (the tree then
+  // bears it), false keeps the old one.
+  bool finishNameEdit(int index, const std::string& newName);
+
+ private:
+  struct KeyMove {
+    std::string from;
+    std::string to;
+  };
+  bool usableSelection() const;
+  // Keys of the items below `index` that no item outside its branch also produces.
+  std::vector<int> branchItemsOwningTheirKeys(int index) const;
+  bool deleteProductsOf(int index);
+  bool moveProducts(const std::vector<KeyMove>& moves);
+  void renamePictureFolders(const std::vector<KeyMove>& moves);
+
+  ProcessState& state_;
+  Desktop& desktop_;
+  GroupTree& tree_;
+};
+
+}  // namespace qm

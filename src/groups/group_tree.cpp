@@ -1,0 +1,286 @@
+#include "groups/group_tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/replace_file.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* kHintTitle = "提示";
+constexpr const char* kNewGroupPrefix = "新分组";
+constexpr const char* kRootKeyPart = "所有分组-";
+constexpr const char* kDamagedCopySuffix = ".damaged";
+
+Message hint(std::string text) { return Message{std::move(text), kHintTitle, MessageIcon::Information}; }
+
+std::string removeAll(std::string text, const std::string& part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+  return text;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+std::string trimSpaces(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string readWholeFile(const std::string& path, bool& readable) {
+  readable = false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  readable = !std::ferror(file);
+  std::fclose(file);
+  return bytes;
+}
+
+// Where messages go before the tree is bound: nowhere.
+class SilentDesktop : public Desktop {
+ public:
+  MessageAnswer showMessage(const Message&) override { return MessageAnswer::No; }
+  void openAddress(const std::string&) override {}
+  void setClipboardText(const std::string&) override {}
+};
+
+SilentDesktop silentDesktop;
+
+}  // namespace
+
+GroupTree::GroupTree() : desktop_(&silentDesktop) {}
+
+void GroupTree::addListener(GroupTreeListener* listener) { listeners_.push_back(listener); }
+
+void GroupTree::removeListener(GroupTreeListener* listener) { std::erase(listeners_, listener); }
+
+void GroupTree::notifyChanged() {
+  for (GroupTreeListener* listener : listeners_) listener->groupsChanged();
+}
+
+bool GroupTree::load() {
+  bool readable = false;
+  const std::string bytes = readWholeFile(filePath_, readable);
+  CategoryFileContent content = parseCategoryFile(bytes);
+  const bool complete = replaceWith(content.records) && !content.damaged;
+  if (!complete) reportDamagedFile();
+  return complete;
+}
+
+void GroupTree::reportDamagedFile() {
+  // The damaged file would be replaced at the next save: keep it for the user.
+  std::error_code error;
+  std::filesystem::copy_file(filePath_, filePath_ + kDamagedCopySuffix,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  desktop_->showMessage(Message{"分组文件已损坏, 只读入了损坏处之前的分组.\r\n原文件已另存为 " + filePath_ +
+                                   kDamagedCopySuffix,
+                               kHintTitle, MessageIcon::Warning});
+}
+
+bool GroupTree::save() {
+  const std::string failure = replaceFile(filePath_, serializeCategoryFile(records()));
+  if (failure.empty()) return true;
+  desktop_->showMessage(Message{"保存分组文件失败, 分组的修改没有保存!\r\n" + failure, kHintTitle, MessageIcon::Error});
+  return false;
+}
+
+std::vector<TreeItemRecord> GroupTree::records() const {
+  std::vector<TreeItemRecord> out;
+  out.reserve(nodes_.size());
+  for (const Node& node : nodes_) {
+    const GroupItem& item = node.item;
+    TreeItemRecord record{item.name, item.image, item.selectedImage, item.value, 0, node.level};
+    if (item.bold) record.state |= kBoldBit;
+    if (item.expanded) record.state |= kExpandedBit;
+    record.state |= static_cast<std::uint32_t>(item.stateImage & 0xF) << kStateImageShift;
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
+// Depths only need to agree with each other: the first record of a level fixes that level's
+// depth, a greater depth opens the children of the item added last, a smaller one closes the
+// level. A depth smaller than the top level's ends the tree; the rest is left out.
+bool GroupTree::replaceWith(const std::vector<TreeItemRecord>& records) {
+  struct Level {
+    std::int32_t depth;
+    int level;
+  };
+  nodes_.clear();
+  selected_ = -1;
+  std::vector<Level> open;
+  bool complete = true;
+  for (const TreeItemRecord& record : records) {
+    while (!open.empty() && record.depth < open.back().depth) open.pop_back();
+    if (open.empty() && !nodes_.empty()) {
+      complete = false;
+      break;
+    }
+    if (open.empty() || record.depth > open.back().depth)
+      open.push_back({record.depth, open.empty() ? 1 : open.back().level + 1});
+    GroupItem item{record.name, record.image, record.selectedImage, record.value,
+                   (record.state & kBoldBit) != 0, (record.state & kExpandedBit) != 0,
+                   static_cast<int>(record.state >> kStateImageShift)};
+    nodes_.push_back({std::move(item), open.back().level});
+  }
+  notifyChanged();
+  return complete;
+}
+
+int GroupTree::parent(int index) const {
+  if (!valid(index)) return -1;
+  const int wanted = level(index) - 1;
+  for (int i = index - 1; i >= 0; --i)
+    if (level(i) == wanted) return i;
+  return -1;
+}
+
+std::vector<int> GroupTree::children(int parentIndex) const {
+  std::vector<int> out;
+  const int first = parentIndex + 1;
+  const int end = parentIndex < 0 ? count() : subtreeEnd(parentIndex);
+  const int childLevel = parentIndex < 0 ? 1 : level(parentIndex) + 1;
+  for (int i = first; i < end; ++i)
+    if (level(i) == childLevel) out.push_back(i);
+  return out;
+}
+
+int GroupTree::subtreeEnd(int index) const {
+  int end = index + 1;
+  while (end < count() && level(end) > level(index)) ++end;
+  return end;
+}
+
+int GroupTree::appendItem(int parentIndex, GroupItem item) {
+  if (parentIndex >= count()) return -1;
+  const int at = parentIndex < 0 ? count() : subtreeEnd(parentIndex);
+  const int newLevel = parentIndex < 0 ? 1 : level(parentIndex) + 1;
+  nodes_.insert(nodes_.begin() + at, Node{std::move(item), newLevel});
+  if (selected_ >= at) ++selected_;
+  notifyChanged();
+  return at;
+}
+
+void GroupTree::removeItem(int index) {
+  if (!valid(index)) return;
+  const int end = subtreeEnd(index);
+  const int parentIndex = parent(index);
+  const bool selectionRemoved = selected_ >= index && selected_ < end;
+  nodes_.erase(nodes_.begin() + index, nodes_.begin() + end);
+  if (selected_ >= end) selected_ -= end - index;
+  notifyChanged();
+  // Like a tree control, a removed selection moves to a surviving item: here the parent.
+  if (selectionRemoved) {
+    selected_ = -2;  // forces the event even when the parent was -1
+    select(parentIndex);
+  }
+}
+
+void GroupTree::clear() {
+  nodes_.clear();
+  selected_ = -1;
+  notifyChanged();
+}
+
+void GroupTree::setName(int index, std::string name) {
+  if (!valid(index)) return;
+  nodes_[static_cast<std::size_t>(index)].item.name = std::move(name);
+  for (GroupTreeListener* listener : listeners_) listener->groupRenamed(index);
+}
+
+void GroupTree::setExpanded(int index, bool expanded) {
+  if (valid(index)) nodes_[static_cast<std::size_t>(index)].item.expanded = expanded;
+}
+
+void GroupTree::select(int index) {
+  if (!valid(index)) index = -1;
+  if (index == selected_) return;
+  selected_ = index;
+  for (GroupTreeListener* listener : listeners_) listener->groupSelected(index);
+}
+
+void GroupTree::requestNameEdit(int index) {
+  if (!valid(index)) return;
+  for (GroupTreeListener* listener : listeners_) listener->nameEditRequested(index);
+}
+
+int GroupTree::addGroup(bool asChild) {
+  const int s = selected_;
+  const int under = asChild ? s : parent(s);
+  int taken = 0;
+  for (int child : children(under))
+    if (startsWith(item(child).name, kNewGroupPrefix)) ++taken;
+  const int added = appendItem(under, GroupItem{kNewGroupPrefix + std::to_string(taken + 1)});
+  if (added < 0) return -1;
+  if (under >= 0) setExpanded(under, true);  // makes the new item visible
+  select(added);
+  requestNameEdit(added);
+  return added;
+}
+
+bool GroupTree::deleteGroup(int index, const std::function<bool()>& confirm) {
+  if (!valid(index)) {
+    desktop_->showMessage(hint("请选择欲删除的分组..."));
+    return false;
+  }
+  Message question{"您确定要删除当前分组及其所有子分组吗？", "删除分组？", MessageIcon::Question, MessageButtons::YesNo};
+  question.defaultAnswer = MessageAnswer::No;
+  if (desktop_->showMessage(question) != MessageAnswer::Yes) return false;
+  if (confirm && !confirm()) return false;
+  removeItem(index);
+  return true;
+}
+
+std::string GroupTree::groupPath(std::optional<int> index) const {
+  int at = resolve(index);
+  if (!valid(at)) return {};
+  std::string path = item(at).name;
+  for (int up = level(at) - 1; up > 0; --up) {
+    at = parent(at);
+    path = item(at).name + "-" + path;
+  }
+  return path;
+}
+
+std::string GroupTree::groupKey(std::optional<int> index) const { return removeAll(groupPath(index), kRootKeyPart); }
+
+std::string GroupTree::groupKeyIfNamed(int index, const std::string& name) const {
+  const std::string parentPath = groupPath(parent(index));
+  return removeAll(parentPath.empty() ? name : parentPath + "-" + name, kRootKeyPart);
+}
+
+bool GroupTree::nameTaken(const std::string& name, std::optional<int> index) {
+  const int at = resolve(index);
+  if (!valid(at)) return false;
+  for (int sibling : children(parent(at))) {
+    if (item(sibling).name == name) {
+      desktop_->showMessage(hint("该分组名已经存在，请换用其它分组名..."));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GroupTree::checkNewName(int index, const std::string& newName) {
+  if (newName.empty()) {
+    desktop_->showMessage(hint("分组名不能为空，请重新输入..."));
+    return false;
+  }
+  if (newName != trimSpaces(newName)) {
+    desktop_->showMessage(hint("请不要在分组名前后加入空格!"));
+    return false;
+  }
+  if (!valid(index) || newName == item(index).name) return false;
+  if (nameTaken(newName)) {
+    requestNameEdit(index);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm

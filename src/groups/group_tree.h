@@ -1,0 +1,126 @@
+#pragma once
+// The group tree: user-made groups, shown by the tree view and kept in Category.sdb. Items are
+// numbered by a pre-order walk (parent before its children, collapsed items included) from 0;
+// -1 stands for no item. A group's key (its path of names without "所有分组-") files its products
+// and names its picture folder.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/desktop.h"
+#include "groups/category_file.h"
+
+namespace qm {
+
+inline constexpr const char* kRootGroupName = "所有分组";
+inline constexpr const char* kDefaultGroupName = "默认分组";
+
+struct GroupItem {
+  std::string name;
+  std::int32_t image = 0;
+  std::int32_t selectedImage = 0;
+  std::int32_t value = 0;
+  bool bold = false;
+  bool expanded = false;
+  int stateImage = 0;  // 0-15
+};
+
+// What the tree view (and the group commands) hear from the tree.
+class GroupTreeListener {
+ public:
+  virtual ~GroupTreeListener() = default;
+  // Items were added, removed, renamed or replaced: show the tree again.
+  virtual void groupsChanged() {}
+  // The item's name changed.
+  virtual void groupRenamed(int /*index*/) {}
+  // The selected item changed (also when set by the program).
+  virtual void groupSelected(int /*index*/) {}
+  // The name editor should open on the item.
+  virtual void nameEditRequested(int /*index*/) {}
+};
+
+class GroupTree {
+ public:
+  GroupTree();
+  GroupTree(const GroupTree&) = delete;
+  GroupTree& operator=(const GroupTree&) = delete;
+
+  void addListener(GroupTreeListener* listener);
+  void removeListener(GroupTreeListener* listener);
+
+  // Remembers where messages go and the file that load and save use.
+  void bind(Desktop& desktop, std::string filePath) {
+    desktop_ = &desktop;
+    filePath_ = std::move(filePath);
+  }
+  const std::string& filePath() const { return filePath_; }
+  // Replaces the tree with the file's items (a missing file reads as an empty tree). A damaged
+  // file keeps its complete records, is copied aside and the user is told. False when damaged.
+  bool load();
+  // Writes the whole tree through a temporary file; a failure is shown. False on failure.
+  bool save();
+
+  // Structure, by pre-order index.
+  int count() const { return static_cast<int>(nodes_.size()); }
+  const GroupItem& item(int index) const { return nodes_.at(static_cast<std::size_t>(index)).item; }
+  int level(int index) const { return nodes_.at(static_cast<std::size_t>(index)).level; }
+  int parent(int index) const;
+  // The children of `parentIndex` in order; -1 gives the top-level items.
+  std::vector<int> children(int parentIndex) const;
+  // The index one past the last item below `index`.
+  int subtreeEnd(int index) const;
+
+  // Appends a child at the end of `parentIndex`'s children (-1: a top-level item). Its index.
+  int appendItem(int parentIndex, GroupItem item);
+  // Removes the item and everything below it.
+  void removeItem(int index);
+  void clear();
+  void setName(int index, std::string name);
+  void setExpanded(int index, bool expanded);
+
+  int selected() const { return selected_; }
+  // Selects the item (-1: none) and raises the selection event when the selection changes.
+  void select(int index);
+  void requestNameEdit(int index);
+
+  // Adds a new group named 新分组N below the selected item (as child) or beside it; the new
+  // item is selected and its name editor opened. Its index.
+  int addGroup(bool asChild);
+  // Asks, then runs `confirm` (which may refuse) and removes the item with all below it.
+  bool deleteGroup(int index, const std::function<bool()>& confirm);
+  // Names from the top-level ancestor down to the item, joined with "-"; empty for -1.
+  std::string groupPath(std::optional<int> index = std::nullopt) const;
+  // groupPath with every "所有分组-" removed.
+  std::string groupKey(std::optional<int> index = std::nullopt) const;
+  // The key the item would have if it were named `name`.
+  std::string groupKeyIfNamed(int index, const std::string& name) const;
+  // True (and says so) when a sibling of the item, itself included, already bears `name`.
+  bool nameTaken(const std::string& name, std::optional<int> index = std::nullopt);
+  // Whether the name editor's `newName` for the item may be accepted as a rename.
+  bool checkNewName(int index, const std::string& newName);
+
+  // Items as the file holds them, depths from 1.
+  std::vector<TreeItemRecord> records() const;
+  // False when records after a depth below the top level's were left out.
+  bool replaceWith(const std::vector<TreeItemRecord>& records);
+
+ private:
+  struct Node {
+    GroupItem item;
+    int level = 1;
+  };
+  int resolve(std::optional<int> index) const { return index ? *index : selected_; }
+  bool valid(int index) const { return index >= 0 && index < count(); }
+  void notifyChanged();
+  void reportDamagedFile();
+
+  Desktop* desktop_;
+  std::string filePath_;
+  std::vector<Node> nodes_;  // in pre-order
+  int selected_ = -1;
+  std::vector<GroupTreeListener*> listeners_;
+};
+
+}  // namespace qm

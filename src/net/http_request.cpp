@@ -1,0 +1,84 @@
+#include "net/http_request.h"
+
+#include "app/replace_file.h"
+#include "net/transports.h"
+#include "net/winhttp_downloader.h"
+#include "settings/settings.h"
+
+namespace qm {
+namespace {
+
+constexpr int kTextLimitMs = 5000;
+constexpr int kDefaultByteLimitMs = 30000;
+
+}  // namespace
+
+HttpOptions httpOptionsFrom(const Settings& settings, int speelMs) {
+  return {settings.netWork, settings.downPicMode, settings.winHttp, settings.downPicTimeOut, speelMs};
+}
+
+int HttpRequest::byteLimitMs() const {
+  return options_.downPicTimeOutMs == 0 ? kDefaultByteLimitMs : options_.downPicTimeOutMs;
+}
+
+std::string HttpRequest::firstAttemptText(const std::string& address) const {
+  switch (options_.netWork) {
+    case 1:
+      return removeZeroBytes(winHttpComRequest(address));
+    case 2:
+      return xmlHttpRequestText(address, kTextLimitMs, options_.speelMs);
+    default:
+      return removeZeroBytes(winInetReader(address));
+  }
+}
+
+std::string HttpRequest::fetchPageText(const std::string& address) const {
+  std::string text = firstAttemptText(address);
+  if (text.empty()) text = removeZeroBytes(rawGet(address));
+  if (text.empty()) text = removeZeroBytes(winHttpComRequest(address));
+  if (text.empty()) text = xmlHttpRequestText(address, kTextLimitMs, options_.speelMs);
+  return text;
+}
+
+std::string HttpRequest::fetchBytes(Transport transport, const std::string& address) const {
+  switch (transport) {
+    case Transport::WinInetReader:
+      return winInetReader(address);
+    case Transport::WinHttpComRequest:
+      return winHttpComRequest(address);
+    case Transport::XmlHttpRequest:
+      return xmlHttpRequestBytes(address, byteLimitMs());
+  }
+  return {};
+}
+
+void HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
+  switch (options_.downPicMode) {
+    case 0:
+      replaceFile(filePath, fetchBytes(Transport::WinInetReader, address));
+      return;
+    case 1:
+      winHttpDownloader(address, filePath);
+      return;
+    case 2:
+      replaceFile(filePath, fetchBytes(Transport::WinHttpComRequest, address));
+      return;
+    case 3:
+      replaceFile(filePath, fetchBytes(Transport::XmlHttpRequest, address));
+      return;
+    default:
+      return;
+  }
+}
+
+void HttpRequest::downloadBySwitch(const std::string& address, const std::string& filePath) const {
+  const Transport transport = options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest;
+  replaceFile(filePath, fetchBytes(transport, address));
+}
+
+void HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
+  const std::string bytes = fetchBytes(Transport::WinInetReader, address);
+  if (!bytes.empty()) replaceFile(filePath, bytes);
+}
+
+}  // namespace qm

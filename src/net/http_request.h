@@ -1,0 +1,51 @@
+#pragma once
+// The program's one road to the network: page texts and file downloads, each choosing its
+// transport from the options and falling back to the others when one brings nothing. Every
+// operation is synchronous and silent: an empty result (or no file) is the only sign of failure.
+#include <string>
+
+#include "net/raw_get.h"
+
+namespace qm {
+
+// What the operations read from the settings; callers fill it from their snapshot at each use.
+struct HttpOptions {
+  int netWork = 0;              // NetWork: 1 request object, 2 XMLHTTP, else the page reader first
+  int downPicMode = 1;          // DownPicMode: 0 reader, 1 downloader, 2 request object, 3 XMLHTTP
+  bool winHttp = true;          // WinHttp: downloadBySwitch uses the request object, else XMLHTTP
+  int downPicTimeOutMs = 30000;  // DownPicTimeOut: limit of XMLHTTP byte fetches; 0 counts as 30000
+  int speelMs = 100;            // Speel: pause before each XMLHTTP text fetch
+};
+
+struct Settings;
+// The options from a settings snapshot and the Speel value kept beside it.
+HttpOptions httpOptionsFrom(const Settings& settings, int speelMs);
+
+enum class Transport { WinInetReader, WinHttpComRequest, XmlHttpRequest };
+
+class HttpRequest {
+ public:
+  explicit HttpRequest(HttpOptions options = {}) : options_(options) {}
+
+  // The first transport by NetWork, then rawGet, the request object and XMLHTTP, until one
+  // brings text. Zero bytes are removed.
+  std::string fetchPageText(const std::string& address) const;
+  std::string fetchBytes(Transport transport, const std::string& address) const;
+
+  // Write whatever their transport returned, replacing the file; nothing came, an empty file.
+  // An unknown DownPicMode leaves the file alone.
+  void downloadByMode(const std::string& address, const std::string& filePath) const;
+  void downloadBySwitch(const std::string& address, const std::string& filePath) const;
+  // The page reader; the file is written only when bytes came.
+  void downloadPlain(const std::string& address, const std::string& filePath) const;
+
+  const HttpOptions& options() const { return options_; }
+
+ private:
+  int byteLimitMs() const;
+  std::string firstAttemptText(const std::string& address) const;
+
+  HttpOptions options_;
+};
+
+}  // namespace qm

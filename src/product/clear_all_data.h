@@ -1,0 +1,17 @@
+#pragma once
+// "清空所有数据": after the user confirms, deletes the database file and both picture folders,
+// then reconnects to a new empty database. Runs on a worker thread of its own; the group file
+// and the settings are kept.
+#include <string>
+
+#include "app/busy_panel.h"
+#include "app/desktop.h"
+#include "product/product_store.h"
+
+namespace qm {
+
+// True when everything was deleted and the store opened again. The busy panel is shown while
+// it works; every outcome is told in a message box.
+bool clearAll(ProductStore& store, const std::string& runDirectory, Desktop& desktop, BusyPanel& busyPanel);
+
+}  // namespace qm

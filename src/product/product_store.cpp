@@ -1,0 +1,252 @@
+#include "product/product_store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "product/access_val.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* kTableName = "商品数据";
+// Text sizes in characters; 0 marks a memo column of unbounded length.
+constexpr std::array<int, 25> kColumnSizes = {0, 70, 20, 1, 10, 10, 50, 15, 15, 50, 50, 10, 10,
+                                              10, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255};
+
+constexpr const char* kNotOpen = "database is not open";
+constexpr const char* kTransactionEnded = "transaction already ended";
+constexpr const char* kComponentFailure = "数据库组件创建失败!请与开发商联系!";
+constexpr const char* kOpenFailure = "打开数据库文件失败!\r\n";
+// Too many distinct statement texts means callers build texts with values in them: start over
+// rather than keep them all.
+constexpr std::size_t kStatementCacheLimit = 64;
+
+// A column definition; an over-long text is refused by the engine with its own error text.
+std::string columnDefinition(std::size_t ordinal) {
+  const std::string name = kProductColumns[ordinal];
+  if (ordinal == 0) return name + " INTEGER PRIMARY KEY AUTOINCREMENT";
+  const int size = kColumnSizes[ordinal];
+  if (size == 0) return name + " TEXT";
+  return name + " TEXT CHECK(length(" + name + ") <= " + std::to_string(size) + ")";
+}
+
+std::string schemaStatements() {
+  std::string columns;
+  for (std::size_t i = 0; i < kProductColumns.size(); ++i) columns += (i ? ",\n  " : "") + columnDefinition(i);
+  return std::string("CREATE TABLE ") + kTableName + " (\n  " + columns + ");\n" +
+         "CREATE INDEX id ON " + kTableName + "(编号);\n";
+}
+
+void valFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  sqlite3_result_double(context, text ? accessVal(text) : 0.0);
+}
+
+Message failureMessage(std::string text, MessageIcon icon) {
+  Message message;
+  message.text = std::move(text);
+  message.icon = icon;
+  return message;
+}
+
+std::string engineError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+}  // namespace
+
+std::string ProductCursor::field(std::size_t ordinal) const {
+  if (atEnd() || ordinal >= rows_[position_].size()) return {};
+  return rows_[position_][ordinal];
+}
+
+ProductStore::ProductStore(std::string databaseFile)
+    : databaseFile_(std::move(databaseFile)), openError_(kNotOpen) {}
+
+ProductStore::~ProductStore() { close(); }
+
+std::string ProductStore::createIfMissing() {
+  std::lock_guard lock(mutex_);
+  std::error_code error;
+  if (std::filesystem::exists(databaseFile_, error)) return {};
+  const std::string building = databaseFile_ + ".new";
+  std::filesystem::remove(building, error);
+  if (std::string failure = createSchemaFile(building); !failure.empty()) {
+    std::filesystem::remove(building, error);
+    return failure;
+  }
+  std::filesystem::rename(building, databaseFile_, error);
+  return error ? error.message() : std::string();
+}
+
+std::string ProductStore::createSchemaFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::string failure;
+  const std::string script = "BEGIN;\n" + schemaStatements() + "COMMIT;\nPRAGMA journal_mode=WAL;";
+  if (result == SQLITE_OK) result = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) failure = engineError(db);
+  // Closing the last connection folds the journal back into the file, which then stands alone.
+  if (sqlite3_close(db) != SQLITE_OK && failure.empty()) failure = "the new database could not be closed";
+  return failure;
+}
+
+std::optional<Message> ProductStore::open() {
+  if (sqlite3_initialize() != SQLITE_OK) return failureMessage(kComponentFailure, MessageIcon::None);
+  createIfMissing();
+  std::lock_guard lock(mutex_);
+  closeConnection();
+  if (std::string failure = openConnection(); !failure.empty()) {
+    openError_ = failure;
+    return failureMessage(kOpenFailure + failure, MessageIcon::Information);
+  }
+  upgradeColumn("Select wireless_desc From [商品数据] Where wireless_desc='wireless_desc'",
+                "ALTER TABLE [商品数据] ADD wireless_desc TEXT");
+  upgradeColumn("Select wireless_desc From [商品数据] Where sell_point='sell_point'",
+                "ALTER TABLE [商品数据] ADD sell_point TEXT CHECK(length(sell_point) <= 255)");
+  return std::nullopt;
+}
+
+std::string ProductStore::openConnection() {
+  sqlite3* db = nullptr;
+  // The store's lock serialises every use of the connection, so the engine's own mutex is not needed.
+  int result = sqlite3_open_v2(databaseFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // One transaction per product must stay fast, and a crash of the program must lose nothing
+  // committed: the write-ahead journal gives both without a disk flush per commit. The process
+  // is the file's only user, so it holds the file alone and spares the file locks of each
+  // transaction. Setting the journal reads the file's header, so a file that is not a database
+  // is refused here.
+  if (result == SQLITE_OK)
+    result = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                          nullptr, nullptr, nullptr);
+  if (result == SQLITE_OK)
+    result = sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, valFunction,
+                                        nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) {
+    std::string failure = engineError(db);
+    sqlite3_close(db);
+    return failure;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  db_ = db;
+  openError_.clear();
+  return {};
+}
+
+// Runs `test` in a transaction; when the engine refuses it (the column is missing), runs
+// `alteration` in a transaction of its own, whatever its result.
+void ProductStore::upgradeColumn(std::string_view test, std::string_view alteration) {
+  Transaction testing = begin();
+  if (testing.execute(test).empty()) {
+    testing.commit();
+    return;
+  }
+  testing.rollback();
+  Transaction altering = begin();
+  altering.execute(alteration);
+  altering.commit();
+}
+
+void ProductStore::close() {
+  std::lock_guard lock(mutex_);
+  closeConnection();
+  openError_ = kNotOpen;
+}
+
+void ProductStore::closeConnection() {
+  statements_.clear();  // finalized before the connection they belong to
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool ProductStore::isOpen() const {
+  std::lock_guard lock(mutex_);
+  return db_ != nullptr;
+}
+
+std::string ProductStore::lastError() const { return db_ ? engineError(db_) : openError_; }
+
+SqliteStatement* ProductStore::cachedStatement(std::string_view sql) {
+  const std::string key(sql);
+  if (auto found = statements_.find(key); found != statements_.end()) return &found->second;
+  SqliteStatement statement(db_, sql);
+  if (!statement.prepared()) return nullptr;
+  if (statements_.size() >= kStatementCacheLimit) statements_.clear();
+  return &statements_.emplace(key, std::move(statement)).first->second;
+}
+
+std::string ProductStore::runStatement(std::string_view sql, const SqlValues& values,
+                                       std::vector<std::vector<std::string>>* rows) {
+  if (!db_) return openError_;
+  SqliteStatement* statement = cachedStatement(sql);
+  if (!statement) return lastError();
+  std::string failure;
+  int result = statement->bind(values);
+  while (result == SQLITE_OK || result == SQLITE_ROW) {
+    result = statement->step();
+    if (result == SQLITE_ROW && rows) {
+      std::vector<std::string>& row = rows->emplace_back();
+      for (int column = 0; column < statement->columnCount(); ++column) row.push_back(statement->columnText(column));
+    }
+  }
+  if (result != SQLITE_DONE) failure = lastError();
+  statement->reset();
+  return failure;
+}
+
+ProductStore::Transaction::Transaction(ProductStore& store) : lock_(store.mutex_), store_(&store) {
+  active_ = store_->runStatement("BEGIN", {}, nullptr).empty();
+}
+
+ProductStore::Transaction::~Transaction() { rollback(); }
+
+std::string ProductStore::Transaction::execute(std::string_view sql, const SqlValues& values) {
+  if (!lock_.owns_lock()) return kTransactionEnded;
+  return store_->runStatement(sql, values, nullptr);
+}
+
+std::string ProductStore::Transaction::commit() {
+  if (!lock_.owns_lock()) return kTransactionEnded;
+  std::string failure = active_ ? store_->runStatement("COMMIT", {}, nullptr) : store_->lastError();
+  if (active_ && !failure.empty()) store_->runStatement("ROLLBACK", {}, nullptr);
+  end();
+  return failure;
+}
+
+void ProductStore::Transaction::rollback() {
+  if (!lock_.owns_lock()) return;
+  if (active_) store_->runStatement("ROLLBACK", {}, nullptr);
+  end();
+}
+
+void ProductStore::Transaction::end() {
+  active_ = false;
+  lock_.unlock();
+}
+
+ProductStore::Transaction ProductStore::begin() { return Transaction(*this); }
+
+std::string ProductStore::write(std::string_view sql, const SqlValues& values) {
+  Transaction transaction = begin();
+  std::string failure = transaction.execute(sql, values);
+  if (failure.empty()) return transaction.commit();
+  transaction.rollback();
+  return failure;
+}
+
+ProductCursor ProductStore::query(std::string_view sql, const SqlValues& values) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::vector<std::string>> rows;
+  std::string failure = runStatement(sql, values, &rows);
+  if (!failure.empty()) rows.clear();
+  return ProductCursor(std::move(rows), std::move(failure));
+}
+
+bool openProductStore(ProductStore& store, Desktop& desktop) {
+  if (const std::optional<Message> failure = store.open()) {
+    desktop.showMessage(*failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qm

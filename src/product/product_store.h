@@ -1,0 +1,120 @@
+#pragma once
+// The product database: one SQLite connection to Ydata.db shared by every thread, the table
+// 商品数据 with its 25 columns in a fixed order (read by position), and the operations the
+// program runs on it. Every value reaches a statement as a bound parameter.
+#include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/ranked_mutex.h"
+#include "product/sqlite_statement.h"
+
+namespace qm {
+
+// The columns of 商品数据 in their order; 0 is 编号, 1 to 24 the product's texts.
+inline constexpr std::array<const char*, 25> kProductColumns = {
+    "编号",     "宝贝名称", "宝贝类目",     "新旧程度",     "省",            "城市",          "出售方式",
+    "宝贝价格", "加价幅度", "宝贝数量",     "运费承担",     "平邮",          "快递",          "EMS",
+    "宝贝描述", "宝贝图片", "宝贝属性",     "属性文本",     "宝贝链接",      "分类",          "销售属性组合",
+    "销售属性别名", "food_security", "wireless_desc", "sell_point"};
+
+// Rows of a query, read whole when the query ran, so that the store's lock is not held while the
+// caller walks them.
+class ProductCursor {
+ public:
+  ProductCursor() = default;
+  ProductCursor(std::vector<std::vector<std::string>> rows, std::string error)
+      : rows_(std::move(rows)), error_(std::move(error)) {}
+
+  bool atEnd() const { return position_ >= rows_.size(); }
+  // The current row's field by its 0-based position; null reads as empty text, and so does a
+  // field past the row's end or a cursor at its end.
+  std::string field(std::size_t ordinal) const;
+  void next() {
+    if (!atEnd()) ++position_;
+  }
+  std::size_t rowCount() const { return rows_.size(); }
+  void close() {
+    rows_.clear();
+    position_ = 0;
+  }
+  // The engine's error text when the query failed; empty otherwise.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  std::size_t position_ = 0;
+  std::string error_;
+};
+
+class ProductStore {
+ public:
+  explicit ProductStore(std::string databaseFile);
+  ~ProductStore();
+  ProductStore(const ProductStore&) = delete;
+  ProductStore& operator=(const ProductStore&) = delete;
+
+  const std::string& databaseFile() const { return databaseFile_; }
+
+  // Creates the database file with its empty table when the file is missing. It is built beside
+  // and renamed into place, so a half-made file is never left. Empty on success, else the reason.
+  std::string createIfMissing();
+  // Makes sure the file exists, (re)opens the connection and adds the two columns an older file
+  // lacks. Nothing on success, else the message to show the user.
+  std::optional<Message> open();
+  void close();
+  bool isOpen() const;
+
+  // A write sequence: holds the store's lock from begin() until it is committed or rolled back
+  // (destroying it rolls back), so that no other thread's statements interleave with it.
+  class Transaction {
+   public:
+    Transaction(Transaction&&) = default;
+    ~Transaction();
+    // Runs one statement that returns no rows. The engine's error text, empty on success.
+    std::string execute(std::string_view sql, const SqlValues& values = {});
+    std::string commit();
+    void rollback();
+
+   private:
+    friend class ProductStore;
+    explicit Transaction(ProductStore& store);
+    void end();
+    std::unique_lock<RankedMutex> lock_;
+    ProductStore* store_;
+    bool active_ = false;
+  };
+  Transaction begin();
+
+  // One statement in a transaction of its own: begin, execute, then commit on success or roll
+  // back. The engine's error text, empty on success.
+  std::string write(std::string_view sql, const SqlValues& values = {});
+  // Runs a query and reads all its rows while holding the store's lock.
+  ProductCursor query(std::string_view sql, const SqlValues& values = {});
+
+ private:
+  // All of these expect the caller to hold mutex_.
+  std::string createSchemaFile(const std::string& path);
+  std::string openConnection();
+  void upgradeColumn(std::string_view test, std::string_view alteration);
+  void closeConnection();
+  std::string runStatement(std::string_view sql, const SqlValues& values, std::vector<std::vector<std::string>>* rows);
+  SqliteStatement* cachedStatement(std::string_view sql);
+  std::string lastError() const;
+
+  std::string databaseFile_;
+  mutable RankedMutex mutex_{LockRank::ProductStore};
+  sqlite3* db_ = nullptr;
+  std::string openError_;  // why the connection is not open, reported by every statement
+  std::unordered_map<std::string, SqliteStatement> statements_;
+};
+
+// Opens the store and shows the failure message when there is one. True when open.
+bool openProductStore(ProductStore& store, Desktop& desktop);
+
+}  // namespace qm

@@ -1,0 +1,153 @@
+#include "productlist/product_list.h"
+
+#include <mutex>
+
+#include "product/product_store.h"
+
+namespace qm {
+namespace {
+
+// The columns a fill reads, by their position in 商品数据.
+enum FillColumn { kNumber, kTitle, kCategoryId, kPrice, kAttributes, kInputText, kItemId, kFillColumnCount };
+constexpr std::size_t kStoredPosition[kFillColumnCount] = {0, 1, 2, 7, 16, 17, 18};
+
+const char* orderClause(ProductOrder order) {
+  switch (order) {
+    case ProductOrder::PriceAscending: return " ORDER BY val(\"宝贝价格\") ASC, \"编号\"";
+    case ProductOrder::PriceDescending: return " ORDER BY val(\"宝贝价格\") DESC, \"编号\"";
+    case ProductOrder::TitleAscending: return " ORDER BY \"宝贝名称\" ASC, \"编号\"";
+    case ProductOrder::TitleDescending: return " ORDER BY \"宝贝名称\" DESC, \"编号\"";
+    case ProductOrder::Stored: break;
+  }
+  return "";
+}
+
+std::shared_ptr<ProductRows> readRows(ProductCursor& cursor) {
+  std::vector<ProductRow> rows;
+  RowData data;
+  rows.reserve(cursor.rowCount());
+  for (auto* column : {&data.categoryIds, &data.inputTexts, &data.itemIds, &data.numbers})
+    column->reserve(cursor.rowCount());
+  for (; !cursor.atEnd(); cursor.next()) {
+    rows.push_back({cursor.field(kTitle), cursor.field(kPrice), !cursor.field(kAttributes).empty()});
+    data.categoryIds.push_back(cursor.field(kCategoryId));
+    data.inputTexts.push_back(cursor.field(kInputText));
+    data.itemIds.push_back(cursor.field(kItemId));
+    data.numbers.push_back(cursor.field(kNumber));
+  }
+  return std::make_shared<ProductRows>(std::move(rows), std::move(data));
+}
+
+}  // namespace
+
+ProductRows::ProductRows(std::vector<ProductRow> rows, RowData data)
+    : rows_(std::move(rows)),
+      data_(std::move(data)),
+      checked_(std::make_unique<std::atomic<bool>[]>(rows_.size())),
+      filled_(true) {}
+
+// Only the columns the list shows and keeps: the descriptions would make a large group slow.
+ProductQuery productListQuery(const ProductFilter& filter) {
+  ProductQuery query;
+  query.sql = "SELECT ";
+  for (std::size_t column = 0; column < kFillColumnCount; ++column)
+    query.sql += (column ? ",\"" : "\"") + std::string(kProductColumns[kStoredPosition[column]]) + "\"";
+  query.sql += " FROM \"商品数据\"";
+  if (filter.groupKey) {
+    query.sql += " WHERE \"分类\"=?";
+    query.values.emplace_back(*filter.groupKey);
+  }
+  query.sql += orderClause(filter.order);
+  return query;
+}
+
+void ProductList::setFillRunner(FillRunner runner) {
+  auto shared = runner ? std::make_shared<const FillRunner>(std::move(runner)) : nullptr;
+  std::lock_guard guard(workerLock_);
+  fillRunner_ = std::move(shared);
+}
+
+void ProductList::fill(const ProductFilter& filter) {
+  std::shared_ptr<const FillRunner> runner;
+  {
+    std::lock_guard guard(workerLock_);
+    runner = fillRunner_;
+  }
+  if (runner)
+    (*runner)([this, &filter] { fillNow(filter); });
+  else
+    fillNow(filter);
+}
+
+void ProductList::fillNow(const ProductFilter& filter) {
+  std::lock_guard fillGuard(fillLock_);
+  if (ProductListListener* listener = listener_.load()) listener->fillStarted();
+  const ProductQuery query = productListQuery(filter);
+  ProductCursor cursor = store_.query(query.sql, query.values);
+  replaceRows(cursor.error().empty() ? readRows(cursor) : std::make_shared<ProductRows>(std::vector<ProductRow>{}, RowData{}));
+  cursor.close();
+  if (ProductListListener* listener = listener_.load()) listener->rowsReplaced();
+}
+
+void ProductList::replaceRows(std::shared_ptr<ProductRows> rows) {
+  std::lock_guard guard(workerLock_);
+  rows_ = std::move(rows);
+}
+
+std::shared_ptr<ProductRows> ProductList::rows() const {
+  std::lock_guard guard(workerLock_);
+  return rows_;
+}
+
+std::string ProductRows::titleCaption() const {
+  return filled_ ? "宝贝标题[" + std::to_string(size()) + "]" : "宝贝名称";
+}
+
+std::string ProductList::titleColumnCaption() const { return rows()->titleCaption(); }
+
+CheckedRows ProductList::checkedRows(bool wantRowNumbers) const {
+  const auto current = rows();
+  CheckedRows checked;
+  for (std::size_t r = 0; r < current->size(); ++r) {
+    if (!current->checked(r)) continue;
+    checked.titles.push_back(current->row(r).title);
+    if (!wantRowNumbers) continue;
+    checked.rows.push_back(r);
+    checked.numbers.push_back(current->data().numbers[r]);
+  }
+  return checked;
+}
+
+void ProductList::setAllChecked(bool checked) {
+  const auto current = rows();
+  for (std::size_t r = 0; r < current->size(); ++r) current->setChecked(r, checked);
+}
+
+void ProductList::checkOnly(long long first, long long last) {
+  const auto current = rows();
+  const auto size = static_cast<long long>(current->size());
+  for (long long r = 0; r < size; ++r) current->setChecked(static_cast<std::size_t>(r), r >= first && r <= last);
+}
+
+bool ProductList::listsItemId(const std::string& itemId) const {
+  std::lock_guard guard(workerLock_);
+  for (const std::string& listed : rows_->data().itemIds)
+    if (listed == itemId) return true;
+  return false;
+}
+
+bool ProductList::sortByColumn(int column, const std::string& groupKey) {
+  const bool descending = sortDescending_.load();
+  ProductOrder order;
+  if (column == 2)
+    order = descending ? ProductOrder::PriceDescending : ProductOrder::PriceAscending;
+  else if (column == 1)
+    order = descending ? ProductOrder::TitleDescending : ProductOrder::TitleAscending;
+  else
+    return false;
+  fill({groupKey, order});
+  sortDescending_.store(!descending);
+  return true;
+}
+
+}  // namespace qm

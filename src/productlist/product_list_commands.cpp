@@ -1,0 +1,98 @@
+#include "productlist/product_list_commands.h"
+
+#include <charconv>
+#include <set>
+
+#include "product/product_store.h"
+
+namespace qm {
+namespace {
+
+constexpr std::size_t kLongItemIdLength = 32;
+constexpr const char* kDeleteByNumber = "DELETE FROM \"商品数据\" WHERE \"编号\"=?";
+
+std::optional<std::int64_t> toNumber(const std::string& text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void ProductListCommands::refill() { list_.fill({currentGroupKey_.get(), ProductOrder::Stored}); }
+
+void ProductListCommands::viewSelectedItemPage() {
+  const int row = list_.selectedRow();
+  const auto rows = list_.rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows->data().itemIds.size()) return;
+  const std::string& itemId = rows->data().itemIds[static_cast<std::size_t>(row)];
+  desktop_.openAddress(endpoints_.itemPage(itemId, itemId.size() == kLongItemIdLength));
+}
+
+void ProductListCommands::copyCheckedItemAddresses() {
+  const CheckedRows checked = list_.checkedRows(true);
+  const auto rows = list_.rows();
+  std::string text;
+  for (std::size_t row : checked.rows) text += endpoints_.itemPage(rows->data().itemIds[row], false) + "\r\n";
+  desktop_.setClipboardText(text);
+}
+
+std::string ProductListCommands::deleteByNumbers(const std::vector<std::string>& numbers) {
+  ProductStore::Transaction transaction = store_.begin();
+  for (const std::string& number : numbers) {
+    const std::optional<std::int64_t> value = toNumber(number);
+    if (!value) continue;  // every number came from the database; none is expected to fail
+    std::string error = transaction.execute(kDeleteByNumber, {*value});
+    if (!error.empty()) {
+      transaction.rollback();
+      return error;
+    }
+  }
+  return transaction.commit();
+}
+
+void ProductListCommands::deleteSelectedProduct() {
+  const int row = list_.selectedRow();
+  const auto rows = list_.rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows->size()) return;
+  const std::string title = rows->row(static_cast<std::size_t>(row)).title;
+  if (title.empty()) return;
+  const std::string error = deleteByNumbers({rows->data().numbers[static_cast<std::size_t>(row)]});
+  if (!error.empty()) {
+    desktop_.showMessage(Message{"删除商品“" + title + "”失败！\r\n" + error, "提示", MessageIcon::Information});
+    return;
+  }
+  refill();
+}
+
+void ProductListCommands::deleteCheckedProducts() {
+  const CheckedRows checked = list_.checkedRows(true);
+  if (checked.titles.empty()) {
+    desktop_.showMessage(Message{"未选择到欲删除的商品，请在要删除的商品前面打上勾！", kMakerMessageTitle, MessageIcon::Warning});
+    return;
+  }
+  const std::string error = deleteByNumbers(checked.numbers);
+  if (!error.empty()) {
+    desktop_.showMessage(Message{"删除数据出错!\r\n\r\n" + error, kDefaultMessageTitle, MessageIcon::None});
+    return;
+  }
+  refill();
+}
+
+void ProductListCommands::deleteDuplicateCheckedProducts() {
+  const CheckedRows checked = list_.checkedRows(true);
+  std::set<std::string> seen;
+  std::vector<std::string> duplicates;
+  for (std::size_t i = 0; i < checked.titles.size(); ++i)
+    if (!seen.insert(checked.titles[i]).second) duplicates.push_back(checked.numbers[i]);
+  if (duplicates.empty()) return;
+  const std::string error = deleteByNumbers(duplicates);
+  if (!error.empty()) {
+    desktop_.showMessage(Message{"删除数据出错!\r\n\r\n" + error, "提示", MessageIcon::Information});
+    return;
+  }
+  refill();
+}
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+#pragma once
+// What the settings panel's controls do. The panel forwards every click and edit here and shows
+// the values it is given.
+#include <string>
+
+#include "settings/settings.h"
+
+namespace qm {
+
+class Desktop;
+class SettingsState;
+struct Endpoints;
+
+inline constexpr const char* kSettingsSavedMessage = "保存完成";
+
+// The panel as the commands see it.
+class SettingsView {
+ public:
+  virtual ~SettingsView() = default;
+  virtual void showForm(const SettingsForm& form) = 0;
+  virtual bool isPanelShown() const = 0;
+  virtual void setPanelShown(bool shown) = 0;
+};
+
+// Whether the stock and price options may be changed: not while the sales properties are left out.
+bool priceAndStockEditable(const SettingsForm& form);
+
+// The form after a click on 选择框2: both rewrite options unchecked.
+SettingsForm withOutPorpClicked(SettingsForm form, bool checked);
+// The form after a click on 选择框4: a checked box gets a factor and an addend when empty.
+SettingsForm withChPriceClicked(SettingsForm form, bool checked);
+
+class SettingsCommands {
+ public:
+  SettingsCommands(SettingsState& settings, const Endpoints& endpoints, Desktop& desktop, SettingsView& view);
+
+  void togglePanel();                             // 按钮11
+  void save();                                    // 按钮12
+  void close();                                   // 按钮13, 关闭1
+  void edit(const SettingsForm& form);            // any other check box or edit box
+  void outPorpClicked(bool checked);              // 选择框2
+  void chPriceClicked(bool checked);              // 选择框4
+  void openDescriptionPictureHelp();              // 透明标签5
+  void openSettingsHelp();                        // 超级链接框1
+
+ private:
+  void showEdited(const SettingsForm& form);
+
+  SettingsState& settings_;
+  const Endpoints& endpoints_;
+  Desktop& desktop_;
+  SettingsView& view_;
+};
+
+// Tells the user that the settings file could not be written; `reason` names the file.
+void showSettingsNotSaved(Desktop& desktop, const std::string& reason);
+
+}  // namespace qm

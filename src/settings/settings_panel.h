@@ -1,0 +1,61 @@
+#pragma once
+// The controls of the settings panel "系 统 参 数 设 置". It shows the values the commands give it
+// and forwards every click and edit to them.
+#include <QWidget>
+
+#include "settings/settings_commands.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace qm {
+
+struct ProcessState;
+
+class SettingsPanel : public QWidget, public SettingsView {
+  Q_OBJECT
+ public:
+  // Fills `frame` (the panel `外形框1`, which this shows and hides) with the controls.
+  SettingsPanel(QWidget* frame, ProcessState& state, Desktop& desktop);
+
+  // 按钮11 "参数设置".
+  void togglePanel() { commands_.togglePanel(); }
+
+  void showForm(const SettingsForm& form) override;
+  bool isPanelShown() const override;
+  void setPanelShown(bool shown) override;
+
+ private:
+  void buildPictureOptions();
+  void buildExportOptions();
+  void buildDescriptionPictures();
+  void buildButtons();
+  QCheckBox* addCheckBox(const char* name, const char* caption, QRect geometry);
+  QLineEdit* addEditBox(const char* name, QRect geometry);
+  QRadioButton* addRadioButton(const char* name, const char* caption, QRect geometry);
+  // The edit box that sits in the blank run of a check box's caption.
+  QRect blankOfCaption(const QCheckBox* box, const QString& before, const QString& blank) const;
+  SettingsForm formShown() const;
+  void forwardEdit();
+
+  QWidget* frame_;
+  SettingsCommands commands_;
+  QCheckBox* allPictures_ = nullptr;         // 选择框1
+  QCheckBox* fromSecondPicture_ = nullptr;   // 选择框11
+  QCheckBox* salesPictures_ = nullptr;       // 选择框6
+  QCheckBox* mobileDescription_ = nullptr;   // 选择框9
+  QCheckBox* removeLinks_ = nullptr;         // 选择框7
+  QCheckBox* leaveOutSales_ = nullptr;       // 选择框2
+  QCheckBox* replaceStock_ = nullptr;        // 选择框3
+  QLineEdit* stock_ = nullptr;               // 商品件数
+  QCheckBox* rewritePrices_ = nullptr;       // 选择框4
+  QLineEdit* factor_ = nullptr;              // 倍数
+  QLineEdit* addend_ = nullptr;              // 加数
+  QCheckBox* roundPrices_ = nullptr;         // 选择框5
+  QCheckBox* descriptionPictures_ = nullptr; // 选择框8
+  QButtonGroup* pictureModes_ = nullptr;     // 单选框4 (1), 单选框6 (2), 单选框5 (3)
+};
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+#pragma once
+// The process's settings: the record as one immutable snapshot any thread may hold, Speel, and
+// the panel's values, which the export and the item fetch read while the user edits them.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace qm {
+
+class SettingsState {
+ public:
+  // `builtInPatternEngine`, once set, makes RegExp 1 in every record of this run without it ever
+  // reaching the file.
+  SettingsState(std::string settingsFile, std::string pictureFolder, const std::atomic<bool>& builtInPatternEngine);
+
+  const std::string& file() const { return file_; }
+
+  // The current record; a reload never changes a record already handed out.
+  std::shared_ptr<const Settings> record() const;
+  int speel() const { return speel_; }
+  PanelOptions panelOptions() const;
+  SettingsForm form() const;
+  // The panel's edits, in effect at once for the panel-only options.
+  void setForm(const SettingsForm& form);
+
+  // Reads the file into the record and the panel's values; a missing file or key gives defaults.
+  void load();
+  // Writes the panel's values and the record to the file, then loads it again. Empty on success;
+  // else the reason, naming the file, and the unsaved values stay as they are.
+  std::string save();
+
+ private:
+  const std::string file_;
+  const std::string pictureFolder_;
+  const std::atomic<bool>& builtInPatternEngine_;
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const Settings> record_;
+  SettingsForm form_;
+  std::atomic<int> speel_{100};
+};
+
+}  // namespace qm

@@ -1,0 +1,74 @@
+#include "textutil/pattern_helper.h"
+
+#include <re2/re2.h>
+
+namespace qm {
+namespace {
+
+// Length of the UTF-8 character at `at`, so that stepping over an empty match never splits one.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(length, text.size() - at);
+}
+
+}  // namespace
+
+PatternHelper::PatternHelper() = default;
+PatternHelper::~PatternHelper() = default;
+
+bool PatternHelper::create(std::string_view pattern, bool ignoreCase, bool multiline, bool global) {
+  matches_.clear();
+  RE2::Options options;
+  options.set_case_sensitive(!ignoreCase);
+  options.set_log_errors(false);
+  const std::string full = (multiline ? "(?m)" : "") + std::string(pattern);
+  expression_ = std::make_unique<RE2>(re2::StringPiece(full.data(), full.size()), options);
+  global_ = global;
+  if (expression_->ok()) return true;
+  expression_.reset();
+  return false;
+}
+
+int PatternHelper::execute(std::string_view text) {
+  matches_.clear();
+  if (!expression_) return 0;
+  const re2::StringPiece input(text.data(), text.size());
+  const int groups = expression_->NumberOfCapturingGroups();
+  std::vector<re2::StringPiece> found(static_cast<std::size_t>(groups) + 1);
+  std::size_t from = 0;
+  while (from <= text.size() &&
+         expression_->Match(input, from, text.size(), RE2::UNANCHORED, found.data(), groups + 1)) {
+    std::vector<std::string>& match = matches_.emplace_back();
+    for (const re2::StringPiece& piece : found) match.emplace_back(piece.data() ? std::string(piece.data(), piece.size()) : std::string());
+    if (!global_) break;
+    const std::size_t end = static_cast<std::size_t>(found[0].data() - text.data()) + found[0].size();
+    // An empty match would be found again at the same place: step over one character.
+    from = found[0].empty() ? (end < text.size() ? end + characterLength(text, end) : text.size() + 1) : end;
+  }
+  return matchCount();
+}
+
+std::string PatternHelper::subMatch(int match, int group) const {
+  if (match < 1 || match > matchCount()) return {};
+  const std::vector<std::string>& groups = matches_[static_cast<std::size_t>(match - 1)];
+  if (group < 0 || group >= static_cast<int>(groups.size())) return {};
+  return groups[static_cast<std::size_t>(group)];
+}
+
+PatternEngine patternEngineFor(int regExpSetting, bool builtInForced) {
+  return regExpSetting == 1 || builtInForced ? PatternEngine::BuiltIn : PatternEngine::Helper;
+}
+
+std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view pattern, std::string_view text,
+                                        int group) {
+  PatternHelper helper;
+  const bool created = engine == PatternEngine::Helper ? helper.create(pattern) : helper.create(pattern, false, false, true);
+  std::vector<std::string> results;
+  if (!created) return results;
+  const int count = helper.execute(text);
+  for (int match = 1; match <= count; ++match) results.push_back(helper.subMatch(match, group));
+  return results;
+}
+
+}  // namespace qm

@@ -1,0 +1,116 @@
+#include "textutil/text_cleanup.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace qm {
+namespace {
+
+// The order matters: "&amp;" must come before the references it may hide.
+constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+    {"&nbsp;", " "},
+    {"&amp;", "&"},
+    {"&quote;", "\\"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&quot;", "\""},
+    {"&apos;", "'"},
+    {"&lsquo;", "\u2018"},
+    {"&rsquo;", "\u2019"},
+    {"&ldquo;", "\u201C"},
+    {"&rdquo;", "\u201D"},
+    {"&hellip;", "\u2026"},
+    {"&permil;", "\u2030"},
+    {"&copy;", " "},
+    {"&rarr;", "\u2192"},
+    {"&mdash;", "\u2014"},
+    {"&times;", "\u00D7"},
+};
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
+    out.append(text, copied, at - copied).append(to);
+    copied = at + from.size();
+  }
+  out.append(text, copied);
+  return out;
+}
+
+// Keeps the first entry of each key, in order, each followed by ";".
+class FirstEntries {
+ public:
+  explicit FirstEntries(std::unordered_set<std::string>& seen) : seen_(seen) {}
+  void offer(std::string key, std::string_view entry) {
+    if (seen_.insert(std::move(key)).second) list_.append(entry).append(";");
+  }
+  const std::string& list() const { return list_; }
+
+ private:
+  std::unordered_set<std::string>& seen_;
+  std::string list_;
+};
+
+// "pid:vid:property:value" becomes "pid:vid:value"; anything else stays.
+std::string withoutPropertyName(std::string_view entry) {
+  const std::vector<std::string_view> pieces = splitParts(entry, ':');
+  if (pieces.size() != 4) return std::string(entry);
+  return std::string(pieces[0]).append(":").append(pieces[1]).append(":").append(pieces[3]);
+}
+
+}  // namespace
+
+std::string decodeEntities(std::string_view text) {
+  std::string decoded(text);
+  if (decoded.find('&') == std::string::npos) return decoded;
+  for (const auto& [reference, replacement] : kEntities) decoded = replaceAll(decoded, reference, replacement);
+  return decoded;
+}
+
+std::vector<std::string_view> splitParts(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < text.size()) parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_view inputValues,
+                                 std::string_view alias) {
+  const std::string names = decodeEntities(propertyNames);
+  const std::string values = decodeEntities(inputValues);
+  const std::string serviceAlias = decodeEntities(alias);
+  std::unordered_set<std::string> seen;  // one set for the whole call
+
+  FirstEntries distinct(seen);
+  for (std::string_view entry : splitParts(names, ';')) distinct.offer(std::string(entry), entry);
+
+  std::string shortened;
+  for (std::string_view entry : splitParts(distinct.list(), ';')) shortened.append(withoutPropertyName(entry)).append(";");
+
+  std::string search = ";" + values + ";";
+  std::replace(search.begin(), search.end(), ',', ';');
+  std::string rebuilt;
+  for (std::string_view entry : splitParts(shortened, ';')) {
+    const std::vector<std::string_view> pieces = splitParts(entry, ':');
+    // An empty entry names no value.
+    if (!pieces.empty() && search.find(";" + std::string(pieces.back()) + ";") != std::string::npos)
+      rebuilt.append(entry).append(";");
+  }
+  if (serviceAlias.empty()) return rebuilt;
+
+  FirstEntries merged(seen);
+  const std::string joined = serviceAlias + ";" + rebuilt;
+  for (std::string_view entry : splitParts(joined, ';')) {
+    const std::vector<std::string_view> pieces = splitParts(entry, ':');
+    if (pieces.size() > 2) merged.offer(std::string(pieces[0]).append(":").append(pieces[1]), entry);
+  }
+  return merged.list();
+}
+
+}  // namespace qm

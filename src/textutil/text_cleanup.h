@@ -1,0 +1,26 @@
+#pragma once
+// Clean-up of the texts of an item-data answer: entity references decoded, and the sales-property
+// aliases rebuilt from the SKUs.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// Replaces the seventeen entity references the service writes, one kind after the other in a
+// fixed order, each over the whole text. "&amp;" goes second, so "&amp;lt;" becomes "<" in one
+// pass while "&amp;nbsp;" needs two. Numeric and other references stay.
+std::string decodeEntities(std::string_view text);
+
+// Splits at `separator`: every separator ends a part (empty parts kept); the text after the last
+// separator is a part only when it is not empty.
+std::vector<std::string_view> splitParts(std::string_view text, char separator);
+
+// The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
+// `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,
+// ","-separated), as "pid:vid:value;", with the service's own `alias` entries first and the first
+// entry for each "pid:vid" winning.
+std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_view inputValues,
+                                 std::string_view alias);
+
+}  // namespace qm

@@ -1,0 +1,154 @@
+#include "groups/group_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_directory.h"
+#include "support/stored_products.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandsFixture : ::testing::Test, test::RunDirectory {
+  GroupTree& tree = state.groupTree;
+  GroupCommands commands{state, desktop};
+
+  CommandsFixture() {
+    // A top-level "默认分组-a-b" shares its key with a-b below 默认分组.
+    std::vector<TreeItemRecord> records;
+    for (const auto& [name, level] : std::vector<std::pair<std::string, int>>{
+             {"所有分组", 1}, {"默认分组", 2}, {"a-b", 3}, {"sub", 4}, {"other", 3}, {"默认分组-a-b", 1}})
+      records.push_back({name, 0, 0, 0, 0, level});
+    tree.replaceWith(records);
+    EXPECT_EQ(test::storeProducts(state.productStore, {{"p1", "默认分组"}, {"p2", "默认分组-a-b"},
+                                                      {"p3", "默认分组-a-b-sub"}, {"p4", "默认分组-other"}}), "");
+    state.started = true;
+  }
+  int find(const std::string& name) const {
+    for (int i = 0; i < tree.count(); ++i)
+      if (tree.item(i).name == name) return i;
+    return -1;
+  }
+  void select(const std::string& name) { tree.select(find(name)); }
+  std::vector<std::string> under(const std::string& key) { return test::titlesUnder(state.productStore, key); }
+  void makePictureFolder(const std::string& key) { fs::create_directories(fs::path(state.paths.imagesDirectory) / key); }
+  bool pictureFolder(const std::string& key) { return fs::is_directory(fs::path(state.paths.imagesDirectory) / key); }
+};
+
+TEST_F(CommandsFixture, SelectingAGroupListsItsProductsExceptDuringADownload) {
+  select("默认分组");
+  EXPECT_EQ(state.currentGroupKey.get(), "默认分组");
+  EXPECT_EQ(state.productList.rows()->size(), 1u);
+
+  state.run.downloading = true;
+  select("other");
+  EXPECT_EQ(state.currentGroupKey.get(), "默认分组");
+  EXPECT_EQ(state.productList.rows()->row(0).title, "p1");
+  state.run.downloading = false;
+
+  tree.select(-1);
+  EXPECT_EQ(state.currentGroupKey.get(), "");
+  EXPECT_EQ(state.productList.rows()->row(0).title, "p1");  // the list keeps its rows
+}
+
+TEST_F(CommandsFixture, RenamingMovesTheProductsAndPictureFoldersOfTheBranch) {
+  makePictureFolder("默认分组");
+  makePictureFolder("默认分组-a-b-sub");
+  select("默认分组");
+  ASSERT_TRUE(commands.finishNameEdit(find("默认分组"), "X"));
+  EXPECT_EQ(tree.item(1).name, "X");
+  EXPECT_EQ(under("X"), std::vector<std::string>{"p1"});
+  EXPECT_EQ(under("X-other"), std::vector<std::string>{"p4"});
+  EXPECT_EQ(under("X-a-b-sub"), std::vector<std::string>{"p3"});
+  EXPECT_TRUE(pictureFolder("X") && pictureFolder("X-a-b-sub"));
+  EXPECT_FALSE(pictureFolder("默认分组"));
+  EXPECT_EQ(state.currentGroupKey.get(), "X");
+  // 默认分组-a-b is also the key of the top-level group outside the branch: its products stay.
+  EXPECT_EQ(under("默认分组-a-b"), std::vector<std::string>{"p2"});
+}
+
+TEST_F(CommandsFixture, RenamingAGroupWithADashInItsNameGivesTheKeyTheTreeGives) {
+  select("a-b");
+  ASSERT_TRUE(commands.finishNameEdit(find("a-b"), "c"));
+  EXPECT_EQ(under("默认分组-c"), std::vector<std::string>{"p2"});
+  EXPECT_EQ(under("默认分组-c-sub"), std::vector<std::string>{"p3"});
+  EXPECT_EQ(state.currentGroupKey.get(), "默认分组-c");
+}
+
+TEST_F(CommandsFixture, ANewKeyEqualToAnotherOldKeyDoesNotCollectItsProducts) {
+  select("a-b");
+  ASSERT_TRUE(commands.finishNameEdit(find("a-b"), "a-b-sub"));  // its child's old key
+  EXPECT_EQ(under("默认分组-a-b-sub"), std::vector<std::string>{"p2"});
+  EXPECT_EQ(under("默认分组-a-b-sub-sub"), std::vector<std::string>{"p3"});
+}
+
+TEST_F(CommandsFixture, RefusedNamesChangeNothing) {
+  select("a-b");
+  for (const char* name : {"c?", "c:", "a\"b", "", "other"}) {
+    EXPECT_FALSE(commands.finishNameEdit(find("a-b"), name)) << name;
+    EXPECT_EQ(tree.item(2).name, "a-b");
+  }
+  const Message characters = desktop.messages().front();
+  EXPECT_EQ(characters.text, "分组名请不要使用:/\\<>:|\"");
+  EXPECT_EQ(characters.title, "友情提示");
+  EXPECT_EQ(under("默认分组-a-b"), std::vector<std::string>{"p2"});
+
+  select("所有分组");  // the root keeps its name
+  EXPECT_FALSE(commands.nameEditAllowed());
+  EXPECT_FALSE(commands.finishNameEdit(0, "x"));
+  commands.renameGroup();
+  commands.deleteGroup();
+  EXPECT_EQ(tree.count(), 6);
+}
+
+TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
+  select("a-b");
+  desktop.answerNext(MessageAnswer::No);
+  commands.deleteGroup();
+  EXPECT_EQ(tree.count(), 6);
+  EXPECT_EQ(under("默认分组-a-b-sub"), std::vector<std::string>{"p3"});
+
+  desktop.answerNext(MessageAnswer::Yes);
+  commands.deleteGroup();
+  EXPECT_EQ(find("a-b"), -1);
+  EXPECT_EQ(find("sub"), -1);
+  EXPECT_TRUE(under("默认分组-a-b").empty());
+  EXPECT_TRUE(under("默认分组-a-b-sub").empty());
+  EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
+  GroupTree saved;
+  saved.bind(desktop, state.paths.groupFile);
+  saved.load();
+  EXPECT_EQ(saved.count(), 4);  // saved at once
+  EXPECT_EQ(state.currentGroupKey.get(), "默认分组");  // the parent is selected and listed
+}
+
+TEST_F(CommandsFixture, AddingSavesAtOnceAndListsTheEmptyGroup) {
+  select("other");
+  commands.addGroup();
+  EXPECT_EQ(state.currentGroupKey.get(), "默认分组-other-新分组1");
+  EXPECT_EQ(state.productList.rows()->size(), 0u);
+  GroupTree saved;
+  saved.bind(desktop, state.paths.groupFile);
+  saved.load();
+  EXPECT_EQ(saved.count(), 7);
+}
+
+TEST_F(CommandsFixture, ADatabaseErrorKeepsTheGroupAndItsProducts) {
+  select("a-b");
+  state.productStore.close();
+  desktop.answerNext(MessageAnswer::Yes);
+  commands.deleteGroup();
+  EXPECT_NE(find("a-b"), -1);
+  EXPECT_EQ(desktop.messages().back().text, "删除数据库数据出错,请重试或者关闭软件后重新在试!");
+  EXPECT_EQ(desktop.messages().back().icon, MessageIcon::None);
+
+  EXPECT_FALSE(commands.finishNameEdit(find("a-b"), "c"));
+  EXPECT_EQ(desktop.messages().back().text, "修改分组失败,请重试,或者关闭软件后在试!");
+  EXPECT_EQ(tree.item(find("a-b")).name, "a-b");
+}
+
+}  // namespace
+}  // namespace qm

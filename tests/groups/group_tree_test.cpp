@@ -1,0 +1,194 @@
+#include "groups/group_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/process_state.h"
+#include "app/startup_steps.h"
+#include "support/recording_desktop.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+std::string record(const std::string& name, std::uint32_t state, std::uint32_t depth, std::uint32_t image = 0) {
+  std::string out = utf8ToGbk(name) + std::string(1, '\0');
+  for (std::uint32_t v : {image, image, 0u, state, depth})
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(v >> shift & 0xFF));
+  return out;
+}
+
+struct EditRecorder : GroupTreeListener {
+  std::vector<int> edits;
+  std::vector<int> selections;
+  void nameEditRequested(int index) override { edits.push_back(index); }
+  void groupSelected(int index) override { selections.push_back(index); }
+};
+
+struct TreeFixture : ::testing::Test {
+  test::TempDir dir;
+  test::RecordingDesktop desktop;
+  GroupTree tree;
+  EditRecorder events;
+  std::string file = dir.file("Category.sdb");
+
+  TreeFixture() {
+    tree.bind(desktop, file);
+    tree.addListener(&events);
+  }
+  // Builds a tree from "name/level" pairs in pre-order.
+  void build(const std::vector<std::pair<std::string, int>>& items) {
+    std::vector<TreeItemRecord> records;
+    for (const auto& [name, level] : items) records.push_back({name, 0, 0, 0, 0, level});
+    tree.replaceWith(records);
+  }
+  int find(const std::string& name) const {
+    for (int i = 0; i < tree.count(); ++i)
+      if (tree.item(i).name == name) return i;
+    return -1;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < tree.count(); ++i) out.push_back(tree.item(i).name);
+    return out;
+  }
+  std::string lastMessage() const { return desktop.messages().empty() ? "" : desktop.messages().back().text; }
+};
+
+TEST_F(TreeFixture, ANewTreeIsTheFiftyEightByteFile) {
+  ProcessState state{AppPaths::fromRunDirectory(dir.str())};
+  startup::loadGroupTree(state, desktop);  // no file: empty
+  ASSERT_TRUE(startup::addDefaultGroupsIfEmpty(state));
+  ASSERT_TRUE(state.groupTree.save());
+  const std::string bytes = test::readFile(state.paths.groupFile);
+  EXPECT_EQ(bytes.size(), 58u);
+  EXPECT_EQ(bytes, record("所有分组", 3, 1) + record("默认分组", 0, 2));
+  EXPECT_FALSE(std::filesystem::exists(state.paths.groupFile + ".tmp"));
+  EXPECT_FALSE(startup::addDefaultGroupsIfEmpty(state));
+}
+
+TEST_F(TreeFixture, DepthsOnlyNeedToAgreeWithEachOther) {
+  test::writeFile(file, record("a", 1, 5) + record("b", 0, 6) + record("c", 0, 5));
+  ASSERT_TRUE(tree.load());
+  const auto shifted = tree.records();
+  test::writeFile(file, record("a", 1, 1) + record("b", 0, 2) + record("c", 0, 1));
+  ASSERT_TRUE(tree.load());
+  EXPECT_EQ(shifted, tree.records());
+  EXPECT_EQ(tree.parent(1), 0);
+  EXPECT_EQ(tree.children(-1), (std::vector<int>{0, 2}));
+}
+
+TEST_F(TreeFixture, LoadThenSaveIsByteIdentical) {
+  const std::string bytes = record("所有分组", 3, 1) + record("默认分组", 2, 2, 4) + record("子", 0x50000000, 3) +
+                            record("", 1, 3) + record("另一组", 0, 2) + record("顶层", 0xF0000000, 1);
+  test::writeFile(file, bytes);
+  ASSERT_TRUE(tree.load());
+  EXPECT_EQ(tree.count(), 6);
+  EXPECT_EQ(tree.item(2).stateImage, 5);
+  ASSERT_TRUE(tree.save());
+  EXPECT_EQ(test::readFile(file), bytes);
+  EXPECT_TRUE(desktop.messages().empty());
+}
+
+TEST_F(TreeFixture, ADamagedFileKeepsItsCompleteGroupsIsCopiedAsideAndIsReported) {
+  const std::string whole = record("所有分组", 3, 1) + record("默认分组", 0, 2);
+  for (std::size_t length : {std::size_t{33}, std::size_t{50}}) {  // inside the name, inside the integers
+    test::writeFile(file, whole.substr(0, length));
+    EXPECT_FALSE(tree.load());
+    EXPECT_EQ(names(), std::vector<std::string>{"所有分组"});
+    EXPECT_EQ(test::readFile(file + ".damaged"), whole.substr(0, length));
+    EXPECT_NE(lastMessage().find("分组文件已损坏"), std::string::npos);
+  }
+  // A depth below the top level's ends the tree: what follows is left out, and that is told too.
+  test::writeFile(file, record("a", 0, 3) + record("b", 0, 1));
+  EXPECT_FALSE(tree.load());
+  EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+TEST_F(TreeFixture, KeysDropEveryRootPrefix) {
+  build({{"所有分组", 1}, {"默认分组", 2}, {"X", 3}, {"所有分组-x", 2}, {"a", 1}, {"b", 2}, {"a-b", 1}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"所有分组", "所有分组"}, {"默认分组", "默认分组"}, {"X", "默认分组-X"}, {"所有分组-x", "x"}, {"b", "a-b"}, {"a-b", "a-b"}};
+  for (const auto& [name, key] : cases) EXPECT_EQ(tree.groupKey(find(name)), key) << name;
+  EXPECT_EQ(tree.groupPath(find("X")), "所有分组-默认分组-X");
+  EXPECT_EQ(tree.groupPath(), "");  // nothing selected
+  EXPECT_EQ(tree.groupKeyIfNamed(find("X"), "Y"), "默认分组-Y");
+  EXPECT_EQ(tree.groupKeyIfNamed(find("默认分组"), "Z"), "Z");
+}
+
+TEST_F(TreeFixture, NewGroupsAreNumberedByCountingTheirSiblings) {
+  build({{"所有分组", 1}, {"默认分组", 2}, {"新分组1", 3}, {"新分组3", 3}, {"别的", 3}});
+  tree.select(find("默认分组"));
+  const int added = tree.addGroup(true);
+  EXPECT_EQ(tree.item(added).name, "新分组3");  // two counted: the duplicate stands until renamed
+  EXPECT_EQ(tree.parent(added), find("默认分组"));
+  EXPECT_EQ(tree.selected(), added);
+  EXPECT_EQ(events.edits, std::vector<int>{added});
+
+  tree.select(-1);
+  const int topLevel = tree.addGroup(true);
+  EXPECT_EQ(tree.item(topLevel).name, "新分组1");  // counted against the top-level items
+  EXPECT_EQ(tree.level(topLevel), 1);
+  tree.select(topLevel);
+  EXPECT_EQ(tree.item(tree.addGroup(false)).name, "新分组2");  // as a sibling
+}
+
+TEST_F(TreeFixture, NewNamesAreChecked) {
+  build({{"所有分组", 1}, {"默认分组", 2}, {"a", 3}, {"b", 3}});
+  const int a = find("a");
+  tree.select(a);
+  struct Case { const char* name; bool accepted; const char* message; };
+  const Case cases[] = {
+      {"", false, "分组名不能为空，请重新输入..."},
+      {"c ", false, "请不要在分组名前后加入空格!"},
+      {" c", false, "请不要在分组名前后加入空格!"},
+      {"a", false, ""},
+      {"b", false, "该分组名已经存在，请换用其它分组名..."},
+      {"默认分组", true, ""},  // a name used at another level is free here
+      {"c", true, ""},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = desktop.messages().size();
+    EXPECT_EQ(tree.checkNewName(a, c.name), c.accepted) << c.name;
+    EXPECT_EQ(desktop.messages().size() > before ? lastMessage() : "", c.message) << c.name;
+  }
+  EXPECT_EQ(events.edits, std::vector<int>{a});  // only the taken name reopens the editor
+  EXPECT_EQ(desktop.messages().back().title, "提示");
+}
+
+TEST_F(TreeFixture, DeletingAsksAndRemovesTheWholeBranch) {
+  build({{"所有分组", 1}, {"默认分组", 2}, {"a", 3}, {"a1", 4}, {"b", 3}});
+  EXPECT_FALSE(tree.deleteGroup(-1, {}));
+  EXPECT_EQ(lastMessage(), "请选择欲删除的分组...");
+
+  desktop.answerNext(MessageAnswer::No);
+  EXPECT_FALSE(tree.deleteGroup(find("a"), [] { return true; }));
+  const Message question = desktop.messages().back();
+  EXPECT_EQ(question.text, "您确定要删除当前分组及其所有子分组吗？");
+  EXPECT_EQ(question.title, "删除分组？");
+  EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+  EXPECT_EQ(question.defaultAnswer, MessageAnswer::No);
+
+  desktop.answerNext(MessageAnswer::Yes);
+  EXPECT_FALSE(tree.deleteGroup(find("a"), [] { return false; }));  // the confirmation step refused
+  EXPECT_EQ(tree.count(), 5);
+
+  tree.select(find("a1"));
+  desktop.answerNext(MessageAnswer::Yes);
+  EXPECT_TRUE(tree.deleteGroup(find("a"), [] { return true; }));
+  EXPECT_EQ(names(), (std::vector<std::string>{"所有分组", "默认分组", "b"}));
+  EXPECT_EQ(tree.selected(), find("默认分组"));  // the selection moved to the surviving parent
+}
+
+TEST_F(TreeFixture, ASaveThatCannotWriteIsReported) {
+  build({{"所有分组", 1}});
+  tree.bind(desktop, dir.file("missing-folder/Category.sdb"));
+  EXPECT_FALSE(tree.save());
+  EXPECT_EQ(desktop.messages().back().icon, MessageIcon::Error);
+  EXPECT_NE(lastMessage().find("保存分组文件失败"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm

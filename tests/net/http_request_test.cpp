@@ -1,0 +1,117 @@
+// The operations: order of attempts, text from bytes, and what the downloads write.
+#include "net/http_request.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "net/cookie_jar.h"
+#include "net/transports.h"
+#include "net/winhttp_downloader.h"
+#include "support/raw_http_server.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+using test::CannedAnswer;
+using test::RawHttpServer;
+
+TEST(HttpRequestText, FallsBackToRawGetWhenTheFirstTransportIsRefused) {
+  RawHttpServer server([](const test::ReceivedRequest& request) {
+    if (request.header("User-Agent") == kComRequestAgent) return CannedAnswer::of(CannedAnswer::Kind::Close);
+    return CannedAnswer::page("the page");
+  });
+  EXPECT_EQ(HttpRequest({.netWork = 1}).fetchPageText(server.address("/p")), "the page");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("User-Agent"), kComRequestAgent);
+  EXPECT_EQ(requests[1].header("Accept-Language"), "zh-cn");  // the raw GET
+}
+
+TEST(HttpRequestText, RemovesZeroBytesWithoutCuttingTheText) {
+  const std::string withZeros("<a>\0x\0\0y</a>", 12);
+  RawHttpServer server(CannedAnswer::page(withZeros, CannedAnswer::Framing::None));
+  for (int netWork : {0, 1, 2}) {
+    EXPECT_EQ(HttpRequest({.netWork = netWork, .speelMs = 0}).fetchPageText(server.address("/")), "<a>xy</a>")
+        << "NetWork " << netWork;
+  }
+  EXPECT_EQ(server.requests().size(), 3u);  // each first attempt was enough
+}
+
+TEST(HttpRequestText, EmptyWhenEveryAttemptFails) {
+  RawHttpServer server(CannedAnswer::page(""));
+  EXPECT_EQ(HttpRequest({.speelMs = 0}).fetchPageText(server.address("/")), "");
+  // reader, raw GET, request object, XMLHTTP and its raw GET
+  EXPECT_EQ(server.requests().size(), 5u);
+}
+
+TEST(WinHttpDownloaderUrl, TakesThePortGivenOrTheOneOfTheScheme) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://Img.Example.com/Bao/A.jpg", "https://img.example.com:443/Bao/A.jpg"},
+      {"HTTP://img.example.com:8080", "http://img.example.com:8080/"},
+      {"https://h:4443/x?Y=1", "https://h:4443/x?Y=1"},
+      {"img.example.com/a.png", "http://img.example.com:80/a.png"},
+  };
+  for (const auto& [address, url] : cases) EXPECT_EQ(winHttpDownloaderUrl(address), url) << address;
+}
+
+// What each download leaves in a file that held "old" before.
+TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
+  struct Case {
+    const char* name;
+    CannedAnswer answer;
+    std::function<void(const HttpRequest&, const std::string& address, const std::string& file)> download;
+    HttpOptions options;
+    std::optional<std::string> fileAfter;  // nullopt: the file is gone or was never there
+    bool fileExistedBefore = true;
+  };
+  const auto byMode = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadByMode(a, f); };
+  const auto bySwitch = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadBySwitch(a, f); };
+  const auto plain = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadPlain(a, f); };
+  const CannedAnswer picture = CannedAnswer::page(std::string("JPEG\0data", 9));
+  const CannedAnswer chunked = CannedAnswer::page("JPEG", CannedAnswer::Framing::Chunked);
+  const CannedAnswer nothing = CannedAnswer::page("");
+  const std::vector<Case> cases = {
+      {"downloader, length given", picture, byMode, {.downPicMode = 1}, picture.body},
+      {"downloader, chunked", chunked, byMode, {.downPicMode = 1}, std::nullopt, false},
+      {"downloader, length 0", nothing, byMode, {.downPicMode = 1}, std::nullopt, false},
+      {"downloader, no length", CannedAnswer::page("JPEG", CannedAnswer::Framing::None), byMode,
+       {.downPicMode = 1}, std::nullopt, false},
+      {"reader", chunked, byMode, {.downPicMode = 0}, "JPEG"},
+      {"request object, nothing came", nothing, byMode, {.downPicMode = 2}, ""},
+      {"XMLHTTP", picture, byMode, {.downPicMode = 3}, picture.body},
+      {"unknown mode", picture, byMode, {.downPicMode = 7}, "old"},
+      {"switch on", picture, bySwitch, {.winHttp = true}, picture.body},
+      {"switch off, nothing came", nothing, bySwitch, {.winHttp = false}, ""},
+      {"plain", picture, plain, {}, picture.body},
+      {"plain, nothing came", nothing, plain, {}, "old"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir folder;
+    const std::string file = folder.file("pic.jpg");
+    if (c.fileExistedBefore) test::writeFile(file, "old");
+    RawHttpServer server(c.answer);
+    c.download(HttpRequest(c.options), server.address("/Pic.JPG"), file);
+    if (c.fileAfter)
+      EXPECT_EQ(test::readFile(file), *c.fileAfter) << c.name;
+    else
+      EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+    EXPECT_EQ(server.requests().size(), c.options.downPicMode == 7 ? 0u : 1u) << c.name;
+  }
+}
+
+TEST(HttpRequestDownload, DownloaderWritesNothingIntoAMissingFolder) {
+  test::TempDir folder;
+  RawHttpServer server(CannedAnswer::page("JPEG"));
+  const std::string file = folder.file("missing/pic.jpg");
+  EXPECT_FALSE(winHttpDownloader(server.address("/p.jpg"), file));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+  EXPECT_TRUE(winHttpDownloader(server.address("/p.jpg"), folder.file("pic.jpg")));
+  EXPECT_EQ(test::readFile(folder.file("pic.jpg")), "JPEG");
+}
+
+}  // namespace
+}  // namespace qm

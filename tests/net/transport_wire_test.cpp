@@ -1,0 +1,89 @@
+// What each transport puts on the wire, byte for byte, and whether it carries the browser session.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "net/cookie_jar.h"
+#include "net/raw_get.h"
+#include "net/transports.h"
+#include "net/winhttp_downloader.h"
+#include "support/raw_http_server.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+using test::CannedAnswer;
+using test::RawHttpServer;
+
+struct TransportCase {
+  const char* name;
+  std::function<void(const std::string& address)> call;
+  std::string linesAfterHost;  // every line after "Host: ...", blank line included
+  bool carriesSession;
+};
+
+const std::string kRawGetAccept =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+
+// `address` is the one the rawGet case sends as its Referer.
+std::vector<TransportCase> transportCases(const std::string& file, const std::string& address) {
+  return {
+      {"WinInetReader", [](const std::string& a) { winInetReader(a); }, "\r\n", true},
+      {"WinHttpComRequest", [](const std::string& a) { winHttpComRequest(a); },
+       "Content-Type: application/x-www-form-urlencoded\r\n"
+       "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; SV1; .NET CLR 2.0.1124)\r\n\r\n",
+       false},
+      {"XmlHttpRequest", [](const std::string& a) { xmlHttpRequestBytes(a, 5000); }, "\r\n", true},
+      {"WinHttpDownloader", [file](const std::string& a) { winHttpDownloader(a, file); },
+       "Accept:*/*\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0\r\n\r\n",
+       false},
+      {"rawGet", [](const std::string& a) { rawGet(a, 5); },
+       "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n" + kRawGetAccept + "Referer: " + address +
+           "\r\nAccept-Language: zh-cn\r\n\r\n",
+       true},
+  };
+}
+
+class TransportWire : public ::testing::Test {
+ protected:
+  void SetUp() override { CookieJar::shared().clear(); }
+  void TearDown() override { CookieJar::shared().clear(); }
+  test::TempDir folder_;
+  const std::string file_ = folder_.file("picture.jpg");
+};
+
+TEST_F(TransportWire, EachTransportSendsExactlyItsOwnLines) {
+  RawHttpServer server(CannedAnswer::page("ok"));
+  const std::string path = "/shop/Item.htm?id=7&x=Y";
+  const std::string address = server.address(path);
+  for (const TransportCase& c : transportCases(file_, address)) {
+    const std::size_t before = server.requests().size();
+    c.call(address);
+    ASSERT_EQ(server.requests().size(), before + 1) << c.name;
+    EXPECT_EQ(server.requests().back().raw,
+              "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n" + c.linesAfterHost)
+        << c.name;
+  }
+}
+
+// The three session transports send the store's cookies and keep those they receive; the two
+// others do neither.
+TEST_F(TransportWire, OnlyTheSessionTransportsSendAndKeepCookies) {
+  RawHttpServer server(CannedAnswer::withHead("HTTP/1.1 200 OK\r\nSet-Cookie: fresh=1\r\n", "ok"));
+  const std::string address = server.address("/page");
+  for (const TransportCase& c : transportCases(file_, address)) {
+    CookieJar::shared().clear();
+    CookieJar::shared().addCookie(server.address("/"), "sid", "42");
+    c.call(address);
+    EXPECT_EQ(server.requests().back().header("Cookie"), c.carriesSession ? "sid=42" : "") << c.name;
+    bool keptFresh = false;
+    for (const Cookie& cookie : CookieJar::shared().cookies()) keptFresh = keptFresh || cookie.name == "fresh";
+    EXPECT_EQ(keptFresh, c.carriesSession) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/startup_steps.h"
+#include "net/endpoints.h"
+#include "settings/ini_file.h"
+#include "settings/settings_commands.h"
+#include "settings/settings_state.h"
+#include "support/recording_desktop.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+class RecordingView : public SettingsView {
+ public:
+  void showForm(const SettingsForm& form) override { shown = form; }
+  bool isPanelShown() const override { return visible; }
+  void setPanelShown(bool show) override { visible = show; }
+
+  SettingsForm shown;
+  bool visible = false;
+};
+
+struct Fixture {
+  test::TempDir dir;
+  std::atomic<bool> builtInEngine{false};
+  SettingsState settings{dir.file("Config.ini"), dir.str() + "Img/", builtInEngine};
+  Endpoints endpoints = Endpoints::defaults();
+  test::RecordingDesktop desktop;
+  RecordingView view;
+  SettingsCommands commands{settings, endpoints, desktop, view};
+
+  void writeConfig(const std::string& utf8) { test::writeFile(dir.file("Config.ini"), utf8ToGbk(utf8)); }
+  std::string config() const { return gbkToUtf8(test::readFile(dir.file("Config.ini"))); }
+};
+
+TEST(SettingsState, ARecordOnceHandedOutNeverChanges) {
+  Fixture f;
+  f.writeConfig("[Set]\nThread=2\n");
+  f.settings.load();
+  const std::shared_ptr<const Settings> before = f.settings.record();
+  f.writeConfig("[Set]\nThread=3\n");
+  f.settings.load();
+  EXPECT_EQ(before->thread, 2);
+  EXPECT_EQ(f.settings.record()->thread, 3);
+  EXPECT_EQ(f.settings.record()->pictureFolder, f.dir.str() + "Img/");
+}
+
+// Two files whose values belong together: a reader must never see one value of each.
+TEST(SettingsState, ReadersSeeWholeRecordsWhileTheFileIsReloaded) {
+  Fixture f;
+  const std::string files[] = {"[Set]\nThread=2\nDownPicTimeOut=2000\nDownDesPic=2\n",
+                               "[Set]\nThread=3\nDownPicTimeOut=3000\nDownDesPic=3\n"};
+  f.writeConfig(files[0]);
+  f.settings.load();
+  std::atomic<bool> done{false};
+  std::atomic<int> mixed{0};
+  std::thread reader([&] {
+    while (!done) {
+      const auto record = f.settings.record();
+      if (record->downPicTimeOut != record->thread * 1000 || record->downDesPic != record->thread) ++mixed;
+      const PanelOptions panel = f.settings.panelOptions();
+      if (panel.multiple != "1" && panel.multiple != "2") ++mixed;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    f.writeConfig(files[i % 2]);
+    f.settings.load();
+    SettingsForm form = f.settings.form();
+    form.panel.multiple = i % 2 ? "1" : "2";
+    f.settings.setForm(form);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(mixed, 0);
+}
+
+TEST(SettingsState, TheBuiltInPatternEngineCountsAsRegExp1WithoutBeingWritten) {
+  Fixture f;
+  f.writeConfig("[Set]\nRegExp=0\n");
+  f.settings.load();
+  EXPECT_EQ(f.settings.record()->regExp, 0);
+  f.builtInEngine = true;  // the start probe failed after the first load
+  EXPECT_EQ(f.settings.record()->regExp, 1);
+  ASSERT_EQ(f.settings.save(), "");
+  EXPECT_EQ(f.settings.record()->regExp, 1);
+  EXPECT_EQ(IniFile::load(f.dir.file("Config.ini")).readString("Set", "RegExp", ""), "0");
+}
+
+TEST(SettingsCommands, PanelOnlyOptionsActAtOnceAndCloseRestoresTheSavedOnes) {
+  Fixture f;
+  f.writeConfig("[Set]\nMultiple=2\nChPrice=真\n");
+  f.settings.load();
+  f.commands.togglePanel();
+  ASSERT_TRUE(f.view.visible);
+  SettingsForm form = f.view.shown;
+  form.panel.multiple = "3";
+  form.downAllPic = false;
+  f.commands.edit(form);
+  EXPECT_EQ(f.settings.panelOptions().multiple, "3");  // the export reads it before any save
+  EXPECT_TRUE(f.settings.record()->downAllPic);        // record options wait for the save
+  f.commands.close();
+  EXPECT_FALSE(f.view.visible);
+  EXPECT_EQ(f.settings.panelOptions().multiple, "2");
+  EXPECT_EQ(f.view.shown.panel.multiple, "2");
+  EXPECT_TRUE(f.view.shown.downAllPic);
+}
+
+TEST(SettingsCommands, SaveWritesThePanelReportsAndHides) {
+  Fixture f;
+  f.writeConfig("[Hosts]\nMakerSite=http://m\n[Set]\nDownDesPic=7\nThread=9\n");
+  f.settings.load();
+  f.commands.togglePanel();
+  EXPECT_EQ(f.view.shown.descriptionPictures, DescriptionPictures::Download);
+  SettingsForm form = f.view.shown;
+  form.downAllPic = false;
+  f.commands.edit(form);
+  f.commands.save();
+  ASSERT_EQ(f.desktop.messages().size(), 1u);
+  EXPECT_EQ(f.desktop.messages()[0].text, "保存完成");
+  EXPECT_EQ(f.desktop.messages()[0].icon, MessageIcon::Information);
+  EXPECT_FALSE(f.view.visible);
+  EXPECT_FALSE(f.settings.record()->downAllPic);
+  const IniFile saved = IniFile::load(f.dir.file("Config.ini"));
+  EXPECT_EQ(saved.readString("Set", "DownDesPic", ""), "1");
+  EXPECT_EQ(saved.readString("Set", "DownAllPic", ""), "假");
+  EXPECT_EQ(saved.readString("Set", "Thread", ""), "9");
+  EXPECT_EQ(saved.readString("Hosts", "MakerSite", ""), "http://m");
+}
+
+TEST(SettingsCommands, AFileThatCannotBeWrittenIsReportedNamingIt) {
+  Fixture f;
+  SettingsState unwritable{f.dir.file("missing/Config.ini"), "", f.builtInEngine};
+  SettingsCommands commands{unwritable, f.endpoints, f.desktop, f.view};
+  commands.togglePanel();
+  SettingsForm form = f.view.shown;
+  form.panel.number = "8";
+  commands.edit(form);
+  commands.save();
+  ASSERT_EQ(f.desktop.messages().size(), 1u);
+  const Message message = f.desktop.messages()[0];
+  EXPECT_EQ(message.icon, MessageIcon::Error);
+  EXPECT_NE(message.text.find("missing/Config.ini"), std::string::npos);
+  EXPECT_EQ(message.text.find("保存完成"), std::string::npos);
+  EXPECT_TRUE(f.view.visible);  // the edits stay on the open panel for another try
+  EXPECT_EQ(unwritable.panelOptions().number, "8");
+}
+
+TEST(SettingsCommands, OutPorpAndChPriceClicksAdjustTheOtherOptions) {
+  SettingsForm form;
+  form.panel.chNumber = form.panel.chPrice = true;
+  form.panel.multiple = form.panel.addPrice = "";
+  for (bool checked : {true, false}) {
+    const SettingsForm after = withOutPorpClicked(form, checked);
+    EXPECT_EQ(after.panel.outPorp, checked);
+    EXPECT_FALSE(after.panel.chNumber || after.panel.chPrice);
+    EXPECT_EQ(priceAndStockEditable(after), !checked);
+  }
+  const SettingsForm checkedPrice = withChPriceClicked(form, true);
+  EXPECT_EQ(checkedPrice.panel.multiple, "1");
+  EXPECT_EQ(checkedPrice.panel.addPrice, "0");
+  const SettingsForm uncheckedPrice = withChPriceClicked(form, false);
+  EXPECT_EQ(uncheckedPrice.panel.multiple, "");
+  form.panel.multiple = "2.5";
+  EXPECT_EQ(withChPriceClicked(form, true).panel.multiple, "2.5");
+}
+
+TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOnlyWhenItsHostIsSet) {
+  for (const char* host : {"", "http://maker.example"}) {
+    Fixture f;
+    f.endpoints.makerSite = host;
+    f.commands.openDescriptionPictureHelp();
+    f.commands.openSettingsHelp();
+    const std::vector<std::string> expected =
+        *host ? std::vector<std::string>{f.endpoints.settingsHelpPage(), f.endpoints.makerHelpPage()}
+              : std::vector<std::string>{};
+    EXPECT_EQ(f.desktop.openedAddresses(), expected) << host;
+  }
+}
+
+TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
+  test::TempDir dir;
+  ProcessState state{AppPaths::fromRunDirectory(dir.str())};
+  test::RecordingDesktop desktop;
+  startup::loadSettings(state, desktop);
+  SettingsForm form = state.settings.form();
+  form.wireless = false;
+  form.panel.addPrice = "5";
+  state.settings.setForm(form);
+  startup::saveSettings(state, desktop);
+  EXPECT_TRUE(desktop.messages().empty());
+  const IniFile saved = IniFile::load(dir.file("Config.ini"));
+  EXPECT_EQ(saved.readString("Set", "Wireless", ""), "假");
+  EXPECT_EQ(saved.readString("Set", "AddPrice", ""), "5");
+  EXPECT_FALSE(state.settings.record()->wireless);
+
+  ProcessState unwritable{AppPaths::fromRunDirectory(dir.str() + "gone/")};
+  startup::saveSettings(unwritable, desktop);
+  ASSERT_EQ(desktop.messages().size(), 1u);
+  EXPECT_NE(desktop.messages()[0].text.find("gone/Config.ini"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm
