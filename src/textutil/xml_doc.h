@@ -1,0 +1,111 @@
+#pragma once
+// One XML answer of the item-data service held as a flat table of numbered nodes and queried by
+// slash paths ("item_get_response/item/title", "a/@2", "@#7"). It reads the subset the service
+// writes: elements, double-quoted attributes, text, CDATA sections, a declaration and comments
+// without "<". Entity references are left as they are; callers decode what they need.
+//
+// Node numbers follow the order in which elements are completed, so children come before their
+// parent and the root is the last node. The number 0 stands for the root. Deleted nodes stay in
+// the table, unreachable, and their numbers go to a free list; repeated elements are read by
+// taking the first match and deleting it.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textutil/cdata_sections.h"
+#include "textutil/xml_node.h"
+#include "textutil/xml_node_store.h"
+
+namespace qm {
+
+class XmlDoc {
+ public:
+  // What setNode changes: each item that is present, and a move among the siblings.
+  struct NodeChange {
+    std::optional<std::string> name{};
+    std::optional<std::string> text{};
+    std::optional<std::vector<XmlAttr>> attributes{};
+    int moveBy = 0;  // swap with the sibling this many places away, when there is one
+  };
+
+  // Reads `data`. Texts become UTF-8: data declared gb2312 is read as GBK; data declared UTF-8,
+  // or undeclared while `convertEncoding` is set, is taken as UTF-8; anything else as GBK.
+  // `splitOutsideQuotes` keeps a "<" between double quotes inside its piece. Empty data changes
+  // nothing and gives false; a syntax fault leaves an empty document and gives false.
+  bool load(std::string_view data, bool convertEncoding = false, bool splitOutsideQuotes = false);
+  void clear();
+
+  // The bytes last given to load, unchanged.
+  const std::string& loadedData() const { return loadedData_; }
+
+  // Path queries. A missing path gives empty text, -1 or nothing. Queries remember what they
+  // found, so a document must not be read from two threads at once.
+  std::string textAtPath(std::string_view path) const;
+  int indexAtPath(std::string_view path) const;
+  std::optional<XmlNode> nodeAtPath(std::string_view path) const;
+  // One path step from `parent` (-1: above the root); the node number reached (0 = the root) or -1.
+  int findChild(int parent, std::string_view component) const;
+
+  // -1 when the number is not in use, 0 for the root, 1 for any other node in use.
+  int nodeState(int number) const;
+  std::optional<XmlNode> getNode(int number) const;
+  std::string nodeName(int number) const;
+  // Size of the node table, deleted nodes included.
+  int nodeSlotCount() const { return store_.count(); }
+
+  // -1 for a number not in use, 0 for the root (kept); otherwise the node and everything below it
+  // are released and the node's former direct child count is returned.
+  int deleteNode(int number);
+  // Without a parent: a new empty document whose root is node 1. With one (0 = the root): a new
+  // empty child, reusing the oldest free number; -1 when the parent is not in use.
+  int addNode(std::optional<int> parent = std::nullopt);
+  // False when the number is not in use.
+  bool setNode(int number, const NodeChange& change);
+
+  // Appends the node and its subtree as XML; for node 0 of a named root, `out` is first replaced
+  // by the declaration. Every element gets a closing tag; a text holding "<" goes out as CDATA.
+  void writeNode(int number, std::string& out) const;
+  std::string toText() const;
+
+  // Edits an attribute list by an attribute text of name="value" pairs: "+" appends them, "-"
+  // removes the attributes they name, "%" sets the values of the attributes they name, "<"
+  // replaces the list, ">" writes the list into `text`. `text` is emptied first in every case;
+  // an unknown operation gives false.
+  static bool editAttributes(std::vector<XmlAttr>& list, std::string_view op, std::string& text);
+
+  XmlNodeTable exportNodes() const;
+  void importNodes(const XmlNodeTable& table);
+
+ private:
+  bool parse(std::string_view text, const std::vector<CdataSection>& sections, bool splitOutsideQuotes);
+  bool readTag(std::string_view tagText, XmlLoadedNode& node);
+  int resolve(int number) const { return number == 0 ? root_ : number; }
+  bool inTable(int number) const { return store_.inTable(number); }
+  bool inUse(int number) const { return inTable(number) && !store_.released(number); }
+  int walk(std::string_view path) const;
+  int releaseSubtree(int number);
+  void keepWalkStepsAfterDelete(int changedParent);
+  void openElement(int number, std::string& out) const;
+
+  std::string loadedData_;
+  XmlNodeStore store_;  // the nodes; the contents of CDATA sections lie in its text
+  std::string cdataMarker_;
+  int root_ = 0;
+  std::vector<int> freeNumbers_;
+  std::vector<int> pendingReleases_;  // kept between deletes to spare an allocation each
+  // The steps of the last path walked: readers ask for many paths below the same element, and the
+  // next walk starts after the whole components it shares. Forgotten when the document changes,
+  // except that a delete keeps the steps above the list it changed.
+  struct WalkStep {
+    std::size_t end;  // where the component ends in `path`
+    int reached;      // what findChild gave for it
+  };
+  struct LastWalk {
+    std::string path;
+    std::vector<WalkStep> steps;
+  };
+  mutable LastWalk lastWalk_;
+};
+
+}  // namespace qm

@@ -1,0 +1,167 @@
+// Reading a document: encoding, CDATA sections out, then one pass over the pieces between "<".
+#include <string.h>
+
+#include <algorithm>
+#include <span>
+
+#include "textutil/cdata_sections.h"
+#include "textutil/xml_doc.h"
+#include "textutil/xml_encoding.h"
+#include "textutil/xml_tag.h"
+
+namespace qm {
+namespace {
+
+// Calls `visit` with each piece of `text` between two "<" (the text before the first one
+// included), stopping when it returns false. With `outsideQuotes`, a "<" between two double
+// quotes does not split.
+template <typename Visit>
+bool forEachPiece(std::string_view text, bool outsideQuotes, Visit visit) {
+  if (!outsideQuotes) {
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t next = text.find('<', start);
+      if (!visit(text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start))) return false;
+      if (next == std::string_view::npos) return true;
+      start = next + 1;
+    }
+  }
+  for (std::string_view piece : splitOutsideQuotes(text, '<'))
+    if (!visit(piece)) return false;
+  return true;
+}
+
+// Whether a closing-tag piece, read without its whitespace, ">" and "/", is exactly `name`.
+bool isClosingTagOf(std::string_view piece, std::string_view name) {
+  // The usual "/name>": only the name's own bytes could still be ones the reading drops.
+  if (piece.size() == name.size() + 2 && piece.back() == '>' && piece.substr(1, name.size()) == name)
+    return std::none_of(name.begin(), name.end(), [](char c) { return isXmlSpace(c) || c == '>' || c == '/'; });
+  std::size_t matched = 0;
+  for (char c : piece) {
+    if (isXmlSpace(c) || c == '>' || c == '/') continue;
+    if (matched == name.size() || name[matched] != c) return false;
+    ++matched;
+  }
+  return matched == name.size();
+}
+
+bool isBareName(std::string_view tagText) {
+  return std::none_of(tagText.begin(), tagText.end(), [](char c) { return c == ' ' || c == '=' || c == '"'; });
+}
+
+// The name and the attributes of a tag text whose "=" stand tight; false when an attribute token
+// has no "=".
+template <typename OnAttribute>
+bool readTokens(std::string_view tight, std::string_view& name, OnAttribute onAttribute) {
+  const std::vector<std::string_view> tokens = splitOutsideQuotes(tight, ' ');
+  name = tokens.front();
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i] == "/" || isXmlBlank(tokens[i])) continue;
+    const auto attribute = splitAttributeToken(tokens[i]);
+    if (!attribute) return false;
+    onAttribute(attribute->first, attribute->second);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool XmlDoc::load(std::string_view data, bool convertEncoding, bool splitOutsideQuotes) {
+  if (data.empty()) return false;
+  clear();
+  loadedData_.assign(data);
+  std::string converted;
+  const std::string_view text = xmlTextAsUtf8(data, convertEncoding, converted);
+  cdataMarker_ = makeCdataMarker(text);
+  auto extraction = extractCdata(text, cdataMarker_);
+  if (!extraction) {
+    clear();
+    return false;
+  }
+  store_.setText(std::move(extraction->text));
+  if (!parse(std::string_view(store_.text()).substr(0, extraction->markedSize), extraction->sections, splitOutsideQuotes)) {
+    clear();
+    return false;
+  }
+  return true;
+}
+
+// Names and attribute values stay views into the text unless whitespace around an "=" has to go.
+bool XmlDoc::readTag(std::string_view tagText, XmlLoadedNode& node) {
+  if (isBareName(tagText)) {  // the common case
+    node.name = store_.spanOf(tagText);
+    return true;
+  }
+  std::string_view name;
+  if (!hasLooseEquals(tagText)) {
+    node.firstAttribute = store_.attributeCount();
+    const bool read = readTokens(tagText, name, [&](std::string_view attribute, std::string_view value) {
+      store_.addAttribute(store_.spanOf(attribute), store_.spanOf(value));
+    });
+    node.name = store_.spanOf(name);
+    node.attributeCount = store_.attributeCount() - node.firstAttribute;
+    return read;
+  }
+  const std::string tight = tightenEquals(tagText);
+  std::vector<XmlAttr> attributes;
+  if (!readTokens(tight, name, [&](std::string_view attribute, std::string_view value) {
+        attributes.push_back({std::string(attribute), std::string(value)});
+      }))
+    return false;
+  node.owned = store_.addOwned(std::string(name), std::move(attributes));
+  return true;
+}
+
+bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& sections, bool splitOutsideQuotes) {
+  // Open elements; at the bottom an unnamed container whose children are the top-level elements.
+  // Completed children wait on one shared stack until their parent closes.
+  struct OpenElement {
+    XmlLoadedNode node;
+    std::size_t firstChild;
+  };
+  std::vector<OpenElement> open(1);
+  open.reserve(16);
+  std::vector<int> completedChildren;
+  completedChildren.reserve(64);
+  store_.reserve(text.size() / 32 + 8);  // about one element per 32 bytes of markup without CDATA
+  CdataCursor cdata(sections);
+  const std::size_t textStart = store_.spanOf(text).offset;
+  const bool read = forEachPiece(text, splitOutsideQuotes, [&](std::string_view piece) {
+    if (isXmlBlank(piece) || piece.front() == '?' || piece.front() == '!') return true;
+    const void* lastCloseAt = memrchr(piece.data(), '>', piece.size());
+    if (!lastCloseAt) return false;
+    const auto lastClose = static_cast<std::size_t>(static_cast<const char*>(lastCloseAt) - piece.data());
+    const bool endsWithSlash = lastClose > 0 && piece[lastClose - 1] == '/';
+    if (piece.front() == '/') {
+      // The whole piece counts, so text after a closing tag spoils the name: "</b>tail" is btail.
+      if (endsWithSlash || open.size() < 2 || !isClosingTagOf(piece, store_.nameOf(open.back().node))) return false;
+      const auto firstChild = static_cast<std::ptrdiff_t>(open.back().firstChild);
+      const std::span<const int> children(completedChildren.begin() + firstChild, completedChildren.end());
+      const int number = store_.addLoaded(open.back().node, children);
+      open.pop_back();
+      completedChildren.resize(static_cast<std::size_t>(firstChild));
+      completedChildren.push_back(number);
+      return true;
+    }
+    XmlLoadedNode element;
+    if (endsWithSlash) {
+      // Text after a self-closing tag belongs to no element and is dropped.
+      if (!readTag(piece.substr(0, lastClose - 1), element)) return false;
+      completedChildren.push_back(store_.addLoaded(element, {}));
+      return true;
+    }
+    if (!readTag(piece.substr(0, lastClose), element)) return false;
+    XmlSpan ownText = store_.spanOf(piece.substr(lastClose + 1));
+    // A text that holds a section's marker stands wholly for that section.
+    if (const CdataSection* section = cdata.sectionIn(ownText.offset - textStart, ownText.offset - textStart + ownText.size))
+      ownText = {section->contentOffset, section->contentSize};
+    if (!isXmlBlank(std::string_view(store_.text()).substr(ownText.offset, ownText.size))) element.text = ownText;
+    open.push_back({element, completedChildren.size()});
+    return true;
+  });
+  if (!read) return false;
+  root_ = store_.count();
+  return true;
+}
+
+}  // namespace qm

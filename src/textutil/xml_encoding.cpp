@@ -1,0 +1,46 @@
+#include "textutil/xml_encoding.h"
+
+#include <algorithm>
+
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kEncodingWord = "encoding";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return std::string_view::npos;
+  const char first = asciiLower(word.substr(0, 1))[0];
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
+    if ((text[i] | 0x20) == first && equalsIgnoringAsciiCase(text.substr(i, word.size()), word)) return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string declaredXmlEncoding(std::string_view data) {
+  const std::size_t word = findIgnoringAsciiCase(data, kEncodingWord);
+  if (word == std::string_view::npos) return {};
+  std::string_view rest = data.substr(word + kEncodingWord.size());
+  rest = rest.substr(0, rest.find("?>"));
+  std::string value;
+  std::copy_if(rest.begin(), rest.end(), std::back_inserter(value), [](char c) { return c != '=' && c != '"'; });
+  const std::size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  value = value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+  return asciiLower(value);
+}
+
+std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted) {
+  const std::string encoding = declaredXmlEncoding(data);
+  if (encoding != "gb2312" && (encoding == "utf-8" || takeUndeclaredAsUtf8)) {
+    if (data.starts_with(kUtf8Mark)) data.remove_prefix(kUtf8Mark.size());
+    return data;
+  }
+  converted = gbkToUtf8(data);
+  return converted;
+}
+
+}  // namespace qm
