@@ -69,20 +69,16 @@ std::optional<CdataExtraction> extractCdata(std::string_view data, std::string_v
   }
   CdataExtraction result;
   result.sections.reserve(found.size());
-  result.text.reserve(data.size() + contents + found.size() * (marker.size() + 12));
+  result.text.reserve(data.size() - contents + found.size() * (marker.size() + 12));
   std::size_t copied = 0;
   for (const Found& section : found) {
     result.text.append(data, copied, section.start - copied);
-    result.sections.push_back({result.text.size(), 0, section.end - section.start - kCdataStart.size()});
+    const std::size_t contentOffset = section.start + kCdataStart.size();
+    result.sections.push_back({result.text.size(), contentOffset, section.end - contentOffset});
     result.text.append(marker).append(",").append(std::to_string(result.sections.size())).append(".");
     copied = section.end + kCdataEnd.size();
   }
   result.text.append(data, copied);
-  result.markedSize = result.text.size();
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    result.sections[i].contentOffset = result.text.size();
-    result.text.append(data, found[i].start + kCdataStart.size(), result.sections[i].contentSize);
-  }
   return result;
 }
 

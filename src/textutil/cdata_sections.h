@@ -17,7 +17,8 @@ std::string makeCdataMarker(std::string_view data, const std::function<char()>& 
 // The same with letters drawn from a generator seeded from the clock.
 std::string makeCdataMarker(std::string_view data);
 
-// One section taken out: where its marker stands in the marked text and where its contents lie.
+// One section taken out: where its marker stands in the marked text and where its contents lie in
+// the data, which they are not copied out of.
 struct CdataSection {
   std::size_t markerAt = 0;
   std::size_t contentOffset = 0;
@@ -25,8 +26,7 @@ struct CdataSection {
 };
 
 struct CdataExtraction {
-  std::string text;             // the marked text, followed by the sections' contents
-  std::size_t markedSize = 0;   // how much of `text` the marked text takes
+  std::string text;                    // the marked text
   std::vector<CdataSection> sections;  // in document order
 };
 

@@ -51,7 +51,6 @@ bool namedIn(const std::vector<XmlAttr>& pairs, const std::string& name) {
 }  // namespace
 
 void XmlDoc::clear() {
-  loadedData_.clear();
   store_.clear();
   cdataMarker_.clear();
   root_ = 0;
@@ -95,7 +94,14 @@ int XmlDoc::walk(std::string_view path) const {
   for (std::size_t start = kept > 0 ? steps.back().end + 1 : 0; start <= path.size();) {
     const std::size_t slash = path.find('/', start);
     const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-    reached = findChild(reached, path.substr(start, end - start));
+    const std::string_view component = path.substr(start, end - start);
+    // Below the top, a plain name is the usual step: straight to the child lookup.
+    if (reached >= 0 && !component.starts_with('@')) {
+      const int from = resolve(reached);
+      reached = inUse(from) ? store_.childNamed(from, component) : -1;
+    } else {
+      reached = findChild(reached, component);
+    }
     if (reached < 0) return -1;
     steps.push_back({end, reached});
     start = end + 1;
@@ -158,6 +164,10 @@ void XmlDoc::keepWalkStepsAfterDelete(int changedParent) {
 int XmlDoc::releaseSubtree(int number) {
   // Depth first in document order, without recursion: documents may nest deeply.
   std::vector<int>& pending = pendingReleases_;
+  if (freeNumbers_.capacity() == 0) {  // readers delete one repeated element after another
+    freeNumbers_.reserve(static_cast<std::size_t>(store_.count()));
+    pending.reserve(static_cast<std::size_t>(store_.count()));
+  }
   pending.assign(1, number);
   while (!pending.empty()) {
     const int current = pending.back();

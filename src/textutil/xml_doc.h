@@ -37,7 +37,7 @@ class XmlDoc {
   void clear();
 
   // The bytes last given to load, unchanged.
-  const std::string& loadedData() const { return loadedData_; }
+  const std::string& loadedData() const { return store_.data(); }
 
   // Path queries. A missing path gives empty text, -1 or nothing. Queries remember what they
   // found, so a document must not be read from two threads at once.
@@ -78,7 +78,8 @@ class XmlDoc {
   void importNodes(const XmlNodeTable& table);
 
  private:
-  bool parse(std::string_view text, const std::vector<CdataSection>& sections, bool splitOutsideQuotes);
+  bool parse(std::string_view text, const std::vector<CdataSection>& sections, std::size_t contentsStart,
+             bool splitOutsideQuotes);
   bool readTag(std::string_view tagText, XmlLoadedNode& node);
   int resolve(int number) const { return number == 0 ? root_ : number; }
   bool inTable(int number) const { return store_.inTable(number); }
@@ -88,8 +89,7 @@ class XmlDoc {
   void keepWalkStepsAfterDelete(int changedParent);
   void openElement(int number, std::string& out) const;
 
-  std::string loadedData_;
-  XmlNodeStore store_;  // the nodes; the contents of CDATA sections lie in its text
+  XmlNodeStore store_;  // the nodes and the bytes they were read from
   std::string cdataMarker_;
   int root_ = 0;
   std::vector<int> freeNumbers_;

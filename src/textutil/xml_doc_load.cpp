@@ -69,17 +69,20 @@ bool readTokens(std::string_view tight, std::string_view& name, OnAttribute onAt
 bool XmlDoc::load(std::string_view data, bool convertEncoding, bool splitOutsideQuotes) {
   if (data.empty()) return false;
   clear();
-  loadedData_.assign(data);
+  store_.setData(data);
   std::string converted;
-  const std::string_view text = xmlTextAsUtf8(data, convertEncoding, converted);
+  const std::string_view text = xmlTextAsUtf8(store_.data(), convertEncoding, converted);
+  // Where the text starts in the source: past a byte order mark when it was not converted.
+  const std::size_t contentsStart = converted.empty() && !text.empty() ? static_cast<std::size_t>(text.data() - store_.data().data()) : 0;
   cdataMarker_ = makeCdataMarker(text);
   auto extraction = extractCdata(text, cdataMarker_);
   if (!extraction) {
     clear();
     return false;
   }
+  store_.setConverted(std::move(converted));
   store_.setText(std::move(extraction->text));
-  if (!parse(std::string_view(store_.text()).substr(0, extraction->markedSize), extraction->sections, splitOutsideQuotes)) {
+  if (!parse(store_.text(), extraction->sections, contentsStart, splitOutsideQuotes)) {
     clear();
     return false;
   }
@@ -112,7 +115,8 @@ bool XmlDoc::readTag(std::string_view tagText, XmlLoadedNode& node) {
   return true;
 }
 
-bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& sections, bool splitOutsideQuotes) {
+bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& sections, std::size_t contentsStart,
+                   bool splitOutsideQuotes) {
   // Open elements; at the bottom an unnamed container whose children are the top-level elements.
   // Completed children wait on one shared stack until their parent closes.
   struct OpenElement {
@@ -125,7 +129,6 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
   completedChildren.reserve(64);
   store_.reserve(text.size() / 32 + 8);  // about one element per 32 bytes of markup without CDATA
   CdataCursor cdata(sections);
-  const std::size_t textStart = store_.spanOf(text).offset;
   const bool read = forEachPiece(text, splitOutsideQuotes, [&](std::string_view piece) {
     if (isXmlBlank(piece) || piece.front() == '?' || piece.front() == '!') return true;
     const void* lastCloseAt = memrchr(piece.data(), '>', piece.size());
@@ -151,11 +154,15 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
       return true;
     }
     if (!readTag(piece.substr(0, lastClose), element)) return false;
-    XmlSpan ownText = store_.spanOf(piece.substr(lastClose + 1));
+    std::string_view ownText = piece.substr(lastClose + 1);
+    const std::size_t textAt = static_cast<std::size_t>(ownText.data() - text.data());
     // A text that holds a section's marker stands wholly for that section.
-    if (const CdataSection* section = cdata.sectionIn(ownText.offset - textStart, ownText.offset - textStart + ownText.size))
-      ownText = {section->contentOffset, section->contentSize};
-    if (!isXmlBlank(std::string_view(store_.text()).substr(ownText.offset, ownText.size))) element.text = ownText;
+    const CdataSection* section = cdata.sectionIn(textAt, textAt + ownText.size());
+    if (section) ownText = store_.source().substr(contentsStart + section->contentOffset, section->contentSize);
+    if (!isXmlBlank(ownText)) {
+      element.text = section ? XmlSpan{contentsStart + section->contentOffset, section->contentSize} : store_.spanOf(ownText);
+      element.textInSource = section != nullptr;
+    }
     open.push_back({element, completedChildren.size()});
     return true;
   });

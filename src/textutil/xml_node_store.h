@@ -28,10 +28,12 @@ struct XmlSpan {
   std::size_t size = 0;
 };
 
-// A node as the loader hands it over: views into the text, or its own strings (`owned` >= 0).
+// A node as the loader hands it over: views into the text, or its own strings (`owned` >= 0). A
+// text taken from a CDATA section lies in the loaded bytes instead (`textInSource`).
 struct XmlLoadedNode {
   XmlSpan name{};
   XmlSpan text{};
+  bool textInSource = false;
   std::size_t firstAttribute = 0;
   std::size_t attributeCount = 0;
   int owned = -1;
@@ -42,14 +44,22 @@ class XmlNodeStore {
   void clear() {
     forgetLookups();
     text_.clear();
+    data_.clear();
+    converted_.clear();
     slots_.clear();
     attributes_.clear();
     children_.clear();
     owned_.clear();
   }
 
-  // Loading: the text every span points into; then attributes and owned fields as tags are read,
-  // and nodes in the order they complete.
+  // Loading: the bytes as given, and their conversion when texts could not be read from them
+  // directly; CDATA contents stay where they lie in these, the source. Then the marked text
+  // every other span points into; then attributes and owned fields as tags are read, and nodes in
+  // the order they complete.
+  void setData(std::string_view data) { data_.assign(data); }
+  const std::string& data() const { return data_; }
+  void setConverted(std::string converted) { converted_ = std::move(converted); }
+  std::string_view source() const { return converted_.empty() ? data_ : converted_; }
   void setText(std::string text) { text_ = std::move(text); }
   const std::string& text() const { return text_; }
   XmlSpan spanOf(std::string_view part) const {
@@ -72,8 +82,8 @@ class XmlNodeStore {
   int addLoaded(const XmlLoadedNode& node, std::span<const int> children) {
     const int number = count() + 1;
     Slot slot{.name = node.name, .text = node.text, .firstAttribute = node.firstAttribute,
-              .attributeCount = node.attributeCount, .owned = node.owned};
-    if (node.owned >= 0) owned_[static_cast<std::size_t>(node.owned)].text.assign(view(node.text));
+              .attributeCount = node.attributeCount, .owned = node.owned, .textInSource = node.textInSource};
+    if (node.owned >= 0) owned_[static_cast<std::size_t>(node.owned)].text.assign(textView(node.text, node.textInSource));
     slot.nameKey = keyOf(nameOf(node));
     placeChildren(slot, children);
     for (int child : children) slots_[static_cast<std::size_t>(child - 1)].parent = number;
@@ -147,7 +157,8 @@ class XmlNodeStore {
   }
   std::string_view text(int number) const {
     const Slot& target = slot(number);
-    return target.owned >= 0 ? std::string_view(owned_[static_cast<std::size_t>(target.owned)].text) : view(target.text);
+    return target.owned >= 0 ? std::string_view(owned_[static_cast<std::size_t>(target.owned)].text)
+                             : textView(target.text, target.textInSource);
   }
   std::vector<XmlAttr> attributes(int number) const {
     const Slot& target = slot(number);
@@ -201,6 +212,7 @@ class XmlNodeStore {
     int owned = -1;  // index of the node's own strings once it has them
     std::uint32_t listVersion = 0;  // counts the changes of the child list
     bool released = false;
+    bool textInSource = false;
   };
   // A child found by name: valid while neither the parent's list nor any name has changed since.
   struct Lookup {
@@ -238,6 +250,9 @@ class XmlNodeStore {
     return static_cast<std::size_t>(((key ^ static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u) >> (64 - kLookupBits));
   }
   std::string_view view(XmlSpan span) const { return {text_.data() + span.offset, span.size}; }
+  std::string_view textView(XmlSpan span, bool inSource) const {
+    return inSource ? std::string_view(source().data() + span.offset, span.size) : view(span);
+  }
   const Slot& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
   Slot& slot(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
   bool isNamed(const Slot& target, std::string_view wanted, std::uint64_t key) const {
@@ -274,6 +289,8 @@ class XmlNodeStore {
   }
 
   std::string text_;
+  std::string data_;
+  std::string converted_;
   std::vector<Slot> slots_;
   std::vector<std::pair<XmlSpan, XmlSpan>> attributes_;
   std::vector<int> children_;

@@ -183,6 +183,29 @@ TEST(XmlDoc, EncodingRule) {
   }
 }
 
+// CDATA contents are read where they lie in the loaded bytes or in their conversion, past a byte
+// order mark, and must come out whole from each.
+TEST(XmlDoc, CdataTextAfterEncoding) {
+  const std::string first = "<b>墨黑</b>";
+  const std::string second = "米白 & <i>";
+  const EncodingCase cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false, true},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false, true},
+      {"<?xml version=\"1.0\" encoding=\"gb2312\"?>", true, false},
+  };
+  for (const EncodingCase& c : cases) {
+    const std::string body = "<a><t><![CDATA[" + first + "]]></t><u> <![CDATA[" + second + "]]> </u></a>";
+    const std::string data = c.declaration + (c.takenAsUtf8 ? body : utf8ToGbk(body));
+    XmlDoc doc;
+    ASSERT_TRUE(doc.load(data, c.convert)) << c.declaration;
+    EXPECT_EQ(doc.textAtPath("a/t"), first) << c.declaration;
+    EXPECT_EQ(doc.textAtPath("a/u"), second) << c.declaration;
+    const XmlDoc copy = doc;
+    doc.clear();
+    EXPECT_EQ(copy.textAtPath("a/u"), second) << c.declaration;
+  }
+}
+
 TEST(XmlDoc, WriteOut) {
   EXPECT_EQ(loaded("<a k=\"v\"><b/></a>").toText(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a k=\"v\"><b></b></a>");
