@@ -6,32 +6,38 @@
 
 namespace qm {
 
-QPushButton* makePictureButton(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* makeCommandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
+  return button;
+}
+
+namespace {
+
+const char* const kPictureButtonStyle =
+    "QPushButton { color: white; font-size: 15px; font-weight: bold; border: 1px solid #1d4f8c;"
+    " border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5fa2e8, stop:1 #1f62b0); }"
+    "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #7cb8f2, stop:1 #2d74c6); }"
+    "QPushButton:disabled { color: #1f3b60; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+    " stop:0 #f5f9ff, stop:1 #cfe0f5); }";
+
+const char* const kSmallButtonStyle =
+    "QPushButton { color: white; font-size: 11px; font-weight: bold; padding: 0; border: 1px solid #d8e6f7;"
+    " border-radius: 3px; background: #3a78c2; } QPushButton:hover { background: #e05a4f; }";
+
+}  // namespace
+
+QPushButton* makePictureButton(const QString& name, const QString& caption, QWidget* parent) {
+  QPushButton* button = makeCommandButton(name, caption, parent);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(
-      "QPushButton { color: white; font-size: 15px; font-weight: bold; border: 1px solid #1d4f8c;"
-      " border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5fa2e8, stop:1 #1f62b0); }"
-      "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #7cb8f2, stop:1 #2d74c6); }"
-      "QPushButton:disabled { color: #1f3b60; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-      " stop:0 #f5f9ff, stop:1 #cfe0f5); }");
+  button->setStyleSheet(kPictureButtonStyle);
   return button;
 }
 
 QPushButton* makeSmallButton(const QString& name, const QString& glyph, QWidget* parent) {
-  auto* button = new QPushButton(glyph, parent);
-  button->setObjectName(name);
+  QPushButton* button = makeCommandButton(name, glyph, parent);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setStyleSheet(
-      "QPushButton { color: white; font-size: 11px; font-weight: bold; padding: 0; border: 1px solid #d8e6f7;"
-      " border-radius: 3px; background: #3a78c2; } QPushButton:hover { background: #e05a4f; }");
-  return button;
-}
-
-QPushButton* makeCommandButton(const QString& name, const QString& caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
+  button->setStyleSheet(kSmallButtonStyle);
   return button;
 }
 
