@@ -57,8 +57,6 @@ struct ProcessState {
   ProductStore productStore{paths.databaseFile};
   ErrorLog errorLog{paths.errorLogFile, clock};
 
-  WorkerThread attributeWorker;
-  WorkerThread exportWorker;
   DownloadRunFlags run;
   WorkerLock workerLock;
 
@@ -73,6 +71,11 @@ struct ProcessState {
   std::atomic<bool> builtInPatternEngine{false};
   // Config.ini's options: the record, Speel and the settings panel's values.
   SettingsState settings{paths.settingsFile, paths.mediaDirectory, builtInPatternEngine};
+
+  // Last, so that they are destroyed first: their threads are waited for while everything they
+  // read still exists.
+  WorkerThread attributeWorker;
+  WorkerThread exportWorker;
 };
 
 }  // namespace qm
