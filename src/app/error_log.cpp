@@ -45,7 +45,11 @@ void ErrorLog::append(const std::string& message) {
   std::lock_guard lock(mutex_);
   const std::optional<std::string> earlier = currentContent(file_);
   if (!earlier) return;
-  const std::string entry = "[" + errorLogDateTime(clock_->now()) + "]" + message + "\r\n";
+  std::string entry = "[";  // built by appending: GCC 12 misreports "[" + temporary as overlapping
+  entry += errorLogDateTime(clock_->now());
+  entry += "]";
+  entry += message;
+  entry += "\r\n";
   replaceFile(file_, utf8ToGbk(entry) + *earlier);
 }
 

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QWebEngineView>
 
+#include "app/busy_panel.h"
 #include "app/busy_panel_view.h"
 #include "app/clock_check.h"
 #include "app/component_check.h"
@@ -22,6 +23,7 @@
 #include "app/hint_area.h"
 #include "app/link_label_widget.h"
 #include "app/picture_widgets.h"
+#include "app/qt_widget_placement.h"
 #include "app/process_tuning.h"
 #include "app/qt_interface_thread.h"
 #include "app/startup_steps.h"
@@ -35,7 +37,6 @@ namespace qm {
 namespace {
 
 const char* const kCaption = "Vantrel-Quillmark2006";
-const char* const kBusyText = "数据导出中...请稍后...";
 constexpr int kTitleBandHeight = 100;
 
 // Shows or hides the clock warning from the clock-check thread; does nothing once the window
@@ -53,13 +54,6 @@ class LabelClockWarning : public ClockWarning {
   QPointer<QLabel> label_;
 };
 
-template <typename Widget>
-Widget* place(Widget* widget, const QString& name, int x, int y, int width, int height) {
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, width, height);
-  return widget;
-}
-
 QFrame* makePanel(const QString& name, QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setObjectName(name);
@@ -73,7 +67,7 @@ QFrame* makeBusyPanel(const QString& name, const QString& labelName, QRect geome
   QFrame* panel = makePanel(name, parent);
   panel->setGeometry(geometry);
   panel->setStyleSheet(QString("#%1 { background: #fffbe6; border: 1px solid #e0b84c; }").arg(name));
-  auto* label = new QLabel(QString::fromUtf8(kBusyText), panel);
+  auto* label = new QLabel(QString::fromUtf8(kBusyPanelRestingText), panel);
   label->setObjectName(labelName);
   label->setAlignment(Qt::AlignCenter);
   label->setGeometry(0, 0, geometry.width(), geometry.height());
@@ -115,8 +109,8 @@ void MainWindow::buildFrame() {
   connect(dataPageButton_, &QPushButton::clicked, this, &MainWindow::showDataPage);
   connect(helpPageButton_, &QPushButton::clicked, this, &MainWindow::showHelpPage);
 
-  hintLabel_ = place(new LinkLabel(QStringLiteral("不会使用请点击这里."), this), "透明标签12", 368, 56, 124, 17);
-  auto* detailLabel = place(new LinkLabel(QStringLiteral("详细帮助"), this), "透明标签9", 368, 82, 56, 17);
+  hintLabel_ = placeNamed(new LinkLabel(QStringLiteral("不会使用请点击这里."), this), "透明标签12", {368, 56, 124, 17});
+  auto* detailLabel = placeNamed(new LinkLabel(QStringLiteral("详细帮助"), this), "透明标签9", {368, 82, 56, 17});
   auto openHelp = [this] { desktop_.openAddress(state_.endpoints.makerHelpPage()); };
   connect(hintLabel_, &LinkLabel::pressed, this, openHelp);
   connect(detailLabel, &LinkLabel::pressed, this, openHelp);
@@ -125,7 +119,7 @@ void MainWindow::buildFrame() {
   hintTimer_->setObjectName("时钟1");
   connect(hintTimer_, &QTimer::timeout, this, &MainWindow::onHintTimerTick);
 
-  pages_ = place(new QTabWidget(this), "高级选择夹1", 11, 101, 788, 420);
+  pages_ = placeNamed(new QTabWidget(this), "高级选择夹1", {11, 101, 788, 420});
   pages_->tabBar()->hide();  // the two picture buttons switch the pages
   pages_->setDocumentMode(true);
   auto* dataPage = new QWidget;
@@ -142,13 +136,13 @@ void MainWindow::buildFrame() {
 }
 
 void MainWindow::buildDataPage(QWidget* page) {
-  groupTree_ = place(new QTreeView(page), "树型框1", 8, 8, 167, 379);
+  groupTree_ = placeNamed(new QTreeView(page), "树型框1", {8, 8, 167, 379});
   groupTree_->setHeaderHidden(true);
-  productList_ = place(new QTreeView(page), "超级列表框1", 174, 8, 609, 380);
+  productList_ = placeNamed(new QTreeView(page), "超级列表框1", {174, 8, 609, 380});
   productList_->setRootIsDecorated(false);
   productList_->setAlternatingRowColors(true);
 
-  auto* banner = place(new ClickablePicture(page), "图片框3", 8, 385, 167, 46);
+  auto* banner = placeNamed(new ClickablePicture(page), "图片框3", {8, 385, 167, 46});
   banner->setPixmap(bannerPicture(banner->size()));
   banner->setCursor(Qt::PointingHandCursor);
   connect(banner, &ClickablePicture::pressed, this, [this] { desktop_.openAddress(state_.endpoints.makerHomePage()); });
@@ -170,9 +164,9 @@ void MainWindow::buildDataPage(QWidget* page) {
 void MainWindow::buildPanels(QWidget* page) {
   downloadPanel_ = makePanel("画板1", page);
   downloadPanel_->resize(525, 296);
-  place(new QLabel(downloadPanel_), "状态文本", 1, 270, 522, 24);
-  clockWarning_ = place(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
-                        8, 246, 360, 20);
+  placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
+  clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
+                             {8, 246, 360, 20});
   clockWarning_->setStyleSheet("color: #d01010;");
   clockWarning_->hide();
   auto* closeDownload = makeSmallButton("关闭2", QStringLiteral("×"), downloadPanel_);
@@ -199,9 +193,9 @@ void MainWindow::buildPanels(QWidget* page) {
   });
 
   auto* loginHint = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
-  place(loginHint, "登陆提示_标签", 8, 8, 775, 25)->hide();
+  placeNamed(loginHint, "登陆提示_标签", {8, 8, 775, 25})->hide();
   auto* loginDone = new LinkLabel(QStringLiteral("登陆完毕"), page);
-  place(loginDone, "透明标签6", 700, 12, 60, 17)->hide();
+  placeNamed(loginDone, "透明标签6", {700, 12, 60, 17})->hide();
 
   attributePanel_ = makePanel("画板3", page);
   attributePanel_->setGeometry(714, 451, 384, 200);
@@ -223,7 +217,7 @@ void MainWindow::buildHelpPage(QWidget* page) {
       " 导出时可以改写价格、库存和描述.</p>"
       "<p>第一步: 在左边的分组上点右键添加分组; 第二步: 在商品列表上点右键选择下载方式, 粘贴宝贝地址后开始下载;"
       " 第三步: 勾选商品, 点击\"导出商品文件\".</p>"));
-  helpGroup_ = place(new QGroupBox(QStringLiteral("软 件 说 明"), page), "分组框4", 9, 180, 773, 252);
+  helpGroup_ = placeNamed(new QGroupBox(QStringLiteral("软 件 说 明"), page), "分组框4", {9, 180, 773, 252});
 }
 
 void MainWindow::buildHintPictures() {
@@ -307,7 +301,7 @@ void MainWindow::runComponentCheck() {
 
 void MainWindow::createHelpView() {
   if (!options_.browserViews) return;
-  auto* view = place(new QWebEngineView(helpGroup_), "帮助网页", 5, 16, 765, 230);
+  auto* view = placeNamed(new QWebEngineView(helpGroup_), "帮助网页", {5, 16, 765, 230});
   const std::string page = state_.endpoints.softwareDescriptionPage();
   view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
   view->show();

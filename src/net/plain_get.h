@@ -1,6 +1,6 @@
 #pragma once
-// A plain HTTP GET of a whole page, for the few reads that need no browser session (the clock
-// check). Failure of any kind gives an empty text.
+// A plain HTTP GET of a whole page, without the browser session, for the few reads that need
+// none (the clock check). Failure of any kind gives an empty text.
 #include <string>
 
 namespace qm {
