@@ -8,6 +8,9 @@ jobs=$(nproc)
 fuzz_seconds=${QUILLMARK_FUZZ_SECONDS:-60}
 "$top/scripts/install-deps.sh"
 
+echo "== layer check"
+"$top/scripts/check-layers.sh"
+
 echo "== build and test (all targets)"
 cmake -S "$top" -B "$top/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build/test" -j "$jobs"

@@ -7,7 +7,7 @@
 #include <QTreeView>
 
 #include "app/process_state.h"
-#include "productlist/product_list_view.h"
+#include "ui/productlist/product_list_view.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 

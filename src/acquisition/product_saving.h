@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_log.h"
+#include "base/error_log.h"
 #include "product/product_record.h"
 #include "product/product_store.h"
 

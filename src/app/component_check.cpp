@@ -1,6 +1,6 @@
 #include "app/component_check.h"
 
-#include "app/desktop.h"
+#include "base/desktop.h"
 #include "net/http_library.h"
 #include "textutil/pattern_helper.h"
 

@@ -1,6 +1,6 @@
 #include "app/process_state.h"
 
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 
 namespace qm {
 

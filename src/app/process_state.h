@@ -6,11 +6,12 @@
 #include <string>
 #include <thread>
 
-#include "app/app_paths.h"
-#include "app/clock.h"
-#include "app/error_log.h"
-#include "app/ranked_mutex.h"
-#include "app/worker_threads.h"
+#include "base/app_paths.h"
+#include "base/clock.h"
+#include "base/error_log.h"
+#include "base/ranked_mutex.h"
+#include "base/shared_text.h"
+#include "base/worker_threads.h"
 #include "groups/group_tree.h"
 #include "net/endpoints.h"
 #include "product/product_store.h"
@@ -18,23 +19,6 @@
 #include "settings/settings_state.h"
 
 namespace qm {
-
-// A text read and written from several threads, always whole.
-class SharedText {
- public:
-  std::string get() const {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-  void set(std::string text) {
-    std::lock_guard lock(mutex_);
-    text_ = std::move(text);
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string text_;
-};
 
 // The flags through which the download run is started and stopped.
 struct DownloadRunFlags {

@@ -2,7 +2,7 @@
 // The core's part of the window's creation and closing, each step in one function so that the
 // window runs them in their fixed order: the database file before the group tree, the tree before
 // the database is opened, the first list fill before the settings are loaded.
-#include "app/desktop.h"
+#include "base/desktop.h"
 #include "app/process_state.h"
 
 namespace qm::startup {

@@ -16,8 +16,8 @@ constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";
 
 }  // namespace
 
-GroupCommands::GroupCommands(ProcessState& state, Desktop& desktop)
-    : state_(state), desktop_(desktop), tree_(state.groupTree) {
+GroupCommands::GroupCommands(GroupCommandTargets targets, Desktop& desktop)
+    : targets_(std::move(targets)), desktop_(desktop), tree_(targets_.tree) {
   tree_.addListener(this);
 }
 
@@ -28,12 +28,12 @@ bool GroupCommands::usableSelection() const { return tree_.selected() > 0; }
 bool GroupCommands::nameEditAllowed() const { return usableSelection(); }
 
 void GroupCommands::groupSelected(int) {
-  if (!state_.started.load() || state_.run.downloading.load()) return;  // a run keeps its group
-  state_.currentGroupKey.set({});
+  if (!targets_.started.load() || targets_.downloading.load()) return;  // a run keeps its group
+  targets_.currentGroupKey.set({});
   const std::string key = tree_.groupKey();
   if (key.empty()) return;
-  state_.currentGroupKey.set(key);
-  state_.productList.fill({key, ProductOrder::Stored});
+  targets_.currentGroupKey.set(key);
+  targets_.list.fill({key, ProductOrder::Stored});
 }
 
 void GroupCommands::addGroup() {
@@ -66,7 +66,7 @@ std::vector<int> GroupCommands::branchItemsOwningTheirKeys(int index) const {
 }
 
 bool GroupCommands::deleteProductsOf(int index) {
-  ProductStore::Transaction transaction = state_.productStore.begin();
+  ProductStore::Transaction transaction = targets_.store.begin();
   std::set<std::string> done;
   for (int item : branchItemsOwningTheirKeys(index)) {
     const std::string key = tree_.groupKey(item);
@@ -83,7 +83,7 @@ bool GroupCommands::deleteProductsOf(int index) {
 // Two steps through parked keys, so that a new key equal to another item's old key never
 // collects that item's products on the way.
 bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
-  ProductStore::Transaction transaction = state_.productStore.begin();
+  ProductStore::Transaction transaction = targets_.store.begin();
   std::string error;
   for (std::size_t i = 0; i < moves.size() && error.empty(); ++i)
     error = transaction.execute(kMoveGroupProducts, {kParkedKeyPrefix + std::to_string(i), moves[i].from});
@@ -98,7 +98,7 @@ bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
 
 void GroupCommands::renamePictureFolders(const std::vector<KeyMove>& moves) {
   namespace fs = std::filesystem;
-  const fs::path images = fs::path(state_.paths.imagesDirectory);
+  const fs::path images = fs::path(targets_.imagesDirectory);
   for (const KeyMove& move : moves) {
     std::error_code ignored;  // a missing folder, or one that cannot move, is left as it is
     const fs::path from = images / fs::path(move.from);
@@ -124,8 +124,8 @@ bool GroupCommands::finishNameEdit(int index, const std::string& newName) {
   if (!moveProducts(moves)) return false;
   renamePictureFolders(moves);
   // During a download the selection may differ from the run's group, which keeps its key.
-  if (state_.currentGroupKey.get() == tree_.groupKey(index))
-    state_.currentGroupKey.set(tree_.groupKeyIfNamed(index, newName));
+  if (targets_.currentGroupKey.get() == tree_.groupKey(index))
+    targets_.currentGroupKey.set(tree_.groupKeyIfNamed(index, newName));
   tree_.setName(index, newName);
   return true;
 }

@@ -7,18 +7,33 @@
 // a group moves the products and picture folders of the groups below it to their new keys, so
 // that no product is left under a key the tree no longer produces. A key that a group outside
 // the deleted or renamed branch also produces is left alone, since its products belong there too.
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "app/desktop.h"
-#include "app/process_state.h"
+#include "base/desktop.h"
+#include "base/shared_text.h"
 #include "groups/group_tree.h"
+#include "product/product_store.h"
+#include "productlist/product_list.h"
 
 namespace qm {
 
+// What the group commands work on; every member outlives the commands.
+struct GroupCommandTargets {
+  GroupTree& tree;
+  ProductStore& store;
+  ProductList& list;
+  SharedText& currentGroupKey;
+  std::string imagesDirectory;
+  // A selection lists its group only once start-up has begun and while no run keeps its group.
+  const std::atomic<bool>& started;
+  const std::atomic<bool>& downloading;
+};
+
 class GroupCommands : public GroupTreeListener {
  public:
-  GroupCommands(ProcessState& state, Desktop& desktop);
+  GroupCommands(GroupCommandTargets targets, Desktop& desktop);
   ~GroupCommands() override;
   GroupCommands(const GroupCommands&) = delete;
   GroupCommands& operator=(const GroupCommands&) = delete;
@@ -48,7 +63,7 @@ class GroupCommands : public GroupTreeListener {
   bool moveProducts(const std::vector<KeyMove>& moves);
   void renamePictureFolders(const std::vector<KeyMove>& moves);
 
-  ProcessState& state_;
+  GroupCommandTargets targets_;
   Desktop& desktop_;
   GroupTree& tree_;
 };

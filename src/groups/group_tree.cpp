@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/replace_file.h"
+#include "base/replace_file.h"
 
 namespace qm {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop.h"
+#include "base/desktop.h"
 #include "groups/category_file.h"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include "net/endpoints.h"
 
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 
 namespace qm {
 namespace {

@@ -1,9 +1,8 @@
 #include "net/http_request.h"
 
-#include "app/replace_file.h"
+#include "base/replace_file.h"
 #include "net/transports.h"
 #include "net/winhttp_downloader.h"
-#include "settings/settings.h"
 
 namespace qm {
 namespace {
@@ -12,10 +11,6 @@ constexpr int kTextLimitMs = 5000;
 constexpr int kDefaultByteLimitMs = 30000;
 
 }  // namespace
-
-HttpOptions httpOptionsFrom(const Settings& settings, int speelMs) {
-  return {settings.netWork, settings.downPicMode, settings.winHttp, settings.downPicTimeOut, speelMs};
-}
 
 int HttpRequest::byteLimitMs() const {
   return options_.downPicTimeOutMs == 0 ? kDefaultByteLimitMs : options_.downPicTimeOutMs;

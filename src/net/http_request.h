@@ -17,10 +17,6 @@ struct HttpOptions {
   int speelMs = 100;            // Speel: pause before each XMLHTTP text fetch
 };
 
-struct Settings;
-// The options from a settings snapshot and the Speel value kept beside it.
-HttpOptions httpOptionsFrom(const Settings& settings, int speelMs);
-
 enum class Transport { WinInetReader, WinHttpComRequest, XmlHttpRequest };
 
 class HttpRequest {

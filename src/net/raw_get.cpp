@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/worker_threads.h"
+#include "base/worker_threads.h"
 #include "net/cookie_jar.h"
 #include "net/curl_transfer.h"
 #include "textutil/encoding.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/replace_file.h"
+#include "base/replace_file.h"
 #include "net/curl_transfer.h"
 #include "textutil/encoding.h"
 

@@ -4,8 +4,8 @@
 // and the settings are kept.
 #include <string>
 
-#include "app/busy_panel.h"
-#include "app/desktop.h"
+#include "base/busy_panel.h"
+#include "base/desktop.h"
 #include "product/product_store.h"
 
 namespace qm {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/desktop.h"
-#include "app/ranked_mutex.h"
+#include "base/desktop.h"
+#include "base/ranked_mutex.h"
 #include "product/sqlite_statement.h"
 
 namespace qm {

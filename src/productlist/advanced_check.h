@@ -2,7 +2,7 @@
 // "高级勾选": checks a range of rows typed by the user, counting from 1.
 #include <string>
 
-#include "app/desktop.h"
+#include "base/desktop.h"
 #include "productlist/product_list.h"
 
 namespace qm {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ranked_mutex.h"
+#include "base/ranked_mutex.h"
 #include "product/sqlite_statement.h"
 
 namespace qm {

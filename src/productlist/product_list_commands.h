@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop.h"
-#include "app/process_state.h"
+#include "base/desktop.h"
+#include "base/shared_text.h"
+#include "net/endpoints.h"
+#include "product/product_store.h"
 #include "productlist/product_list.h"
 
 namespace qm {
@@ -16,8 +18,6 @@ class ProductListCommands {
   ProductListCommands(ProductList& list, ProductStore& store, Desktop& desktop, const Endpoints& endpoints,
                       const SharedText& currentGroupKey)
       : list_(list), store_(store), desktop_(desktop), endpoints_(endpoints), currentGroupKey_(currentGroupKey) {}
-  explicit ProductListCommands(ProcessState& state, Desktop& desktop)
-      : ProductListCommands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey) {}
 
   // "查看选定商品": the selected row's item page in the default browser.
   void viewSelectedItemPage();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 
 namespace qm {
 namespace {

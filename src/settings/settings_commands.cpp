@@ -1,6 +1,6 @@
 #include "settings/settings_commands.h"
 
-#include "app/desktop.h"
+#include "base/desktop.h"
 #include "net/endpoints.h"
 #include "settings/settings_state.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 
 namespace qm {
 

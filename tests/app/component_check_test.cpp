@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_handler.h"
+#include "base/error_handler.h"
 #include "support/recording_desktop.h"
 
 namespace qm {

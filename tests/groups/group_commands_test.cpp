@@ -1,5 +1,7 @@
 #include "groups/group_commands.h"
 
+#include "app/command_wiring.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +16,7 @@ namespace fs = std::filesystem;
 
 struct CommandsFixture : ::testing::Test, test::RunDirectory {
   GroupTree& tree = state.groupTree;
-  GroupCommands commands{state, desktop};
+  GroupCommands commands{groupCommandTargets(state), desktop};
 
   CommandsFixture() {
     // A top-level "默认分组-a-b" shares its key with a-b below 默认分组.

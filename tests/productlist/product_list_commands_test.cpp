@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_wiring.h"
 #include "productlist/advanced_check.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
@@ -13,7 +14,7 @@ const std::string kLongId(32, '7');
 
 struct CommandsFixture : ::testing::Test, test::RunDirectory {
   ProductList& list = state.productList;
-  ProductListCommands commands{state, desktop};
+  ProductListCommands commands = productListCommands(state, desktop);
 
   CommandsFixture() {
     EXPECT_EQ(test::storeProducts(state.productStore, {{"A", "g", "1", "11"}, {"B", "g", "1", kLongId},

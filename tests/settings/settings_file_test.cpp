@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 #include "settings/settings.h"
 #include "textutil/encoding.h"
 

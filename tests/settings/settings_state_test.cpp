@@ -4,7 +4,7 @@
 
 #include "app/startup_steps.h"
 #include "net/endpoints.h"
-#include "settings/ini_file.h"
+#include "base/ini_file.h"
 #include "settings/settings_commands.h"
 #include "settings/settings_state.h"
 #include "support/recording_desktop.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <mutex>
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace qm::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop.h"
+#include "base/desktop.h"
 
 namespace qm::test {
 

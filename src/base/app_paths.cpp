@@ -1,0 +1,51 @@
+#include "base/app_paths.h"
+
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace qm {
+
+AppPaths AppPaths::fromRunDirectory(std::string runDirectory) {
+  if (runDirectory.empty() || runDirectory.back() != '/') runDirectory += '/';
+  AppPaths paths;
+  paths.runDirectory = runDirectory;
+  paths.databaseFile = runDirectory + "Ydata.db";
+  paths.groupFile = runDirectory + "Category.sdb";
+  paths.settingsFile = runDirectory + "Config.ini";
+  paths.errorLogFile = runDirectory + "ErrorLog.log";
+  paths.itemListFile = runDirectory + "List.txt";
+  paths.imagesDirectory = runDirectory + "images/";
+  paths.mediaDirectory = runDirectory + "Img/";
+  return paths;
+}
+
+std::string AppPaths::programDirectory() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error).string();
+  return program.parent_path().string();
+}
+
+std::string checkDirectoryWritable(const std::string& directory) {
+  const std::string probe = (std::filesystem::path(directory) / ".quillmark-write-test").string();
+  errno = 0;
+  {
+    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+    if (file && (file << "ok") && file.flush()) {
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(probe, ignored);
+      return {};
+    }
+  }
+  const int reason = errno;
+  std::string message = "无法在运行目录中写入文件:\n" + directory;
+  if (reason != 0) message += std::string("\n") + std::strerror(reason);
+  message += "\n\n程序的数据库、分组、设置和图片都保存在这个目录里, 请把程序放到可写的目录后再运行.";
+  return message;
+}
+
+}  // namespace qm

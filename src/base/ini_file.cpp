@@ -1,0 +1,196 @@
+#include "base/ini_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/replace_file.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const char* blanks = " \t\r\n";
+  std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// A section header's name, or nothing when the line is not a header.
+std::optional<std::string_view> sectionName(std::string_view line) {
+  std::string_view text = trim(line);
+  if (text.empty() || text.front() != '[') return std::nullopt;
+  std::size_t close = text.find(']');
+  std::string_view name = close == std::string_view::npos ? text.substr(1) : text.substr(1, close - 1);
+  return trim(name);
+}
+
+// Splits a key line at its first "="; nothing for a line without one.
+std::optional<std::pair<std::string_view, std::string_view>> keyAndValue(std::string_view line) {
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return std::make_pair(trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
+}
+
+std::string_view withoutQuotes(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// A value with a line break would turn its tail into a line of its own.
+std::string oneLine(std::string_view value) {
+  std::string text(value);
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+bool isGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Cuts a GBK text to at most `limit` bytes without splitting a double-byte character.
+std::string_view cutGbk(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t i = 0;
+  while (i < limit) {
+    std::size_t width = isGbkLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    if (i + width > limit) break;
+    i += width;
+  }
+  return text.substr(0, i);
+}
+
+}  // namespace
+
+bool gbkNamesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (isGbkLeadByte(x)) {
+      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+IniFile IniFile::load(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream content;
+  content << file.rdbuf();
+  return fromBytes(content.str());
+}
+
+IniFile IniFile::fromBytes(std::string_view bytes) {
+  IniFile ini;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t newline = bytes.find('\n', start);
+    if (newline == std::string_view::npos) {
+      ini.lines_.push_back({std::string(bytes.substr(start)), ""});
+      break;
+    }
+    std::size_t end = newline;
+    std::string ending = "\n";
+    if (end > start && bytes[end - 1] == '\r') {
+      --end;
+      ending = "\r\n";
+    }
+    ini.lines_.push_back({std::string(bytes.substr(start, end - start)), ending});
+    start = newline + 1;
+  }
+  return ini;
+}
+
+IniFile::Found IniFile::find(std::string_view gbkSection, std::string_view gbkKey) const {
+  Found found;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    auto name = sectionName(lines_[i].text);
+    if (found.sectionLine == npos) {
+      if (name && gbkNamesEqual(*name, gbkSection)) found.sectionLine = i;
+      continue;
+    }
+    if (name) {
+      found.sectionEnd = i;
+      return found;
+    }
+    if (found.keyLine == npos) {
+      auto pair = keyAndValue(lines_[i].text);
+      if (pair && gbkNamesEqual(pair->first, gbkKey)) found.keyLine = i;
+    }
+  }
+  if (found.sectionLine != npos) found.sectionEnd = lines_.size();
+  return found;
+}
+
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
+  Found found = find(utf8ToGbk(section), utf8ToGbk(key));
+  if (found.keyLine == npos) return std::nullopt;
+  std::string_view raw = withoutQuotes(keyAndValue(lines_[found.keyLine].text)->second);
+  raw = raw.substr(0, raw.find('\0'));  // the profile functions hand values over as C strings
+  return gbkToUtf8(cutGbk(raw, kMaxValueBytes));
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view fallback) const {
+  auto text = value(section, key);
+  return text ? *text : std::string(fallback);
+}
+
+long long IniFile::readInt(std::string_view section, std::string_view key, long long fallback) const {
+  auto text = value(section, key);
+  if (!text) return fallback;
+  std::string_view digits = trim(*text);
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
+  long long number = 0;
+  for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    if (number > 100000000000000000LL) break;  // stays far from overflow
+    number = number * 10 + (digits[i] - '0');
+  }
+  return negative ? -number : number;
+}
+
+void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string gbkSection = utf8ToGbk(section);
+  const std::string gbkKey = utf8ToGbk(key);
+  const std::string gbkValue = utf8ToGbk(oneLine(value));
+  const std::string line = gbkKey + "=" + gbkValue;
+  Found found = find(gbkSection, gbkKey);
+  if (found.keyLine != npos) {
+    // The key keeps its spelling in the file, as the profile functions keep it.
+    std::string& text = lines_[found.keyLine].text;
+    text = std::string(keyAndValue(text)->first) + "=" + gbkValue;
+    return;
+  }
+  if (found.sectionLine == npos) {
+    if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = "\r\n";
+    lines_.push_back({"[" + gbkSection + "]", "\r\n"});
+    lines_.push_back({line, "\r\n"});
+    return;
+  }
+  // After the section's last non-blank line, so that a blank line before the next section stays.
+  std::size_t insertAt = found.sectionEnd;
+  while (insertAt > found.sectionLine + 1 && trim(lines_[insertAt - 1].text).empty()) --insertAt;
+  if (lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = "\r\n";
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{line, "\r\n"});
+}
+
+std::string IniFile::bytes() const {
+  std::string out;
+  for (const Line& line : lines_) out += line.text + line.ending;
+  return out;
+}
+
+std::string IniFile::save(const std::string& path) const { return replaceFile(path, bytes()); }
+
+}  // namespace qm

@@ -1,0 +1,24 @@
+#include "ui/common/link_label_widget.h"
+
+#include <QMouseEvent>
+
+namespace qm {
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setMouseTracking(true);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet("color: #0b4fa3; text-decoration: underline; background: transparent;");
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit pressed();
+  QLabel::mousePressEvent(event);
+}
+
+void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  emit mouseMovedTo(at.x(), at.y());
+  QLabel::mouseMoveEvent(event);
+}
+
+}  // namespace qm

@@ -1,0 +1,79 @@
+#include "ui/common/qt_desktop.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "ui/common/qt_interface_thread.h"
+
+namespace qm {
+namespace {
+
+QMessageBox::Icon toQtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQtButtons(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return QMessageBox::Ok;
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Yes: return QMessageBox::Yes;
+    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Cancel: return QMessageBox::Cancel;
+    case MessageAnswer::Retry: return QMessageBox::Retry;
+    case MessageAnswer::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+MessageAnswer fromQtButton(int button) {
+  switch (button) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    case QMessageBox::Retry: return MessageAnswer::Retry;
+    default: return MessageAnswer::Ok;
+  }
+}
+
+}  // namespace
+
+MessageAnswer QtDesktop::showMessage(const Message& message) {
+  MessageAnswer answer = MessageAnswer::Cancel;
+  runOnInterfaceThread([&] {
+    QMessageBox box(toQtIcon(message.icon), QString::fromStdString(message.title),
+                    QString::fromStdString(message.text), toQtButtons(message.buttons), parent_.data());
+    if (message.defaultAnswer) box.setDefaultButton(toQtButton(*message.defaultAnswer));
+    answer = fromQtButton(box.exec());
+  });
+  return answer;
+}
+
+void QtDesktop::openAddress(const std::string& address) {
+  if (address.empty()) return;
+  postToInterfaceThread([url = QUrl(QString::fromStdString(address))] { QDesktopServices::openUrl(url); });
+}
+
+void QtDesktop::setClipboardText(const std::string& text) {
+  runOnInterfaceThread([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
+}
+
+}  // namespace qm

@@ -1,0 +1,24 @@
+#pragma once
+// The desktop seam on Qt: message boxes, the default browser and the clipboard, callable from
+// any thread.
+#include <QPointer>
+#include <QWidget>
+
+#include "base/desktop.h"
+
+namespace qm {
+
+class QtDesktop : public Desktop {
+ public:
+  // Message boxes are shown over `parent` while it exists.
+  void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+  MessageAnswer showMessage(const Message& message) override;
+  void openAddress(const std::string& address) override;
+  void setClipboardText(const std::string& text) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace qm

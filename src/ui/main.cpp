@@ -1,0 +1,55 @@
+// Program start: the process-wide state, then the main window and the message loop.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "base/app_paths.h"
+#include "ui/window/main_window.h"
+#include "app/process_state.h"
+#include "ui/common/qt_desktop.h"
+#include "net/http_library.h"
+
+namespace {
+
+// The browser engine refuses to start its sandbox as root; the program then runs without it.
+void prepareBrowserEngine() {
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// A font that holds Chinese, so no text shows as boxes.
+void chooseInterfaceFont(QApplication& app) {
+  const QStringList families = QFontDatabase::families();
+  for (const char* candidate : {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Noto Sans SC"}) {
+    if (families.contains(QString::fromUtf8(candidate))) {
+      QFont font(QString::fromUtf8(candidate));
+      font.setPixelSize(12);
+      app.setFont(font);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepareBrowserEngine();
+  QApplication app(argc, argv);
+  chooseInterfaceFont(app);
+  qm::initHttpLibrary();
+
+  qm::QtDesktop desktop;
+  const qm::AppPaths paths = qm::AppPaths::fromRunDirectory(qm::AppPaths::programDirectory());
+  if (const std::string problem = qm::checkDirectoryWritable(paths.runDirectory); !problem.empty()) {
+    desktop.showMessage({problem, qm::kMakerMessageTitle, qm::MessageIcon::Error});
+    return 1;
+  }
+
+  qm::ProcessState state(paths);
+  qm::MainWindow window(state, desktop);
+  desktop.setParentWindow(&window);
+  window.show();
+  return app.exec();
+}

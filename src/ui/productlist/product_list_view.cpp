@@ -1,0 +1,212 @@
+#include "ui/productlist/product_list_view.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeView>
+#include <thread>
+
+#include "ui/common/qt_interface_thread.h"
+#include "ui/productlist/advanced_check_dialog.h"
+#include "app/command_wiring.h"
+
+namespace qm {
+namespace {
+
+enum Column { kCheckColumn, kTitleColumn, kPriceColumn, kAttributesColumn };
+
+const char* const kAttributesShown[] = {"无属性", "有属性"};
+
+}  // namespace
+
+ProductListModel::ProductListModel(ProductList& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list), shown_(list.rows()) {
+  list_.setListener(this);
+}
+
+ProductListModel::~ProductListModel() { list_.setListener(nullptr); }
+
+void ProductListModel::rowsReplaced() {
+  postToInterfaceThread([model = QPointer<ProductListModel>(this)] {
+    if (model) model->showCurrentRows();
+  });
+}
+
+bool ProductListModel::current() const { return shown_ == list_.rows(); }
+
+void ProductListModel::showCurrentRows() {
+  std::shared_ptr<ProductRows> newest = list_.rows();
+  if (newest == shown_) return;
+  beginResetModel();
+  shown_ = std::move(newest);
+  list_.setSelectedRow(-1);
+  endResetModel();
+  emit headerDataChanged(Qt::Horizontal, kTitleColumn, kTitleColumn);
+}
+
+void ProductListModel::showChecks() {
+  if (shown_->size() > 0) emit dataChanged(index(0, kCheckColumn), index(rowCount() - 1, kCheckColumn), {Qt::CheckStateRole});
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_->size());
+}
+
+int ProductListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= shown_->size()) return {};
+  const auto r = static_cast<std::size_t>(index.row());
+  const ProductRow& row = shown_->row(r);
+  switch (role) {
+    case Qt::DisplayRole:
+      if (index.column() == kTitleColumn) return QString::fromStdString(row.title);
+      if (index.column() == kPriceColumn) return QString::fromStdString(row.price);
+      if (index.column() == kAttributesColumn) return QString::fromUtf8(kAttributesShown[row.hasAttributes]);
+      return {};
+    case Qt::CheckStateRole:
+      if (index.column() == kCheckColumn) return shown_->checked(r) ? Qt::Checked : Qt::Unchecked;
+      return {};
+    case Qt::TextAlignmentRole:
+      return index.column() >= kPriceColumn ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return {};
+  }
+}
+
+bool ProductListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || index.column() != kCheckColumn || !index.isValid()) return false;
+  shown_->setChecked(static_cast<std::size_t>(index.row()), value.toInt() == Qt::Checked);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags ProductListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.column() == kCheckColumn) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+QVariant ProductListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::TextAlignmentRole) return section >= kPriceColumn ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  switch (section) {
+    case kTitleColumn: return QString::fromStdString(shown_->titleCaption());
+    case kPriceColumn: return QStringLiteral("商品价格");
+    case kAttributesColumn: return QStringLiteral("商品属性");
+    default: return QString();
+  }
+}
+
+void runBesideEventLoop(const std::function<void()>& work) {
+  if (QThread::currentThread() != qApp->thread()) {
+    work();
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QEventLoop loop;
+  std::thread helper([&] {
+    work();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  helper.join();
+  QApplication::restoreOverrideCursor();
+}
+
+ProductListView::ProductListView(QTreeView* view, QWidget* buttonBar, ProcessState& state, Desktop& desktop, QWidget* window)
+    : QObject(window),
+      view_(view),
+      state_(state),
+      desktop_(desktop),
+      window_(window),
+      model_(new ProductListModel(state.productList, this)),
+      commands_(std::make_unique<ProductListCommands>(productListCommands(state, desktop))),
+      menu_(new QMenu(view)) {
+  view_->setModel(model_);
+  view_->setRootIsDecorated(false);
+  view_->setUniformRowHeights(true);
+  view_->setSortingEnabled(false);  // a header click refills in the database's order instead
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QHeaderView* header = view_->header();
+  header->setStretchLastSection(false);
+  header->setSectionsClickable(true);
+  header->setSectionsMovable(false);
+  header->setMinimumSectionSize(kColumnWidths[kCheckColumn]);
+  for (int column = 0; column < ProductListModel::kColumnCount; ++column) view_->setColumnWidth(column, kColumnWidths[column]);
+  connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    state_.productList.sortByColumn(column, state_.currentGroupKey.get());
+    model_->showCurrentRows();
+  });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { state_.productList.setSelectedRow(current.isValid() ? current.row() : -1); });
+  state_.productList.setFillRunner([model = QPointer<ProductListModel>(model_)](const std::function<void()>& work) {
+    runBesideEventLoop(work);
+    if (model && QThread::currentThread() == model->thread()) model->showCurrentRows();
+  });
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { menu_->popup(view_->viewport()->mapToGlobal(position)); });
+  buildMenu();
+  connectButtons(buttonBar);
+}
+
+ProductListView::~ProductListView() { state_.productList.setFillRunner(nullptr); }
+
+// Entries of later features are present and do nothing until those features connect them.
+void ProductListView::buildMenu() {
+  menu_->setObjectName("列表框菜单");
+  auto add = [this](const char* caption, auto command) {
+    QAction* action = menu_->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromUtf8(caption));
+    connect(action, &QAction::triggered, this, command);
+  };
+  auto nothing = [] {};
+  add("查看选定商品", [this] { commands_->viewSelectedItemPage(); });
+  add("删除选定商品", [this] { commands_->deleteSelectedProduct(); });
+  add("去重复勾选商品", [this] { commands_->deleteDuplicateCheckedProducts(); });
+  add("复制勾选商品连接", [this] { commands_->copyCheckedItemAddresses(); });
+  menu_->addSeparator();
+  add("按店铺搜索商品", nothing);
+  add("按类目搜索商品", nothing);
+  add("按商品地址搜索", nothing);
+  menu_->addSeparator();
+  add("勾选所有商品", [this] { setAllChecked(true); });
+  add("高级勾选商品", [this] { openAdvancedCheck(); });
+  add("取消所有勾选", [this] { setAllChecked(false); });
+  add("删除勾选商品", [this] { deleteCheckedOnItsOwnThread(); });
+  menu_->addSeparator();
+  add("登陆淘宝帐号", nothing);
+  add("补全商品属性", nothing);
+}
+
+void ProductListView::connectButtons(QWidget* buttonBar) {
+  if (!buttonBar) return;
+  if (auto* all = buttonBar->findChild<QPushButton*>("按钮4")) connect(all, &QPushButton::clicked, this, [this] { setAllChecked(true); });
+  if (auto* none = buttonBar->findChild<QPushButton*>("按钮5")) connect(none, &QPushButton::clicked, this, [this] { setAllChecked(false); });
+  if (auto* remove = buttonBar->findChild<QPushButton*>("按钮6"))
+    connect(remove, &QPushButton::clicked, this, &ProductListView::deleteCheckedOnItsOwnThread);
+}
+
+void ProductListView::setAllChecked(bool checked) {
+  state_.productList.setAllChecked(checked);
+  model_->showChecks();
+}
+
+void ProductListView::deleteCheckedOnItsOwnThread() {
+  startThread([&state = state_, &desktop = desktop_](std::intptr_t) { productListCommands(state, desktop).deleteCheckedProducts(); }, 0);
+}
+
+void ProductListView::openAdvancedCheck() {
+  AdvancedCheckDialog dialog(state_.productList, desktop_, window_);
+  dialog.exec();
+  model_->showChecks();
+}
+
+}  // namespace qm

@@ -1,0 +1,80 @@
+#pragma once
+// The product list on the data page (超级列表框1): the core ProductList shown through a table
+// model with check boxes, header clicks that sort, the buttons of the button bar and the popup
+// menu "列表框菜单". Fills started on the interface thread run beside its event loop, so a large
+// group never freezes the window.
+#include <QAbstractTableModel>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "base/desktop.h"
+#include "app/process_state.h"
+#include "productlist/product_list.h"
+
+class QMenu;
+class QTreeView;
+
+namespace qm {
+
+class ProductListModel : public QAbstractTableModel, public ProductListListener {
+  Q_OBJECT
+ public:
+  static constexpr int kColumnCount = 4;
+
+  ProductListModel(ProductList& list, QObject* parent);
+  ~ProductListModel() override;
+
+  // Takes the list's newest rows when they differ from the ones shown.
+  void showCurrentRows();
+  // Shows check boxes changed by a command.
+  void showChecks();
+  // True when what is shown is the list's newest fill.
+  bool current() const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  void rowsReplaced() override;  // any thread
+
+ private:
+  ProductList& list_;
+  std::shared_ptr<ProductRows> shown_;
+};
+
+// Runs `work` on a helper thread while the interface thread goes on with its events, with the
+// wait cursor; on any other thread it simply runs it.
+void runBesideEventLoop(const std::function<void()>& work);
+
+class ProductListView : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kColumnWidths[ProductListModel::kColumnCount] = {20, 400, 80, 80};
+
+  ProductListView(QTreeView* view, QWidget* buttonBar, ProcessState& state, Desktop& desktop, QWidget* window);
+  ~ProductListView() override;
+
+  QMenu* menu() const { return menu_; }
+  ProductListModel* model() const { return model_; }
+
+ private:
+  void buildMenu();
+  void connectButtons(QWidget* buttonBar);
+  void setAllChecked(bool checked);
+  void deleteCheckedOnItsOwnThread();
+  void openAdvancedCheck();
+
+  QTreeView* view_;
+  ProcessState& state_;
+  Desktop& desktop_;
+  QWidget* window_;
+  ProductListModel* model_;
+  std::unique_ptr<class ProductListCommands> commands_;
+  QMenu* menu_;
+};
+
+}  // namespace qm

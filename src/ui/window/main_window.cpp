@@ -1,0 +1,408 @@
+#include "ui/window/main_window.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QWebEngineView>
+
+#include "base/busy_panel.h"
+#include "ui/common/busy_panel_view.h"
+#include "app/clock_check.h"
+#include "app/component_check.h"
+#include "base/error_handler.h"
+#include "ui/window/hint_area.h"
+#include "ui/common/link_label_widget.h"
+#include "ui/common/picture_widgets.h"
+#include "ui/common/qt_widget_placement.h"
+#include "base/process_tuning.h"
+#include "ui/common/qt_interface_thread.h"
+#include "app/startup_steps.h"
+#include "ui/groups/group_tree_view.h"
+#include "net/plain_get.h"
+#include "product/clear_all_data.h"
+#include "ui/productlist/product_list_view.h"
+#include "ui/settings/settings_panel.h"
+
+namespace qm {
+namespace {
+
+const char* const kCaption = "Vantrel-Quillmark2006";
+constexpr int kTitleBandHeight = 100;
+
+// Shows or hides the clock warning from the clock-check thread; does nothing once the window
+// is gone.
+class LabelClockWarning : public ClockWarning {
+ public:
+  explicit LabelClockWarning(QLabel* label) : label_(label) {}
+  void setClockWarningVisible(bool visible) override {
+    postToInterfaceThread([label = label_, visible] {
+      if (label) label->setVisible(visible);
+    });
+  }
+
+ private:
+  QPointer<QLabel> label_;
+};
+
+QFrame* makePanel(const QString& name, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setAutoFillBackground(true);
+  return frame;
+}
+
+// A hidden busy panel with its one centred label.
+QFrame* makeBusyPanel(const QString& name, const QString& labelName, QRect geometry, QWidget* parent) {
+  QFrame* panel = makePanel(name, parent);
+  panel->setGeometry(geometry);
+  panel->setStyleSheet(QString("#%1 { background: #fffbe6; border: 1px solid #e0b84c; }").arg(name));
+  auto* label = new QLabel(QString::fromUtf8(kBusyPanelRestingText), panel);
+  label->setObjectName(labelName);
+  label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(0, 0, geometry.width(), geometry.height());
+  panel->hide();
+  return panel;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ProcessState& state, Desktop& desktop, MainWindowOptions options)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint),
+      state_(state),
+      desktop_(desktop),
+      options_(options) {
+  setObjectName("MainWindow");
+  buildFrame();
+  runCreation();
+}
+
+MainWindow::~MainWindow() { runClosingSteps(); }
+
+void MainWindow::buildFrame() {
+  auto* caption = new QLabel(QString::fromUtf8(kCaption), this);
+  caption->setObjectName("标题");
+  caption->setGeometry(14, 6, 300, 22);
+  caption->setStyleSheet("color: white; font-size: 14px; font-weight: bold; background: transparent;");
+
+  connect(makeSmallButton("最小化", QStringLiteral("_"), this), &QPushButton::clicked, this, &QWidget::showMinimized);
+  connect(makeSmallButton("关闭", QStringLiteral("×"), this), &QPushButton::clicked, this, &QWidget::close);
+  makeSmallButton("最小化1", QStringLiteral("□"), this);
+  findChild<QPushButton*>("最小化")->setGeometry(741, 8, 17, 17);
+  findChild<QPushButton*>("最小化1")->setGeometry(762, 8, 17, 17);
+  findChild<QPushButton*>("关闭")->setGeometry(783, 8, 17, 17);
+
+  dataPageButton_ = makePictureButton("数据搜索", QStringLiteral("数据搜索"), this);
+  dataPageButton_->setGeometry(516, 62, 104, 39);
+  helpPageButton_ = makePictureButton("使用帮助", QStringLiteral("使用帮助"), this);
+  helpPageButton_->setGeometry(652, 62, 104, 39);
+  connect(dataPageButton_, &QPushButton::clicked, this, &MainWindow::showDataPage);
+  connect(helpPageButton_, &QPushButton::clicked, this, &MainWindow::showHelpPage);
+
+  hintLabel_ = placeNamed(new LinkLabel(QStringLiteral("不会使用请点击这里."), this), "透明标签12", {368, 56, 124, 17});
+  auto* detailLabel = placeNamed(new LinkLabel(QStringLiteral("详细帮助"), this), "透明标签9", {368, 82, 56, 17});
+  auto openHelp = [this] { desktop_.openAddress(state_.endpoints.makerHelpPage()); };
+  connect(hintLabel_, &LinkLabel::pressed, this, openHelp);
+  connect(detailLabel, &LinkLabel::pressed, this, openHelp);
+  connect(hintLabel_, &LinkLabel::mouseMovedTo, this, &MainWindow::onHintLabelMouseMove);
+  hintTimer_ = new QTimer(this);
+  hintTimer_->setObjectName("时钟1");
+  connect(hintTimer_, &QTimer::timeout, this, &MainWindow::onHintTimerTick);
+
+  pages_ = placeNamed(new QTabWidget(this), "高级选择夹1", {11, 101, 788, 420});
+  pages_->tabBar()->hide();  // the two picture buttons switch the pages
+  pages_->setDocumentMode(true);
+  auto* dataPage = new QWidget;
+  dataPage->setObjectName("数据页");
+  auto* helpPage = new QWidget;
+  helpPage->setObjectName("帮助页");
+  pages_->addTab(dataPage, QStringLiteral("数据搜索"));
+  pages_->addTab(helpPage, QStringLiteral("使用帮助"));
+  buildDataPage(dataPage);
+  buildPanels(dataPage);
+  buildHelpPage(helpPage);
+  buildHintPictures();
+  showDataPage();
+}
+
+void MainWindow::buildDataPage(QWidget* page) {
+  groupTree_ = placeNamed(new QTreeView(page), "树型框1", {8, 8, 167, 379});
+  groupTree_->setHeaderHidden(true);
+  productList_ = placeNamed(new QTreeView(page), "超级列表框1", {174, 8, 609, 380});
+  productList_->setRootIsDecorated(false);
+  productList_->setAlternatingRowColors(true);
+
+  auto* banner = placeNamed(new ClickablePicture(page), "图片框3", {8, 385, 167, 46});
+  banner->setPixmap(bannerPicture(banner->size()));
+  banner->setCursor(Qt::PointingHandCursor);
+  connect(banner, &ClickablePicture::pressed, this, [this] { desktop_.openAddress(state_.endpoints.makerHomePage()); });
+
+  QFrame* buttonBar = makePanel("画板2", page);
+  buttonBar->setGeometry(174, 387, 609, 44);
+  struct Command { const char* name; const char* caption; int x; int width; };
+  const Command commands[] = {
+      {"按钮4", "全选", 6, 62},           {"按钮5", "全不选", 72, 62},
+      {"按钮6", "删除已选商品", 138, 100}, {"按钮10", "清空所有数据", 242, 100},
+      {"按钮11", "参数设置", 346, 84},     {"按钮3", "导出商品文件", 434, 110},
+      {"按钮2", "下载商品属性", 548, 56},
+  };
+  for (const Command& command : commands)
+    makeCommandButton(command.name, QString::fromUtf8(command.caption), buttonBar)->setGeometry(command.x, 8, command.width, 28);
+  buttonBar->findChild<QPushButton*>("按钮2")->hide();
+}
+
+void MainWindow::buildPanels(QWidget* page) {
+  downloadPanel_ = makePanel("画板1", page);
+  downloadPanel_->resize(525, 296);
+  placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
+  clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
+                             {8, 246, 360, 20});
+  clockWarning_->setStyleSheet("color: #d01010;");
+  clockWarning_->hide();
+  auto* closeDownload = makeSmallButton("关闭2", QStringLiteral("×"), downloadPanel_);
+  closeDownload->setGeometry(500, 5, 17, 17);
+  connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
+  downloadPanel_->hide();
+
+  settingsPanel_ = new QGroupBox(QStringLiteral("系 统 参 数 设 置"), page);
+  settingsPanel_->setObjectName("外形框1");
+  settingsPanel_->setAutoFillBackground(true);
+  settingsPanel_->resize(525, 271);
+  auto* settingsControls = new SettingsPanel(settingsPanel_, state_, desktop_);
+  connect(page->findChild<QPushButton*>("按钮11"), &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
+  settingsPanel_->hide();
+
+  makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
+  QFrame* clearingPanel = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  // "清空所有数据" asks, deletes and reopens on a thread of its own; the panel shows meanwhile.
+  auto clearingView = std::make_shared<BusyPanelView>(clearingPanel, clearingPanel->findChild<QLabel*>("标签8"));
+  connect(page->findChild<QPushButton*>("按钮10"), &QPushButton::clicked, this, [this, clearingView] {
+    startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
+      clearAll(state.productStore, state.paths.runDirectory, desktop, *clearingView);
+    }, 0);
+  });
+
+  auto* loginHint = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
+  placeNamed(loginHint, "登陆提示_标签", {8, 8, 775, 25})->hide();
+  auto* loginDone = new LinkLabel(QStringLiteral("登陆完毕"), page);
+  placeNamed(loginDone, "透明标签6", {700, 12, 60, 17})->hide();
+
+  attributePanel_ = makePanel("画板3", page);
+  attributePanel_->setGeometry(714, 451, 384, 200);
+  auto* closeAttributes = makeSmallButton("封面_关闭钮1", QStringLiteral("×"), attributePanel_);
+  closeAttributes->setGeometry(360, 5, 17, 17);
+  connect(closeAttributes, &QPushButton::clicked, attributePanel_, &QWidget::hide);
+  attributePanel_->hide();
+}
+
+void MainWindow::buildHelpPage(QWidget* page) {
+  auto* intro = new QLabel(page);
+  intro->setObjectName("帮助说明");
+  intro->setGeometry(16, 12, 756, 160);
+  intro->setWordWrap(true);
+  intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  intro->setText(QStringLiteral(
+      "<h3>Quillmark 商品助手</h3>"
+      "<p>把淘宝、天猫上已发布的宝贝复制到本机的商品库, 按分组保存, 再导出成淘宝助理可以导入的数据文件."
+      " 导出时可以改写价格、库存和描述.</p>"
+      "<p>第一步: 在左边的分组上点右键添加分组; 第二步: 在商品列表上点右键选择下载方式, 粘贴宝贝地址后开始下载;"
+      " 第三步: 勾选商品, 点击\"导出商品文件\".</p>"));
+  helpGroup_ = placeNamed(new QGroupBox(QStringLiteral("软 件 说 明"), page), "分组框4", {9, 180, 773, 252});
+}
+
+void MainWindow::buildHintPictures() {
+  const char* const names[] = {"Help1", "Help2", "Help3"};
+  for (int i = 0; i < 3; ++i) {
+    hintPictures_[i] = new QLabel(this);
+    hintPictures_[i]->setObjectName(names[i]);
+    hintPictures_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hintPictures_[i]->setAttribute(Qt::WA_TranslucentBackground);
+    hintPictures_[i]->setStyleSheet("background: transparent;");
+    hintPictures_[i]->hide();
+  }
+}
+
+void MainWindow::runCreation() {
+  state_.started = true;                                   // 1
+  startClockCheck();                                       // 2
+  placeHintPictures();                                     // 3
+  placeWindowAndPanels();                                  // 4
+  // 5: the paths were filled from the program's directory before the window, so that the run
+  //    directory could be checked first.
+  startup::writeDatabaseIfMissing(state_, desktop_);       // 6
+  bindGroupTree();                                         // 7
+  startup::loadGroupTree(state_, desktop_);
+  if (startup::addDefaultGroupsIfEmpty(state_))            // 8
+    showDefaultGroups();
+  // 9: the database needs no connection string.
+  setWindowTitle(QString::fromUtf8(kCaption));             // 10
+  startup::openProductStore(state_, desktop_);             // 11
+  selectFirstGroup();                                      // 12
+  startup::loadSettings(state_, desktop_);                 // 13
+  if (options_.tuneProcess) trimWorkingSet();              // 14
+  // 15: commands need no extra routing through the system menu here.
+  runComponentCheck();                                     // 16
+  createHelpView();                                        // 17
+  if (options_.installErrorHandler)                        // 18
+    installErrorHandler(desktop_);
+  if (options_.tuneProcess) restrictToFirstProcessor();    // 19
+}
+
+void MainWindow::startClockCheck() {
+  auto warning = std::make_shared<LabelClockWarning>(clockWarning_);
+  startThread([address = state_.endpoints.timePage, clock = state_.clock, warning](std::intptr_t) {
+    runClockCheck(address, *clock, [](const std::string& page) { return plainGet(page); }, *warning);
+  }, 0);
+}
+
+void MainWindow::placeHintPictures() {
+  const QRect places[] = {{50, 20, 251, 97}, {400, 50, 311, 63}, {500, 300, 229, 101}};
+  const char* const pictures[] = {":/hints/help1.png", ":/hints/help2.png", ":/hints/help3.png"};
+  for (int i = 0; i < 3; ++i) {
+    hintPictures_[i]->setGeometry(places[i]);
+    hintPictures_[i]->setPixmap(QPixmap(pictures[i]));
+    hintPictures_[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hintPictures_[i]->raise();
+  }
+}
+
+void MainWindow::placeWindowAndPanels() {
+  resize(kWidth, kHeight);
+  pages_->resize(pages_->width(), 438);
+  downloadPanel_->move(208, 43);
+  settingsPanel_->move(216, 59);
+}
+
+// The views follow the core's tree and list from here on; the file is bound and loaded next.
+void MainWindow::bindGroupTree() {
+  groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
+  productListView_ = new ProductListView(productList_, findChild<QWidget*>("画板2"), state_, desktop_, this);
+}
+
+void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
+
+// Index 1 is the item after the root: "默认分组" in a new tree. Selecting it lists its products.
+void MainWindow::selectFirstGroup() { state_.groupTree.select(1); }
+
+void MainWindow::runComponentCheck() {
+  const ComponentCheckResult result = qm::runComponentCheck(libraryProbes(), desktop_);
+  if (result.useBuiltInPatternEngine) state_.builtInPatternEngine = true;
+}
+
+void MainWindow::createHelpView() {
+  if (!options_.browserViews) return;
+  auto* view = placeNamed(new QWebEngineView(helpGroup_), "帮助网页", {5, 16, 765, 230});
+  const std::string page = state_.endpoints.softwareDescriptionPage();
+  view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
+  view->show();
+}
+
+int MainWindow::currentPage() const { return pages_->currentIndex(); }
+
+void MainWindow::showDataPage() {
+  helpPageButton_->setEnabled(true);
+  dataPageButton_->setEnabled(false);
+  pages_->setCurrentIndex(0);
+}
+
+void MainWindow::showHelpPage() {
+  helpPageButton_->setEnabled(false);
+  dataPageButton_->setEnabled(true);
+  pages_->setCurrentIndex(1);
+}
+
+void MainWindow::onHintLabelMouseMove(int x, int y) {
+  const bool inside = insideHintArea(x, y);
+  setHintPicturesVisible(inside);
+  if (inside)
+    hintTimer_->start(100);
+  else
+    hintTimer_->stop();
+}
+
+void MainWindow::onHintTimerTick() {
+  const QPoint mouse = QCursor::pos();
+  const int x = mouse.x() - geometry().left() - hintLabel_->geometry().left();
+  const int y = mouse.y() - geometry().top() - hintLabel_->geometry().top();
+  if (!insideHintArea(x, y)) {
+    setHintPicturesVisible(false);
+    hintTimer_->stop();
+  }
+}
+
+bool MainWindow::hintPicturesShown() const { return !hintPictures_[0]->isHidden(); }
+
+void MainWindow::setHintPicturesVisible(bool visible) {
+  for (QLabel* picture : hintPictures_) {
+    picture->setVisible(visible);
+    if (visible) picture->raise();
+  }
+}
+
+void MainWindow::runClosingSteps() {
+  if (closed_) return;
+  closed_ = true;
+  hintTimer_->stop();
+  desktop_.openAddress(state_.endpoints.makerExitPage());
+  startup::saveGroupTree(state_, desktop_);
+  startup::closeProductStore(state_);
+  startup::saveSettings(state_, desktop_);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  runClosingSteps();  // closing never asks: a running download does not hold the window
+  event->accept();
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !firstActivationSeen_) {
+    firstActivationSeen_ = true;
+    productList_->hide();  // forces the list to redraw once it is on screen
+    productList_->show();
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient band(0, 0, 0, kTitleBandHeight);
+  band.setColorAt(0, QColor("#2f6fbf"));
+  band.setColorAt(1, QColor("#9cc5f0"));
+  painter.fillRect(QRect(0, 0, width(), kTitleBandHeight), band);
+  painter.fillRect(QRect(0, kTitleBandHeight, width(), height() - kTitleBandHeight), QColor("#eaf2fb"));
+  painter.setPen(QColor("#1d4f8c"));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setPixelSize(26);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(24, 40, 330, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quillmark 商品助手"));
+}
+
+// The window has no system frame: dragging its title band moves it.
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && event->position().y() < kTitleBandHeight)
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  else
+    dragOffset_ = {};
+  QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull())
+    move(event->globalPosition().toPoint() - dragOffset_);
+  QWidget::mouseMoveEvent(event);
+}
+
+}  // namespace qm

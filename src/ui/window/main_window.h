@@ -1,0 +1,100 @@
+#pragma once
+// The program's one top-level window: its own frame and buttons, the page switch, the data page
+// with the group tree, the product list and their panels, and the help page.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "base/desktop.h"
+#include "app/process_state.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
+
+namespace qm {
+
+class GroupTreeView;
+class LinkLabel;
+class ProductListView;
+
+struct MainWindowOptions {
+  bool browserViews = true;        // the help page's and the login's web views
+  bool tuneProcess = true;         // working set and processor affinity
+  bool installErrorHandler = true;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 810;
+  static constexpr int kHeight = 550;
+
+  MainWindow(ProcessState& state, Desktop& desktop, MainWindowOptions options = {});
+  ~MainWindow() override;
+
+  // The page shown: 0 the data page, 1 the help page.
+  int currentPage() const;
+  void showDataPage();
+  void showHelpPage();
+  // The hint rule for a mouse at x, y over "不会使用请点击这里."
+  void onHintLabelMouseMove(int x, int y);
+  bool hintPicturesShown() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void buildFrame();
+  void buildDataPage(QWidget* page);
+  void buildPanels(QWidget* page);
+  void buildHelpPage(QWidget* page);
+  void buildHintPictures();
+
+  // Window creation, in its fixed order.
+  void runCreation();
+  void startClockCheck();
+  void placeHintPictures();
+  void placeWindowAndPanels();
+  void bindGroupTree();
+  void showDefaultGroups();
+  void selectFirstGroup();
+  void runComponentCheck();
+  void createHelpView();
+
+  void runClosingSteps();
+  void onHintTimerTick();
+  void setHintPicturesVisible(bool visible);
+
+  ProcessState& state_;
+  Desktop& desktop_;
+  MainWindowOptions options_;
+  bool closed_ = false;
+  bool firstActivationSeen_ = false;
+  QPoint dragOffset_;
+
+  QTabWidget* pages_ = nullptr;
+  QPushButton* dataPageButton_ = nullptr;
+  QPushButton* helpPageButton_ = nullptr;
+  LinkLabel* hintLabel_ = nullptr;
+  QTimer* hintTimer_ = nullptr;
+  QLabel* hintPictures_[3] = {nullptr, nullptr, nullptr};
+  QTreeView* groupTree_ = nullptr;
+  QTreeView* productList_ = nullptr;
+  GroupTreeView* groupTreeView_ = nullptr;
+  ProductListView* productListView_ = nullptr;
+  QFrame* downloadPanel_ = nullptr;
+  QLabel* clockWarning_ = nullptr;
+  QGroupBox* settingsPanel_ = nullptr;
+  QFrame* attributePanel_ = nullptr;
+  QGroupBox* helpGroup_ = nullptr;
+};
+
+}  // namespace qm

@@ -1,0 +1,64 @@
+#include "base/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+TEST(IniFile, ReadsNamesWithoutRegardToCaseFirstOneWinning) {
+  const IniFile ini = IniFile::fromBytes(
+      "; comment\r\n[SET]\r\n  thread = 3 \r\nThread=4\r\nName=\"quoted\"\r\n[Set]\r\nOther=1\r\n");
+  EXPECT_EQ(ini.readString("Set", "Thread", ""), "3");
+  EXPECT_EQ(ini.readInt("set", "THREAD", 0), 3);
+  EXPECT_EQ(ini.readString("Set", "Name", ""), "quoted");
+  EXPECT_EQ(ini.readString("Set", "Other", "none"), "none");  // only the first [Set] is read
+  EXPECT_EQ(ini.readInt("Set", "Missing", 7), 7);
+}
+
+TEST(IniFile, WritesOneKeyInPlaceAndKeepsEveryOtherByte) {
+  const std::string original =
+      "; 注释\r\n[Hosts]\r\nMakerSite=http://m\r\n\r\n[Set]\r\nThread=3\r\nUnknown=keep me\r\n\r\n[Tail]\nx=1";
+  IniFile ini = IniFile::fromBytes(utf8ToGbk(original));
+  ini.set("set", "thread", "5");
+  ini.set("Set", "OutPorp", "真");
+  ini.set("New", "Key", "v");
+  EXPECT_EQ(gbkToUtf8(ini.bytes()),
+            "; 注释\r\n[Hosts]\r\nMakerSite=http://m\r\n\r\n[Set]\r\nThread=5\r\nUnknown=keep me\r\nOutPorp=真\r\n"
+            "\r\n[Tail]\nx=1\r\n[New]\r\nKey=v\r\n");
+  EXPECT_EQ(ini.readString("Set", "OutPorp", ""), "真");
+}
+
+TEST(IniFile, AValueCannotBreakIntoLinesAndEndsAtAZeroByte) {
+  IniFile ini = IniFile::fromBytes(std::string("[Set]\nA=1") + '\0' + "tail\nB=2\n");
+  EXPECT_EQ(ini.readString("Set", "A", ""), "1");
+  ini.set("Set", "B", "x\r\n[Hosts]\r\nMakerSite=evil");
+  EXPECT_EQ(ini.readString("Set", "B", ""), "x  [Hosts]  MakerSite=evil");
+  EXPECT_FALSE(ini.value("Hosts", "MakerSite"));
+}
+
+TEST(IniFile, ValuesAreGbkOnDiskAndLongValuesAreCut) {
+  test::TempDir dir;
+  IniFile ini;
+  ini.set("Set", "Title", "墨黑");
+  ini.set("Set", "Long", std::string(20000, 'a'));
+  ASSERT_EQ(ini.save(dir.file("Config.ini")), "");
+  const std::string bytes = test::readFile(dir.file("Config.ini"));
+  EXPECT_NE(bytes.find("Title=\xC4\xAB\xBA\xDA"), std::string::npos);
+  const IniFile loaded = IniFile::load(dir.file("Config.ini"));
+  EXPECT_EQ(loaded.readString("Set", "Title", ""), "墨黑");
+  EXPECT_EQ(loaded.readString("Set", "Long", "").size(), IniFile::kMaxValueBytes);
+}
+
+TEST(IniFile, SaveIntoAMissingFolderReportsTheFile) {
+  test::TempDir dir;
+  IniFile ini;
+  ini.set("Set", "A", "1");
+  const std::string error = ini.save(dir.file("missing/Config.ini"));
+  EXPECT_NE(error.find("Config.ini"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm

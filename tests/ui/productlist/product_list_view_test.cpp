@@ -1,0 +1,140 @@
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "ui/window/main_window.h"
+#include "groups/category_file.h"
+#include "support/fixed_clock.h"
+#include "support/recording_desktop.h"
+#include "support/stored_products.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+
+class ProductListViewTest : public QObject {
+  Q_OBJECT
+
+  // A run directory with two groups below 默认分组 and a few products, and the window on it.
+  struct Fixture {
+    test::TempDir dir;
+    ProcessState state{AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>()};
+    test::RecordingDesktop desktop;
+    std::unique_ptr<MainWindow> window;
+
+    Fixture() {
+      test::writeFile(state.paths.groupFile,
+                      serializeCategoryFile({{"所有分组", 0, 0, 0, 3, 1}, {"默认分组", 0, 0, 0, 2, 2}, {"鞋", 0, 0, 0, 0, 3}}));
+      ProductStore store(state.paths.databaseFile);
+      store.open();
+      test::storeProducts(store, {{"b", "默认分组", "100", "1", "颜色:红"}, {"c", "默认分组", "9.5"},
+                                  {"a", "默认分组", "10"}, {"靴子", "默认分组-鞋"}});
+      store.close();
+      window = std::make_unique<MainWindow>(state, desktop, MainWindowOptions{false, false, false});
+      window->show();
+    }
+    QTreeView* tree() const { return window->findChild<QTreeView*>("树型框1"); }
+    QTreeView* list() const { return window->findChild<QTreeView*>("超级列表框1"); }
+    QStringList column(int c) const {
+      QStringList out;
+      for (int r = 0; r < list()->model()->rowCount(); ++r) out << list()->model()->index(r, c).data().toString();
+      return out;
+    }
+    QModelIndex treeIndex(const QString& name) const {
+      const auto found = tree()->model()->match(tree()->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+      return found.isEmpty() ? QModelIndex() : found.first();
+    }
+    QStringList menuEntries(const char* name) const {
+      QStringList out;
+      for (QAction* action : window->findChild<QMenu*>(name)->actions()) out << (action->isSeparator() ? "-" : action->text());
+      return out;
+    }
+  };
+
+ private slots:
+  void startShowsTheTreeAndListsTheFirstGroup() {
+    Fixture f;
+    const QModelIndex root = f.treeIndex("所有分组");
+    QVERIFY(root.data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(f.tree()->isExpanded(root));
+    QCOMPARE(f.tree()->currentIndex(), f.treeIndex("默认分组"));
+    QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组"));
+    QCOMPARE(f.column(1), QStringList({"b", "c", "a"}));
+    QCOMPARE(f.column(3), QStringList({"有属性", "无属性", "无属性"}));
+    QAbstractItemModel* model = f.list()->model();
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("宝贝标题[3]"));
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("商品价格"));
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QString("商品属性"));
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    const int widths[] = {20, 400, 80, 80};
+    for (int c = 0; c < 4; ++c) QCOMPARE(f.list()->columnWidth(c), widths[c]);
+    QCOMPARE(f.menuEntries("树型框菜单"), QStringList({"添加分组", "删除分组", "-", "修改分组"}));
+    QCOMPARE(f.menuEntries("列表框菜单"),
+             QStringList({"查看选定商品", "删除选定商品", "去重复勾选商品", "复制勾选商品连接", "-", "按店铺搜索商品",
+                          "按类目搜索商品", "按商品地址搜索", "-", "勾选所有商品", "高级勾选商品", "取消所有勾选",
+                          "删除勾选商品", "-", "登陆淘宝帐号", "补全商品属性"}));
+    QVERIFY(!(f.tree()->model()->flags(root) & Qt::ItemIsEditable));  // the root keeps its name
+  }
+
+  void headerClicksSortWithTheSharedDirection() {
+    Fixture f;
+    QHeaderView* header = f.list()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(f.column(1), QStringList({"a", "b", "c"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 10, 5));
+    QCOMPARE(f.column(2), QStringList({"100", "10", "9.5"}));
+  }
+
+  void checkBoxesAndButtonsReachTheCoreList() {
+    Fixture f;
+    QAbstractItemModel* model = f.list()->model();
+    QVERIFY(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(f.state.productList.checkedRows(false).titles, std::vector<std::string>{"c"});
+    QTest::mouseClick(f.window->findChild<QPushButton*>("按钮4"), Qt::LeftButton);
+    QCOMPARE(model->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(f.window->findChild<QPushButton*>("按钮5"), Qt::LeftButton);
+    QVERIFY(f.state.productList.checkedRows(false).titles.empty());
+
+    model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QTest::mouseClick(f.window->findChild<QPushButton*>("按钮6"), Qt::LeftButton);  // deletes on a thread
+    QTRY_COMPARE(f.column(1), QStringList({"c", "a"}));
+  }
+
+  void rightClickSelectsTheGroupBeforeTheMenuAndDownloadsKeepTheList() {
+    Fixture f;
+    const QModelIndex shoes = f.treeIndex("鞋");
+    const QPoint at = f.tree()->visualRect(shoes).center();
+    emit f.tree()->customContextMenuRequested(at);
+    auto* menu = f.window->findChild<QMenu*>("树型框菜单");
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组-鞋"));
+    QCOMPARE(f.column(1), QStringList({"靴子"}));
+
+    f.state.run.downloading = true;
+    f.tree()->setCurrentIndex(f.treeIndex("默认分组"));
+    QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组-鞋"));
+    QCOMPARE(f.column(1), QStringList({"靴子"}));
+  }
+
+  void editingANameRenamesTheGroupAndItsProducts() {
+    Fixture f;
+    const QModelIndex shoes = f.treeIndex("鞋");
+    f.tree()->setCurrentIndex(shoes);
+    QVERIFY(f.tree()->model()->setData(shoes, QString("靴"), Qt::EditRole));
+    QCOMPARE(f.treeIndex("靴").isValid(), true);
+    QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组-靴"));
+    QCOMPARE(test::titlesUnder(f.state.productStore, "默认分组-靴"), std::vector<std::string>{"靴子"});
+    QVERIFY(!f.tree()->model()->setData(f.treeIndex("靴"), QString("a?"), Qt::EditRole));
+    QCOMPARE(QString::fromStdString(f.desktop.messages().back().title), QString("友情提示"));
+  }
+};
+
+}  // namespace qm
+
+QTEST_MAIN(qm::ProductListViewTest)
+#include "product_list_view_test.moc"

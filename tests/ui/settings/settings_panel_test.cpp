@@ -1,0 +1,212 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "ui/window/main_window.h"
+#include "base/ini_file.h"
+#include "support/recording_desktop.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+
+class SettingsPanelTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    test::TempDir dir;
+    std::unique_ptr<ProcessState> state;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Fixture(const std::string& config = "") {
+      if (!config.empty()) test::writeFile(dir.file("Config.ini"), utf8ToGbk(config));
+      state = std::make_unique<ProcessState>(AppPaths::fromRunDirectory(dir.str()));
+      window = std::make_unique<MainWindow>(*state, desktop, MainWindowOptions{false, false, false});
+    }
+    template <typename T>
+    T* find(const char* name) const {
+      T* widget = window->findChild<T*>(QString::fromUtf8(name));
+      if (!widget) qFatal("no control %s", name);
+      return widget;
+    }
+    QWidget* panel() const { return find<QGroupBox>("外形框1"); }
+    void click(const char* name) const { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void openPanel() const {
+      click("按钮11");
+      if (panel()->isHidden()) qFatal("the settings panel did not open");
+    }
+    void type(const char* name, const QString& text) const {
+      QLineEdit* edit = find<QLineEdit>(name);
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+    }
+    bool checked(const char* name) const { return find<QAbstractButton>(name)->isChecked(); }
+    std::string saved(const char* key) const {
+      return IniFile::load(dir.file("Config.ini")).readString("Set", key, "<missing>");
+    }
+  };
+
+ private slots:
+  void everyControlHasItsNameAndCaption() {
+    Fixture f;
+    QCOMPARE(f.find<QGroupBox>("外形框1")->title(), QString("系 统 参 数 设 置"));
+    const std::pair<const char*, const char*> captions[] = {
+        {"选择框1", "下载所有的商品主图"},
+        {"选择框11", "从第二张主图开始下载"},
+        {"选择框2", "不需要导出商品销售属性.[某些类目商品销售属性为必填项,请谨慎选择]"},
+        {"选择框3", "将所有商品库存修改为:              件"},
+        {"选择框4", "将所有的商品价格修改为:"},
+        {"选择框5", "小数位四舍五入"},
+        {"选择框6", "下载销售属性图片"},
+        {"选择框7", "去掉商品描述中所有连接"},
+        {"选择框8", "描述图片处理:"},
+        {"选择框9", "下载手机描述详情"},
+        {"单选框4", "下载至本地电脑"},
+        {"单选框6", "不处理"},
+        {"单选框5", "外链方式(需图片搬家)"},
+        {"按钮12", "保 存"},
+        {"按钮13", "关 闭"},
+    };
+    for (const auto& [name, caption] : captions)
+      QCOMPARE(f.find<QAbstractButton>(name)->text(), QString::fromUtf8(caption));
+    QCOMPARE(f.find<QLabel>("透明标签5")->text(), QString("详细说明"));
+    QCOMPARE(f.find<QLabel>("超级链接框1")->text(), QString("参数设置说明"));
+    for (const char* edit : {"商品件数", "倍数", "加数"}) f.find<QLineEdit>(edit);
+    f.find<QPushButton>("关闭1");
+  }
+
+  // A caption wider than its control would be cut off on screen.
+  void everyCaptionFitsItsControlInsideThePanel() {
+    Fixture f;
+    f.openPanel();
+    const QRect inside = f.panel()->rect();
+    for (QWidget* control : f.panel()->findChildren<QWidget*>()) {
+      if (control->objectName().isEmpty() || control->objectName() == "参数设置内容") continue;
+      const QByteArray name = control->objectName().toUtf8();
+      QVERIFY2(inside.contains(control->geometry()), name.constData());
+      QString text;
+      int room = control->width();
+      if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        text = button->text();
+        if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+          QStyleOptionButton option;
+          option.initFrom(button);
+          const auto element = qobject_cast<QCheckBox*>(control) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+          room = control->style()->subElementRect(element, &option, button).width();
+        }
+      } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        text = label->text();
+      }
+      QVERIFY2(control->fontMetrics().horizontalAdvance(text) <= room, name.constData());
+    }
+  }
+
+  void settingsButtonTogglesThePanelWithTheLoadedValues() {
+    Fixture f("[Set]\nDownDesPic=7\nDellink=假\nMultiple=2\nNumber=30\n");
+    QVERIFY(f.panel()->isHidden());
+    f.openPanel();
+    QVERIFY(f.checked("单选框4"));
+    QVERIFY(!f.checked("选择框7"));
+    QVERIFY(f.checked("选择框1") && f.checked("选择框6") && f.checked("选择框9") && f.checked("选择框8"));
+    QCOMPARE(f.find<QLineEdit>("倍数")->text(), QString("2"));
+    QCOMPARE(f.find<QLineEdit>("商品件数")->text(), QString("30"));
+    f.click("按钮11");
+    QVERIFY(f.panel()->isHidden());
+  }
+
+  void leavingOutSalesPropertiesLocksThePriceAndStockOptions() {
+    Fixture f("[Set]\nChNumber=真\nChPrice=真\n");
+    f.openPanel();
+    const char* const locked[] = {"选择框3", "选择框4", "商品件数", "倍数", "加数"};
+    for (bool checked : {true, false}) {
+      f.click("选择框2");
+      QCOMPARE(f.checked("选择框2"), checked);
+      QVERIFY(!f.checked("选择框3") && !f.checked("选择框4"));
+      for (const char* name : locked) QVERIFY2(f.find<QWidget>(name)->isEnabled() != checked, name);
+      QVERIFY(!f.state->settings.panelOptions().chPrice);
+    }
+  }
+
+  void checkingPriceRewriteFillsAnEmptyFactorAndAddend() {
+    Fixture f("[Set]\nMultiple=\nAddPrice=\n");
+    f.openPanel();
+    f.click("选择框4");
+    QCOMPARE(f.find<QLineEdit>("倍数")->text(), QString("1"));
+    QCOMPARE(f.find<QLineEdit>("加数")->text(), QString("0"));
+    QVERIFY(f.state->settings.panelOptions().chPrice);
+  }
+
+  void descriptionPictureHandlingCannotBeSwitchedOff() {
+    Fixture f;
+    f.openPanel();
+    f.click("选择框8");
+    QVERIFY(f.checked("选择框8"));
+    f.click("单选框5");
+    QVERIFY(f.checked("单选框5") && !f.checked("单选框4"));
+    QCOMPARE(f.state->settings.form().descriptionPictures, DescriptionPictures::Relocate);
+  }
+
+  void anEditedFactorActsAtOnceAndClosingRestoresTheSavedOne() {
+    for (const char* closer : {"按钮13", "关闭1"}) {
+      Fixture f("[Set]\nMultiple=2\n");
+      f.openPanel();
+      f.type("倍数", "1.8");
+      f.click("选择框5");
+      QCOMPARE(f.state->settings.panelOptions().multiple, std::string("1.8"));
+      QVERIFY(f.state->settings.panelOptions().round);
+      f.click(closer);
+      QVERIFY(f.panel()->isHidden());
+      QCOMPARE(f.state->settings.panelOptions().multiple, std::string("2"));
+      QVERIFY(!f.state->settings.panelOptions().round);
+      f.openPanel();
+      QCOMPARE(f.find<QLineEdit>("倍数")->text(), QString("2"));
+    }
+  }
+
+  void saveWritesThePanelReportsAndHides() {
+    Fixture f("[Hosts]\nMakerSite=http://maker.example\n[Set]\nDownDesPic=7\n");
+    f.openPanel();
+    f.click("选择框11");
+    f.type("加数", "3");
+    f.click("按钮12");
+    QVERIFY(f.panel()->isHidden());
+    const auto messages = f.desktop.messages();
+    QCOMPARE(messages.size(), std::size_t(1));
+    QCOMPARE(messages[0].text, std::string("保存完成"));
+    QCOMPARE(f.saved("DownDesPic"), std::string("1"));
+    QCOMPARE(f.saved("DownTwoPic"), std::string("真"));
+    QCOMPARE(f.saved("AddPrice"), std::string("3"));
+    QVERIFY(f.state->settings.record()->downTwoPic);
+    QCOMPARE(IniFile::load(f.dir.file("Config.ini")).readString("Hosts", "MakerSite", ""), std::string("http://maker.example"));
+  }
+
+  void helpLinksOpenTheMakersPages() {
+    Fixture f("[Hosts]\nMakerSite=http://maker.example\n");
+    f.openPanel();
+    for (const char* link : {"透明标签5", "超级链接框1"}) QTest::mouseClick(f.find<QLabel>(link), Qt::LeftButton);
+    const std::vector<std::string> expected{f.state->endpoints.settingsHelpPage(), f.state->endpoints.makerHelpPage()};
+    QCOMPARE(f.desktop.openedAddresses(), expected);
+  }
+
+  void closingTheWindowSavesWhatTheOpenPanelShows() {
+    Fixture f;
+    f.openPanel();
+    f.click("选择框9");
+    f.type("商品件数", "99");
+    f.window.reset();
+    QCOMPARE(f.saved("Wireless"), std::string("假"));
+    QCOMPARE(f.saved("Number"), std::string("99"));
+  }
+};
+
+}  // namespace qm
+
+QTEST_MAIN(qm::SettingsPanelTest)
+#include "settings_panel_test.moc"
