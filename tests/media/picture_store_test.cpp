@@ -141,6 +141,10 @@ TEST_F(PictureStoreTest, ARetryThatBringsNothingLeavesTheCutPictureAsItWas) {
   const std::string name = store().fetchPicture(pictures.address("/T1cut.jpg"));
   EXPECT_EQ(stored(name), kCutShort);
   EXPECT_EQ(requestsFor(pictures.requests(), "/T1cut.jpg?99"), 2u);  // switch, then plain
+  // The stored cut picture is retried the next time, and again kept when nothing comes.
+  store().fetchPicture(pictures.address("/T1cut.jpg"));
+  EXPECT_EQ(stored(name), kCutShort);
+  EXPECT_EQ(requestsFor(pictures.requests(), "/T1cut.jpg?99"), 4u);
 }
 
 TEST_F(PictureStoreTest, WithoutContentLengthTheDownloaderWritesNothingAndTheSwitchStoresIt) {
