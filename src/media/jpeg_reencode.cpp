@@ -1,176 +1,201 @@
 #include "media/jpeg_reencode.h"
 
-// libjpeg reports errors by calling error_exit, which must not return: it jumps back to the
-// setjmp of the function that started the work. Those functions therefore hold no C++ object
-// with a destructor of their own; what they fill belongs to their caller.
+// The picture streams through row by row: from the file through the decoder into the JPEG
+// encoder and out to a temporary file, so memory stays at a few rows (an interlaced PNG, whose
+// rows come in several passes, is held whole).
+//
+// libjpeg and libpng report errors by calling a routine that must not return: ours jumps back to
+// the setjmp of the function that started the work. Those functions therefore hold no C++ object
+// with a destructor; everything they allocate comes from libjpeg's pools, freed by its destroy.
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <filesystem>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
-#include "base/replace_file.h"
+#include "media/download_into_place.h"
 
 namespace qm {
 namespace {
 
 constexpr unsigned long long kMaxPixels = 100ULL * 1000 * 1000;
 
-struct RgbImage {
-  unsigned width = 0;
-  unsigned height = 0;
-  std::vector<unsigned char> pixels;  // rows of width * 3 bytes
-  std::vector<unsigned char> cmykRow;  // decoding scratch for CMYK pictures
-};
-
-struct JpegBytes {
-  unsigned char* data = nullptr;  // allocated by libjpeg's memory destination with malloc
-  unsigned long size = 0;
-  JpegBytes() = default;
-  JpegBytes(const JpegBytes&) = delete;
-  JpegBytes& operator=(const JpegBytes&) = delete;
-  ~JpegBytes() { std::free(data); }
-};
-
-struct JpegErrors {
+struct Failure {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  bool cutShort = false;  // the picture ended early: libjpeg would make up the rest
 };
 
-[[noreturn]] void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
-void stayQuiet(j_common_ptr) {}
+[[noreturn]] void jumpBack(Failure& failure) { std::longjmp(failure.jump, 1); }
+[[noreturn]] void onJpegError(j_common_ptr info) { jumpBack(*reinterpret_cast<Failure*>(info->err)); }
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<Failure*>(info->err)->cutShort = true;
+}
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  jumpBack(*static_cast<Failure*>(png_get_error_ptr(png)));
+}
+void onPngWarning(png_structp, png_const_charp) {}
 
-void useErrors(jpeg_error_mgr*& slot, JpegErrors& errors) {
-  slot = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jumpBack;
-  errors.manager.output_message = stayQuiet;
+jpeg_error_mgr* failureManager(Failure& failure) {
+  jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = onJpegError;
+  failure.manager.emit_message = onJpegMessage;
+  return &failure.manager;
 }
 
 bool allowedSize(unsigned long long width, unsigned long long height) {
   return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
-bool isJpeg(const std::string& bytes) {
-  return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8;
+void startEncoding(jpeg_compress_struct& target, std::FILE* out, unsigned width, unsigned height, int quality) {
+  jpeg_stdio_dest(&target, out);
+  target.image_width = width;
+  target.image_height = height;
+  target.input_components = 3;
+  target.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&target);
+  jpeg_set_quality(&target, quality, TRUE);
+  jpeg_start_compress(&target, TRUE);
 }
 
-bool isPng(const std::string& bytes) {
-  return bytes.size() > 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+JSAMPARRAY rowsOf(jpeg_compress_struct& pool, unsigned bytes, unsigned count) {
+  return (*pool.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&pool), JPOOL_PERMANENT, bytes, count);
 }
 
 // Adobe writes CMYK inverted; libjpeg hands the samples over as stored.
-void cmykToRgb(const unsigned char* cmyk, unsigned width, bool inverted, unsigned char* rgb) {
+void cmykToRgb(const JSAMPLE* cmyk, unsigned width, bool inverted, JSAMPLE* rgb) {
   for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
-    const unsigned k = inverted ? cmyk[3] : 255 - cmyk[3];
-    for (int c = 0; c < 3; ++c) {
-      const unsigned ink = inverted ? cmyk[c] : 255 - cmyk[c];
-      rgb[c] = static_cast<unsigned char>(ink * k / 255);
-    }
+    const unsigned black = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<JSAMPLE>((inverted ? cmyk[c] : 255 - cmyk[c]) * black / 255);
   }
 }
 
-bool decodeJpeg(const std::string& bytes, RgbImage& image) {
-  jpeg_decompress_struct info;
-  JpegErrors errors;
-  useErrors(info.err, errors);
-  jpeg_create_decompress(&info);
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
+// Transparent parts are laid over white, as a viewer shows them.
+void rgbaOverWhite(const png_byte* rgba, unsigned width, JSAMPLE* rgb) {
+  for (unsigned x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+    const unsigned alpha = rgba[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<JSAMPLE>((rgba[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+  }
+}
+
+bool jpegToJpeg(std::FILE* in, std::FILE* out, int quality) {
+  jpeg_decompress_struct source;
+  jpeg_compress_struct target;
+  Failure failure;
+  source.err = failureManager(failure);
+  target.err = &failure.manager;
+  jpeg_create_decompress(&source);
+  jpeg_create_compress(&target);
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&source);
+    jpeg_destroy_compress(&target);
     return false;
   }
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&info, TRUE);
-  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  if (!allowedSize(info.image_width, info.image_height)) {
-    jpeg_destroy_decompress(&info);
-    return false;
+  jpeg_stdio_src(&source, in);
+  jpeg_read_header(&source, TRUE);
+  const bool cmyk = source.jpeg_color_space == JCS_CMYK || source.jpeg_color_space == JCS_YCCK;
+  source.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  if (!allowedSize(source.image_width, source.image_height)) jumpBack(failure);
+  jpeg_start_decompress(&source);
+  const unsigned width = source.output_width;
+  JSAMPARRAY decoded = rowsOf(target, width * (cmyk ? 4 : 3), 1);
+  JSAMPARRAY rgb = cmyk ? rowsOf(target, width * 3, 1) : decoded;
+  startEncoding(target, out, width, source.output_height, quality);
+  while (source.output_scanline < source.output_height && !failure.cutShort) {
+    jpeg_read_scanlines(&source, decoded, 1);
+    if (cmyk) cmykToRgb(decoded[0], width, source.saw_Adobe_marker, rgb[0]);
+    jpeg_write_scanlines(&target, rgb, 1);
   }
-  jpeg_start_decompress(&info);
-  image.width = info.output_width;
-  image.height = info.output_height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-  if (cmyk) image.cmykRow.resize(static_cast<std::size_t>(image.width) * 4);
-  while (info.output_scanline < info.output_height) {
-    unsigned char* rgb = image.pixels.data() + static_cast<std::size_t>(info.output_scanline) * image.width * 3;
-    JSAMPROW row = cmyk ? image.cmykRow.data() : rgb;
-    jpeg_read_scanlines(&info, &row, 1);
-    if (cmyk) cmykToRgb(image.cmykRow.data(), image.width, info.saw_Adobe_marker, rgb);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  if (failure.cutShort) jumpBack(failure);
+  jpeg_finish_compress(&target);
+  jpeg_finish_decompress(&source);
+  jpeg_destroy_decompress(&source);
+  jpeg_destroy_compress(&target);
   return true;
 }
 
-bool decodePng(const std::string& bytes, RgbImage& image) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
-  png.format = PNG_FORMAT_RGB;
-  if (!allowedSize(png.width, png.height)) {
-    png_image_free(&png);
+// Every PNG comes out as 8-bit RGBA rows: palettes and low bit depths expanded, 16 bits cut to 8,
+// grey made colour, an opaque alpha added where there is none.
+void readAsRgba(png_structp png, png_infop info) {
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+}
+
+bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
+  Failure failure;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  jpeg_compress_struct target;
+  target.err = failureManager(failure);
+  jpeg_create_compress(&target);
+  if (setjmp(failure.jump) || !info) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    jpeg_destroy_compress(&target);
     return false;
   }
-  image.width = png.width;
-  image.height = png.height;
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  // Transparent parts are laid over white, as a viewer shows them.
-  const png_color white{255, 255, 255};
-  if (!png_image_finish_read(&png, &white, image.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return false;
+  png_init_io(png, in);
+  png_read_info(png, info);
+  const unsigned width = png_get_image_width(png, info);
+  const unsigned height = png_get_image_height(png, info);
+  if (!allowedSize(width, height)) jumpBack(failure);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  readAsRgba(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) jumpBack(failure);
+  JSAMPARRAY rgba = rowsOf(target, width * 4, interlaced ? height : 1);
+  JSAMPARRAY rgb = rowsOf(target, width * 3, 1);
+  if (interlaced) png_read_image(png, rgba);
+  startEncoding(target, out, width, height, quality);
+  for (unsigned y = 0; y < height; ++y) {
+    png_bytep row = rgba[interlaced ? y : 0];
+    if (!interlaced) png_read_row(png, row, nullptr);
+    rgbaOverWhite(row, width, rgb[0]);
+    jpeg_write_scanlines(&target, rgb, 1);
   }
+  png_read_end(png, nullptr);
+  jpeg_finish_compress(&target);
+  png_destroy_read_struct(&png, &info, nullptr);
+  jpeg_destroy_compress(&target);
   return true;
 }
 
-bool encodeJpeg(const RgbImage& image, int quality, const std::vector<JSAMPROW>& rows, JpegBytes& out) {
-  jpeg_compress_struct info;
-  JpegErrors errors;
-  useErrors(info.err, errors);
-  jpeg_create_compress(&info);
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_compress(&info);
-    return false;
-  }
-  jpeg_mem_dest(&info, &out.data, &out.size);
-  info.image_width = image.width;
-  info.image_height = image.height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height)
-    jpeg_write_scanlines(&info, const_cast<JSAMPARRAY>(rows.data()) + info.next_scanline,
-                         info.image_height - info.next_scanline);
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return true;
+enum class PictureKind { Jpeg, Png, Other };
+
+PictureKind kindOf(std::FILE* in) {
+  unsigned char start[8] = {};
+  const std::size_t got = std::fread(start, 1, sizeof start, in);
+  std::rewind(in);
+  if (got >= 3 && start[0] == 0xFF && start[1] == 0xD8) return PictureKind::Jpeg;
+  if (got == sizeof start && png_sig_cmp(start, 0, sizeof start) == 0) return PictureKind::Png;
+  return PictureKind::Other;
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+bool writeJpeg(std::FILE* in, PictureKind kind, const std::string& temporary, int quality) {
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return false;
+  bool written = kind == PictureKind::Jpeg ? jpegToJpeg(in, out, quality) : pngToJpeg(in, out, quality);
+  written = std::fflush(out) == 0 && !std::ferror(out) && written;
+  return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
 
 bool reencodeAsJpeg(const std::string& path, int quality) {
-  const std::string bytes = readWhole(path);
-  RgbImage image;
-  const bool decoded = isJpeg(bytes) ? decodeJpeg(bytes, image) : isPng(bytes) && decodePng(bytes, image);
-  if (!decoded) return false;
-  std::vector<JSAMPROW> rows(image.height);
-  for (unsigned y = 0; y < image.height; ++y) rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 3;
-  JpegBytes encoded;
-  if (!encodeJpeg(image, quality, rows, encoded)) return false;
-  return replaceFile(path, std::string_view(reinterpret_cast<const char*>(encoded.data), encoded.size)).empty();
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  const PictureKind kind = kindOf(in);
+  const std::string temporary = temporaryPathBeside(path);
+  const bool written = kind != PictureKind::Other && writeJpeg(in, kind, temporary, quality);
+  std::fclose(in);
+  if (written) return moveIntoPlace(temporary, path);
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
 }
 
 }  // namespace qm

@@ -182,6 +182,7 @@ TEST_F(PictureStoreTest, LargePicturesAreReencodedAsColourJpeg) {
       {"jpeg of 512,000 bytes", test::paddedJpeg(jpeg, 512000), true},
       {"jpeg of 511,999 bytes", test::paddedJpeg(jpeg, 511999), false},
       {"png", png, true},
+      {"png with transparency", test::photoPng(700, 700, true), true},
       {"gif", gif, false},
   };
   for (const ReencodeCase& c : cases) {
@@ -204,10 +205,13 @@ TEST_F(PictureStoreTest, ReencodingIsOffWithoutCPImages) {
   EXPECT_EQ(stored(store({.cpImages = false}).fetchPicture(server.address("/big.jpg"))), big);
 }
 
-TEST(Reencode, APictureThatCannotBeReadStaysUnchanged) {
+TEST(Reencode, APictureThatCannotBeReadWhollyStaysUnchanged) {
   test::TempDir dir;
-  const std::string broken = test::noiseJpeg(64, 64).substr(0, 300);
-  for (const std::string& bytes : {broken, std::string("\x89PNG\r\n\x1a\nbroken")}) {
+  const std::string jpeg = test::noiseJpeg(300, 300);
+  const std::string png = test::photoPng(300, 300);
+  // A JPEG cut short would otherwise come back whole with a made-up grey end, and never be fetched again.
+  for (const std::string& bytes : {jpeg.substr(0, jpeg.size() / 2), png.substr(0, png.size() / 2),
+                                   std::string("\x89PNG\r\n\x1a\nbroken"), std::string("GIF89a;")}) {
     writeFile(dir.file("a.tbi"), bytes);
     EXPECT_FALSE(reencodeAsJpeg(dir.file("a.tbi")));
     EXPECT_EQ(readFile(dir.file("a.tbi")), bytes);

@@ -58,12 +58,14 @@ std::string noiseJpeg(int width, int height, int quality) {
   return bytes;
 }
 
-std::string photoPng(int width, int height) {
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+std::string photoPng(int width, int height, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
   std::mt19937 random(11);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+      if (alpha) pixel[3] = static_cast<unsigned char>(y < height / 2 ? 255 : x * 255 / width);
       const unsigned grain = random() % 16;
       pixel[0] = static_cast<unsigned char>((x * 255 / width + grain) & 0xFF);
       pixel[1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);
@@ -74,7 +76,7 @@ std::string photoPng(int width, int height) {
   image.version = PNG_IMAGE_VERSION;
   image.width = width;
   image.height = height;
-  image.format = PNG_FORMAT_RGB;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr))
     throw std::runtime_error("PNG size");
