@@ -3,10 +3,11 @@
 //
 // - fetchPictures: 200 pictures of 100 KB from a loopback server through fetchPicture on 5
 //   threads, into a fresh folder each time; plainCurlToDisk: the same files by 5 threads with one
-//   reused libcurl handle each, writing straight to disk.
+//   reused libcurl handle each (or a fresh one per picture), writing straight to disk.
 // - reencodePng: one 3,000 x 3,000 PNG re-encoded in place as JPEG of quality 75; cjpegBaseline:
 //   `cjpeg -quality 75` on the same pixels (this cjpeg reads no PNG, so it gets them as a PPM file;
-//   the PNG decoding is therefore part of our time only).
+//   the PNG decoding is therefore part of our time only); pngDecodeOnly: libpng decoding the same
+//   PNG into memory, which shows how much of the difference is the PNG decoding itself.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <png.h>
@@ -79,11 +80,25 @@ void fetchPictures(benchmark::State& state) {
   }
 }
 
+// The request layer alone on the same files: what the store adds on top of it is the difference.
+void downloadByModeOnly(benchmark::State& state) {
+  qm::initHttpLibrary();
+  qm::test::LoopbackServer& pictures = server();
+  const qm::HttpRequest request;
+  for (auto _ : state) {
+    state.PauseTiming();
+    qm::test::TempDir dir;
+    state.ResumeTiming();
+    onThreads([&](int, int i) { request.downloadByMode(pictures.address(picturePath(i)), dir.file(std::to_string(i) + ".tbi")); });
+  }
+}
+
 std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
   return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-void plainCurlToDisk(benchmark::State& state) {
+// `freshHandles`: a new handle, so a new connection, per picture, as the request layer makes them.
+void plainCurlToDisk(benchmark::State& state, bool freshHandles) {
   qm::initHttpLibrary();
   qm::test::LoopbackServer& pictures = server();
   using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -95,6 +110,7 @@ void plainCurlToDisk(benchmark::State& state) {
     state.ResumeTiming();
     onThreads([&](int t, int i) {
       std::FILE* file = std::fopen(dir.file(std::to_string(i) + ".tbi").c_str(), "wb");
+      if (freshHandles) handles[t].reset(curl_easy_init());
       CURL* curl = handles[t].get();
       const std::string address = pictures.address(picturePath(i));
       curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
@@ -121,8 +137,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
   std::fclose(file);
 }
 
-// The PNG's pixels as a binary PPM, which cjpeg reads.
-std::string ppmOf(const std::string& png) {
+std::string decodedPng(const std::string& png, png_uint_32& width, png_uint_32& height) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -130,7 +145,22 @@ std::string ppmOf(const std::string& png) {
   image.format = PNG_FORMAT_RGB;
   std::string pixels(PNG_IMAGE_SIZE(image), '\0');
   png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-  return "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n" + pixels;
+  width = image.width;
+  height = image.height;
+  return pixels;
+}
+
+// The PNG's pixels as a binary PPM, which cjpeg reads.
+std::string ppmOf(const std::string& png) {
+  png_uint_32 width = 0, height = 0;
+  const std::string pixels = decodedPng(png, width, height);
+  return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + pixels;
+}
+
+void pngDecodeOnly(benchmark::State& state) {
+  const std::string& png = largePng();
+  png_uint_32 width = 0, height = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(decodedPng(png, width, height));
 }
 
 void reencodePng(benchmark::State& state) {
@@ -155,6 +185,9 @@ void cjpegBaseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(fetchPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(plainCurlToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(downloadByModeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(plainCurlToDisk, reusedHandles, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(plainCurlToDisk, freshHandles, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(reencodePng)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(cjpegBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(pngDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
