@@ -53,6 +53,7 @@ bool FileReplacement::open() {
   if (file_) return true;
   temporary_ = temporaryNameFor(path_);
   file_ = std::fopen(temporary_.c_str(), "wb");
+  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // the pieces are large; each goes straight to the file
   return file_ != nullptr;
 }
 
