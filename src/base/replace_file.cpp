@@ -58,7 +58,7 @@ bool FileReplacement::open() {
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-  if (failed_ || !open() || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+  if (failed_ || !open() || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())) {
     failed_ = true;
     return false;
   }
