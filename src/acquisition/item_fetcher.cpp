@@ -46,12 +46,12 @@ std::string extractItemId(std::string_view address, std::string_view taiwanItemH
   return id;
 }
 
-void ItemFetcher::setStatus(int row, const std::string& status) {
+void ItemFetcher::setStatus(int row, const std::string& status) const {
   std::lock_guard guard(context_.lock);
   context_.rows.setRowStatus(row, status);
 }
 
-ProductRecord ItemFetcher::fetch(const std::string& address, int row) {
+ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
   const Settings& settings = *context_.settings;
   ProductRecord record;
   XmlDoc doc;
@@ -152,7 +152,7 @@ ProductRecord ItemFetcher::fetch(const std::string& address, int row) {
   return record;
 }
 
-void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) {
+void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
   const Settings& settings = *context_.settings;
   constexpr int kLeave = 2, kRelocate = 3;  // any other value downloads
   if (settings.downDesPic == kRelocate) {

@@ -46,11 +46,11 @@ class ItemFetcher {
 
   // Always a record: empty for a duplicate or an address without id; defaults only, with an empty
   // title, for an error answer or a failed request (the saving step then stores nothing).
-  ProductRecord fetch(const std::string& address, int row);
+  ProductRecord fetch(const std::string& address, int row) const;
 
  private:
-  void setStatus(int row, const std::string& status);
-  void mapDescriptions(ProductRecord& record, const std::string& folder, int row);
+  void setStatus(int row, const std::string& status) const;
+  void mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
 
   ItemFetchContext context_;
 };
