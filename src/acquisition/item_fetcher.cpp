@@ -29,9 +29,12 @@ std::string between(const std::string& text, std::string_view open, std::string_
 
 std::string at(const XmlDoc& doc, const char* tail) { return doc.textAtPath(std::string("item_get_response/item/") + tail); }
 
-void createFolder(const std::string& folder) {
+// `folder` below the media folder `root`; nothing when the root is unknown, so that no folder is
+// ever made relative to the working directory.
+void createFolder(const std::string& root, const std::string& folder) {
+  if (root.empty()) return;
   std::error_code ignored;  // a folder that cannot be made leaves the media layer to cope
-  std::filesystem::create_directories(folder, ignored);
+  std::filesystem::create_directories(root + folder, ignored);
 }
 
 }  // namespace
@@ -158,11 +161,11 @@ void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& fold
   if (settings.downDesPic == kRelocate) {
     record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);
   } else if (settings.downDesPic != kLeave) {
-    createFolder(settings.pictureFolder);
+    createFolder(settings.pictureFolder, "");
     record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder);
   }
   if (settings.wireless && settings.downDesPic != kLeave) {
-    createFolder(settings.pictureFolder + "wireless/");
+    createFolder(settings.pictureFolder, "wireless/");
     record[Slot::wireless_desc] = context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder);
   }
 }

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace qm {
+#include "media/picture_store.h"
 
-// A sales-property picture of an answer: its address and its property text ("pid:vid").
-struct PropertyPicture {
-  std::string address;
-  std::string properties;
-};
+namespace qm {
 
 class ItemMedia {
  public:

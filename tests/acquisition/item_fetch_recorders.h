@@ -36,7 +36,7 @@ class RecordingMedia : public ItemMedia {
     std::string field;
     for (const std::string& address : mainPictures) field += address + "|";
     if (withPropertyPictures)
-      for (const PropertyPicture& p : propertyPictures) field += p.address + ":1:0:" + p.properties + "|";
+      for (const PropertyPicture& p : propertyPictures) field += p.url + ":1:0:" + p.properties + "|";
     return field;
   }
   std::string relinkDescription(const std::string& description) override {

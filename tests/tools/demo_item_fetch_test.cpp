@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/item_fetcher.h"
+#include "acquisition/media_item_media.h"
 #include "acquisition/product_saving.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
+#include "media/picture_file.h"
 #include "net/http_request.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
@@ -23,25 +25,62 @@ std::string itemAddress(const std::string& id) { return "https://item.taobao.com
 struct DemoFetchFixture : ::testing::Test {
   test::RunDirectory run;
   test::RecordingRows rows;
-  test::RecordingMedia media;
   std::map<std::string, demo::AnswerFault> faults;
   std::unique_ptr<demo::DemoService> service;
+  std::unique_ptr<MediaItemMedia> media;
+  Endpoints endpoints = Endpoints::defaults();
 
   void startService() {
     service = std::make_unique<demo::DemoService>(demo::ServiceOptions{kCatalogue, 0, faults});
     ASSERT_GT(service->start(0), 0);
-  }
-  ItemFetcher fetcher() {
-    Endpoints endpoints = Endpoints::defaults();
     endpoints.itemService = service->address();
     endpoints.installKey = "DEMO-KEY";
+    run.state.settings.load();
+    const auto settings = run.state.settings.record();
+    const int speel = run.state.settings.speel();
+    media = std::make_unique<MediaItemMedia>(
+        PictureStore(run.state.paths.imagesDirectory, kGroup, pictureOptionsFrom(*settings, speel)),
+        DescriptionMedia(settings->pictureFolder, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
+                         run.state.errorLog, rows, run.state.workerLock));
+  }
+  ItemFetcher fetcher() {
     return ItemFetcher(ItemFetchContext{
-        run.state.workerLock, rows, run.state.errorLog, media,
+        run.state.workerLock, rows, run.state.errorLog, *media,
         [this](const std::string& id) { return run.state.productList.listsItemId(id); }, [] { return true; },
         [](const std::string& address) { return HttpRequest().fetchPageText(address); }, endpoints,
         run.state.settings.record()});
   }
   std::string logText() { return gbkToUtf8(test::readFile(run.state.paths.errorLogFile)); }
+
+  // Every picture the field names is stored whole in the group's folder.
+  void expectPicturesWhole(const ProductRecord& record) {
+    const std::string folder = run.state.paths.imagesDirectory + kGroup + "/";
+    std::size_t count = 0;
+    for (std::size_t at = 0; at + 32 <= record[Slot::picture].size(); ++count) {
+      const std::string file = folder + record[Slot::picture].substr(at, 32) + ".tbi";
+      EXPECT_TRUE(hasContent(file) && endsAsWholePicture(file)) << record[Slot::item_id] << " " << file;
+      const std::size_t bar = record[Slot::picture].find('|', at);
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    EXPECT_GT(count, 0u) << record[Slot::item_id];
+  }
+  // No description address points at the service any more; every local copy holds something.
+  void expectMediaLocalised(const ProductRecord& record) {
+    const std::string served = "127.0.0.1:" + std::to_string(service->port());
+    for (Slot slot : {Slot::desc, Slot::wireless_desc}) {
+      const std::string& text = record[slot];
+      EXPECT_EQ(text.find(served), std::string::npos) << record[Slot::item_id] << ": " << text;
+      const std::string root = run.state.settings.record()->pictureFolder;
+      for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 1)) {
+        const std::string path = text.substr(at, text.find_first_of("\"<> ", at) - at);
+        // A background written without quotes ends in its blank, which no server knows: that
+        // one is rewritten but not fetched.
+        if (path.find('.', path.rfind('/')) != std::string::npos)
+          EXPECT_TRUE(hasContent(path)) << record[Slot::item_id] << " " << path;
+      }
+    }
+  }
 };
 
 TEST_F(DemoFetchFixture, EveryCatalogueItemIsFetchedAndStoredAndThenSkippedAsDuplicate) {
@@ -57,6 +96,8 @@ TEST_F(DemoFetchFixture, EveryCatalogueItemIsFetchedAndStoredAndThenSkippedAsDup
     EXPECT_EQ(record[Slot::item_id], id);
     EXPECT_TRUE(storeProduct(run.state.productStore, run.state.errorLog, record, kGroup)) << id;
     fetched[id] = record;
+    if (id != "520000000013") expectPicturesWhole(record);  // 13 has sales-property pictures only
+    expectMediaLocalised(record);
     ++row;
   }
   EXPECT_EQ(test::titlesUnder(run.state.productStore, kGroup).size(), ids.size());
@@ -71,6 +112,9 @@ TEST_F(DemoFetchFixture, EveryCatalogueItemIsFetchedAndStoredAndThenSkippedAsDup
   EXPECT_EQ(fetched["520000000014"][Slot::title], "【包邮】<新款> 男士真皮钱包 短款&nbsp;横款");
   EXPECT_EQ(fetched["520000000018"][Slot::property_alias], "1627207:28320:奶白色;1627207:28332:雾霾灰;");
   EXPECT_EQ(fetched["520000000001"][Slot::skus].substr(0, 42), "168.000000:20::1627207:28326;20509:28316;;");
+  expectPicturesWhole(fetched["520000000013"]);
+  EXPECT_EQ(fetched["520000000013"][Slot::picture].find(":1:0:1627207:28320|"), 32u);
+  EXPECT_NE(fetched["520000000001"][Slot::wireless_desc].find(".mp3"), std::string::npos);
   EXPECT_EQ(logText().find("宝贝名称为空"), std::string::npos);
 
   run.state.productList.fill(ProductFilter{kGroup});

@@ -103,8 +103,8 @@ DemoService::DemoService(ServiceOptions options) : impl_(std::make_unique<Impl>(
   impl->server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
     const std::string& path = request.path;
     const std::string name = path.substr(path.rfind('/') + 1);
-    MediaKind kind;
-    if (!mediaKindOf(name, kind)) {
+    MediaKind kind = MediaKind::Sound;  // sound files may come without an extension
+    if (!mediaKindOf(name, kind) && path.rfind("/voice/", 0) != 0) {
       response.status = 404;
       return;
     }
