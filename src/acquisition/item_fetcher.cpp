@@ -37,6 +37,22 @@ void createFolder(const std::string& root, const std::string& folder) {
   std::filesystem::create_directories(root + folder, ignored);
 }
 
+// The seller pays: "2" and no fees (EMS stays empty until the defaults). Otherwise the buyer's
+// fees after the fee rules.
+void mapPostage(const XmlDoc& doc, ProductRecord& record) {
+  if (at(doc, "freight_payer") == "seller") {
+    record[Slot::freight_payer] = "2";
+    record[Slot::post_fee] = "0";
+    record[Slot::express_fee] = "0";
+    return;
+  }
+  record[Slot::freight_payer] = "1";
+  const Fees fees = applyFeeRules({at(doc, "post_fee"), at(doc, "express_fee"), at(doc, "ems_fee")});
+  record[Slot::post_fee] = fees.post;
+  record[Slot::express_fee] = fees.express;
+  record[Slot::ems_fee] = fees.ems;
+}
+
 }  // namespace
 
 std::string extractItemId(std::string_view address, std::string_view taiwanItemHost) {
@@ -110,17 +126,7 @@ ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
   record[Slot::price] = at(doc, "price");
   record[Slot::location_city] = at(doc, "location/city");
   record[Slot::location_state] = at(doc, "location/state");
-  if (at(doc, "freight_payer") == "seller") {
-    record[Slot::freight_payer] = "2";
-    record[Slot::post_fee] = "0";
-    record[Slot::express_fee] = "0";
-  } else {
-    record[Slot::freight_payer] = "1";
-    Fees fees = applyFeeRules({at(doc, "post_fee"), at(doc, "express_fee"), at(doc, "ems_fee")});
-    record[Slot::post_fee] = fees.post;
-    record[Slot::express_fee] = fees.express;
-    record[Slot::ems_fee] = fees.ems;
-  }
+  mapPostage(doc, record);
   setStatus(row, kMapping);
 
   const std::vector<std::string> mainPictures = takeMainPictures(doc);
