@@ -22,6 +22,12 @@ TEST(DecodeEntities, EveryReferenceInOrderInOnePass) {
   EXPECT_EQ(decodeEntities(decodeEntities("&amp;nbsp;")), " ");
 }
 
+TEST(ReplaceAll, LeftToRightWithCaseAndNothingForAnEmptyPattern) {
+  EXPECT_EQ(replaceAll("aAaaa", "aa", "b"), "aAba");
+  EXPECT_EQ(replaceAll("abc", "", "x"), "abc");
+  EXPECT_EQ(replaceAll("", "a", "x"), "");
+}
+
 TEST(SplitParts, EmptyPartsKeptTrailingEmptyDropped) {
   using Parts = std::vector<std::string_view>;
   EXPECT_EQ(splitParts("a;;b;", ';'), (Parts{"a", "", "b"}));
