@@ -64,7 +64,7 @@ std::string pictureFolderFor(const std::string& targetPath) {
 
 bool preparePictureFolder(const std::string& folder) {
   std::error_code error;
-  fs::create_directories(folder, error);
+  fs::create_directory(folder, error);  // its parent is the data file's folder, which must exist
   if (!fs::is_directory(folder, error)) return false;
   setHiddenAttribute(folder);
   return true;
