@@ -161,33 +161,29 @@ std::size_t characterPrefixBytes(std::string_view text, std::size_t count, bool*
   return at;
 }
 
-std::string fieldValue(const Column& column, const AssistantProduct& product, AssistantLayout layout,
-                       const Quoting& quoting, const InputText& input) {
+void appendField(std::string& line, const Column& column, const AssistantProduct& product, AssistantLayout layout,
+                 const Quoting& quoting, const InputText& input) {
   const ProductRecord& record = product.record;
   switch (column.source) {
-    case Source::Constant: return column.text;
-    case Source::Stored: return record[column.slot];
-    case Source::Quoted: return quotedForm(record[column.slot], quoting);
-    case Source::Description: return product.quotedDescription;
-    case Source::Pictures: return pictureForm(record[Slot::picture], layout);
-    case Source::InputIds: return input.ids;
-    case Source::InputValues: return quotedForm(input.values, quoting);
-    case Source::SellPoint: return sellPointForm(record[column.slot]);
+    case Source::Constant: line += column.text; return;
+    case Source::Stored: line += record[column.slot]; return;
+    case Source::Quoted: line += quotedForm(record[column.slot], quoting); return;
+    case Source::Description: line += product.quotedDescription; return;
+    case Source::Pictures: line += pictureForm(record[Slot::picture], layout); return;
+    case Source::InputIds: line += input.ids; return;
+    case Source::InputValues: line += quotedForm(input.values, quoting); return;
+    case Source::SellPoint: line += sellPointForm(record[column.slot]); return;
   }
-  return {};
 }
 
 template <std::size_t N>
-std::string lineOf(const std::array<Column, N>& columns, const AssistantProduct& product, AssistantLayout layout,
-                   const Quoting& quoting) {
+void appendLine(std::string& out, const std::array<Column, N>& columns, const AssistantProduct& product,
+                AssistantLayout layout, const Quoting& quoting) {
   const InputText input = splitInputText(product.record[Slot::input_text]);
-  std::string line;
-  line.reserve(product.quotedDescription.size() + 512);
   for (std::size_t i = 0; i < N; ++i) {
-    if (i) line += '\t';
-    line += fieldValue(columns[i], product, layout, quoting, input);
+    if (i) out += '\t';
+    appendField(out, columns[i], product, layout, quoting, input);
   }
-  return line;
 }
 
 }  // namespace
@@ -199,10 +195,22 @@ std::string assistantHeader(AssistantLayout layout) {
 }
 
 std::string quotedForm(std::string_view text, const Quoting& quoting) {
-  std::string result = withoutTabs(text);
-  if (!quoting.oldRelocationPage.empty() && !quoting.relocationAddress.empty())
-    result = replaceAll(result, quoting.oldRelocationPage, quoting.relocationAddress);
-  return "\"" + doubledQuotes(result) + "\"";
+  std::string relocated;
+  if (!quoting.oldRelocationPage.empty() && !quoting.relocationAddress.empty()) {
+    relocated = replaceAll(withoutTabs(text), quoting.oldRelocationPage, quoting.relocationAddress);
+    text = relocated;
+  }
+  // TABs go and quotes double in one pass; the TABs are already gone where the address was replaced.
+  std::string quoted;
+  quoted.reserve(text.size() + text.size() / 16 + 2);
+  quoted += '"';
+  for (char c : text) {
+    if (c == '\t') continue;
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
 }
 
 std::string sellPointForm(std::string_view text) {
@@ -246,14 +254,22 @@ InputText splitInputText(std::string_view inputText) {
   return {std::string(inputText.substr(0, at)), std::string(inputText.substr(at + kInputSeparator.size()))};
 }
 
+void appendAssistantLine(std::string& out, const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting) {
+  if (layout == AssistantLayout::Layout5)
+    appendLine(out, kLayout5, product, layout, quoting);
+  else
+    appendLine(out, kOlder, product, layout, quoting);
+}
+
 std::string assistantLine(const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting) {
-  return layout == AssistantLayout::Layout5 ? lineOf(kLayout5, product, layout, quoting)
-                                            : lineOf(kOlder, product, layout, quoting);
+  std::string line;
+  appendAssistantLine(line, product, layout, quoting);
+  return line;
 }
 
 std::string assistantFileBytes(std::string_view text) {
   std::string bytes = "\xFF\xFE";
-  bytes += utf8ToUtf16le(text);
+  appendUtf8AsUtf16le(bytes, text);
   return bytes;
 }
 

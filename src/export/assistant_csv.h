@@ -56,6 +56,8 @@ struct AssistantProduct {
 
 // The product's fields for `layout`, joined by TAB, without a line break.
 std::string assistantLine(const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting);
+// The same fields appended to `out`.
+void appendAssistantLine(std::string& out, const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting);
 
 // FF FE followed by `text` (UTF-8) as UTF-16LE, with no terminating zero.
 std::string assistantFileBytes(std::string_view text);

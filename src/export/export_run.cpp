@@ -54,6 +54,15 @@ void tell(Desktop& desktop, std::string text, const char* title, MessageIcon ico
   desktop.showMessage(message);
 }
 
+// About how many bytes of text the records' lines take.
+std::size_t expectedTextSize(const std::vector<ProductRecord>& records) {
+  constexpr std::size_t kFixedFieldsBytes = 512;
+  std::size_t size = 0;
+  for (const ProductRecord& record : records)
+    size += kFixedFieldsBytes + record[Slot::desc].size() + record[Slot::wireless_desc].size() + record[Slot::title].size();
+  return size;
+}
+
 PreparationOptions optionsNow(const SettingsState& settings) {
   const auto record = settings.record();
   return {settings.panelOptions(), record->delLink, patternEngineFor(record->regExp, false)};
@@ -103,20 +112,23 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
   if (folder.empty() || folder.ends_with('/')) return ExportOutcome::Failed;
   preparePictureFolder(folder);
 
-  std::string text = assistantHeader(job.layout);
+  // The file's bytes grow line by line, so that the whole text is never held twice.
+  std::string bytes = assistantFileBytes(assistantHeader(job.layout));
+  bytes.reserve(bytes.size() + 2 * expectedTextSize(records));
+  std::string line;
   std::optional<Quoting> quoting;
   for (const ProductRecord& record : records) {
     if (stop()) return ExportOutcome::Stopped;
     if (!quoting) quoting = job.quoting();
     const AssistantProduct product = prepareProduct(record, job.options(), *quoting);
-    text.append("\r\n").append(assistantLine(product, job.layout, *quoting));
+    line = "\r\n";
+    appendAssistantLine(line, product, job.layout, *quoting);
+    appendUtf8AsUtf16le(bytes, line);
     copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder);
   }
   if (stop()) return ExportOutcome::Stopped;
 
   busyPanel.showWithText(kWriting);
-  const std::string bytes = assistantFileBytes(text);
-  text = {};
   return replaceFile(job.targetPath, bytes).empty() ? ExportOutcome::Written : ExportOutcome::Failed;
 }
 
