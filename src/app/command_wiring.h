@@ -1,7 +1,9 @@
 #pragma once
 // The commands of the groups and the product list, wired to the process's own objects.
 #include "app/process_state.h"
+#include "export/export_run.h"
 #include "groups/group_commands.h"
+#include "net/raw_get.h"
 #include "productlist/product_list_commands.h"
 
 namespace qm {
@@ -18,6 +20,21 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
   return ProductListCommands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey);
+}
+
+// The export as the window runs it: the directory service is asked through rawGet.
+inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button) {
+  return {.list = state.productList,
+          .store = state.productStore,
+          .currentGroupKey = state.currentGroupKey,
+          .paths = state.paths,
+          .settings = state.settings,
+          .endpoints = state.endpoints,
+          .relocation = state.relocationAddress,
+          .desktop = desktop,
+          .busyPanel = busyPanel,
+          .button = button,
+          .fetch = [](const std::string& address) { return rawGet(address); }};
 }
 
 }  // namespace qm

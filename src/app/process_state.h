@@ -12,6 +12,7 @@
 #include "base/ranked_mutex.h"
 #include "base/shared_text.h"
 #include "base/worker_threads.h"
+#include "export/relocation_address.h"
 #include "groups/group_tree.h"
 #include "net/endpoints.h"
 #include "product/product_store.h"
@@ -55,6 +56,8 @@ struct ProcessState {
   std::atomic<bool> builtInPatternEngine{false};
   // Config.ini's options: the record, Speel and the settings panel's values.
   SettingsState settings{paths.settingsFile, paths.mediaDirectory, builtInPatternEngine};
+  // The current picture-relocation address exported texts carry, asked for once per process.
+  RelocationAddress relocationAddress;
 
   // Last, so that they are destroyed first: their threads are waited for while everything they
   // read still exists.

@@ -1,7 +1,7 @@
 #pragma once
-// What the core asks of the desktop: message boxes, the default browser, the clipboard. The
-// window implements it so that any thread may call it (calls reach the interface thread and wait
-// for the answer); tests implement it with a recorder.
+// What the core asks of the desktop: message boxes, the save-file dialog, the default browser,
+// the clipboard. The window implements it so that any thread may call it (calls reach the
+// interface thread and wait for the answer); tests implement it with a recorder.
 #include <optional>
 #include <string>
 
@@ -25,6 +25,17 @@ struct Message {
   std::optional<MessageAnswer> defaultAnswer = std::nullopt;
 };
 
+// A save-file dialog: its title, one filter, the extension added to a name typed without one,
+// and the folder and file name it proposes.
+struct SaveFileRequest {
+  std::string title;
+  std::string filterName;        // what the filter is called, e.g. a kind of file
+  std::string filterPattern;     // e.g. "*.csv"
+  std::string defaultExtension;  // e.g. ".csv"
+  std::string folder;
+  std::string fileName;
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -33,6 +44,9 @@ class Desktop {
   // Opens `address` in the default browser. An empty address does nothing.
   virtual void openAddress(const std::string& address) = 0;
   virtual void setClipboardText(const std::string& text) = 0;
+  // Shows a modal save-file dialog; the chosen path, or nothing when the user cancels. A desktop
+  // without dialogs cancels.
+  virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest& /*request*/) { return std::nullopt; }
 };
 
 }  // namespace qm

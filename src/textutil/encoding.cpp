@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace qm {
 namespace {
@@ -66,6 +67,54 @@ class Converter {
   iconv_t cd_;
 };
 
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Well-formed UTF-8 straight to UTF-16LE appended to `out`, far faster than iconv on long texts.
+// False, with `out` as it was, at the first sequence that is not well-formed, so that the caller
+// takes the careful road.
+bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
+  const std::size_t start = out.size();
+  out.resize(start + utf8.size() * 2);
+  char* write = out.data() + start;
+  const auto refuse = [&out, start] {
+    out.resize(start);
+    return false;
+  };
+  const auto put = [&write](std::uint32_t unit) {
+    *write++ = static_cast<char>(unit & 0xFF);
+    *write++ = static_cast<char>(unit >> 8);
+  };
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = text[i];
+    if (lead < 0x80) {
+      put(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > size) return refuse();
+    std::uint32_t point = lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      if (!isContinuation(text[i + k])) return refuse();
+      point = (point << 6) | (text[i + k] & 0x3F);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return refuse();
+    if (point < 0x10000) {
+      put(point);
+    } else {
+      point -= 0x10000;
+      put(0xD800 | (point >> 10));
+      put(0xDC00 | (point & 0x3FF));
+    }
+    i += length;
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+  return true;
+}
+
 bool isAscii(std::string_view text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
@@ -87,8 +136,15 @@ std::string utf8ToGbk(std::string_view utf8) {
 }
 
 std::string utf8ToUtf16le(std::string_view utf8) {
+  std::string out;
+  appendUtf8AsUtf16le(out, utf8);
+  return out;
+}
+
+void appendUtf8AsUtf16le(std::string& out, std::string_view utf8) {
+  if (appendWellFormedUtf8AsUtf16le(out, utf8)) return;
   thread_local Converter converter("UTF-16LE", "UTF-8");
-  return converter.run(utf8, std::string_view("?\0", 2), utf8SequenceLength);
+  out += converter.run(utf8, std::string_view("?\0", 2), utf8SequenceLength);
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {

@@ -15,6 +15,8 @@ std::string utf8ToGbk(std::string_view utf8);
 
 // UTF-8 to UTF-16 little-endian bytes, without a byte-order mark.
 std::string utf8ToUtf16le(std::string_view utf8);
+// The same, appended to `out`.
+void appendUtf8AsUtf16le(std::string& out, std::string_view utf8);
 
 // UTF-16 little-endian bytes (no mark) to UTF-8; unpaired surrogates become "?".
 std::string utf16leToUtf8(std::string_view utf16le);

@@ -2,6 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <map>
+#include <utility>
+
 namespace qm {
 namespace {
 
@@ -62,12 +65,25 @@ PatternEngine patternEngineFor(int regExpSetting, bool builtInForced) {
 
 std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view pattern, std::string_view text,
                                         int group) {
-  PatternHelper helper;
-  const bool created = engine == PatternEngine::Helper ? helper.create(pattern) : helper.create(pattern, false, false, true);
+  // Compiling a pattern costs more than matching a description with it, and callers scan many
+  // texts with the same few patterns: each thread keeps what it compiled.
+  struct Compiled {
+    std::unique_ptr<PatternHelper> helper;
+    bool created = false;
+  };
+  thread_local std::map<std::pair<PatternEngine, std::string>, Compiled> compiled;
+  constexpr std::size_t kMaxCompiled = 64;
+  if (compiled.size() >= kMaxCompiled) compiled.clear();
+  Compiled& entry = compiled[{engine, std::string(pattern)}];
+  if (!entry.helper) {
+    entry.helper = std::make_unique<PatternHelper>();
+    entry.created = engine == PatternEngine::Helper ? entry.helper->create(pattern)
+                                                    : entry.helper->create(pattern, false, false, true);
+  }
   std::vector<std::string> results;
-  if (!created) return results;
-  const int count = helper.execute(text);
-  for (int match = 1; match <= count; ++match) results.push_back(helper.subMatch(match, group));
+  if (!entry.created) return results;
+  const int count = entry.helper->execute(text);
+  for (int match = 1; match <= count; ++match) results.push_back(entry.helper->subMatch(match, group));
   return results;
 }
 

@@ -19,6 +19,11 @@ std::string decodeEntities(std::string_view text);
 // Splits at `separator`: every separator ends a part (empty parts kept); the text after the last
 // separator is a part only when it is not empty.
 std::vector<std::string_view> splitParts(std::string_view text, char separator);
+std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator);
+
+// Every occurrence of `from` replaced by `to`, scanning on after each replacement; an empty
+// `from` changes nothing.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 // The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
 // `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,

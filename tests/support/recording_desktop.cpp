@@ -7,6 +7,20 @@ void RecordingDesktop::answerNext(MessageAnswer answer) {
   answers_.push_back(answer);
 }
 
+void RecordingDesktop::answerNextSaveFile(std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  saveFileAnswers_.push_back(std::move(path));
+}
+
+std::optional<std::string> RecordingDesktop::chooseSaveFile(const SaveFileRequest& request) {
+  std::lock_guard lock(mutex_);
+  saveFileRequests_.push_back(request);
+  if (saveFileAnswers_.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(saveFileAnswers_.front());
+  saveFileAnswers_.pop_front();
+  return answer;
+}
+
 MessageAnswer RecordingDesktop::showMessage(const Message& message) {
   std::lock_guard lock(mutex_);
   messages_.push_back(message);
@@ -43,6 +57,11 @@ std::vector<std::string> RecordingDesktop::openedAddresses() const {
 std::string RecordingDesktop::clipboard() const {
   std::lock_guard lock(mutex_);
   return clipboard_;
+}
+
+std::vector<SaveFileRequest> RecordingDesktop::saveFileRequests() const {
+  std::lock_guard lock(mutex_);
+  return saveFileRequests_;
 }
 
 }  // namespace qm::test

@@ -10,6 +10,10 @@ TEST(Encoding, GbkUtf8AndUtf16RoundTrip) {
   EXPECT_EQ(utf8ToGbk("墨黑"), "\xC4\xAB\xBA\xDA");
   EXPECT_EQ(gbkToUtf8(utf8ToGbk(text)), text);
   EXPECT_EQ(utf8ToUtf16le("A墨"), std::string("A\0\xA8\x58", 4));
+  EXPECT_EQ(utf8ToUtf16le("\u00E9\U0001F600"), std::string("\xE9\0\x3D\xD8\x00\xDE", 6));
+  // Broken or overlong sequences take the careful road: each becomes "?".
+  EXPECT_EQ(utf8ToUtf16le("a\xFF" "b"), std::string("a\0?\0b\0", 6));
+  EXPECT_EQ(utf8ToUtf16le("\xC0\xAF"), std::string("?\0", 2));
   EXPECT_EQ(utf16leToUtf8(utf8ToUtf16le(text)), text);
   EXPECT_EQ(gbkLength("a墨黑"), 5u);
 }

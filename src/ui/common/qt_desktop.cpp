@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
@@ -65,6 +67,23 @@ MessageAnswer QtDesktop::showMessage(const Message& message) {
     answer = fromQtButton(box.exec());
   });
   return answer;
+}
+
+std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& request) {
+  std::optional<std::string> chosen;
+  runOnInterfaceThread([&] {
+    const QString filter = QString::fromStdString(request.filterName + " (" + request.filterPattern + ")");
+    QFileDialog dialog(parent_.data(), QString::fromStdString(request.title), QString::fromStdString(request.folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QString extension = QString::fromStdString(request.defaultExtension);
+    if (extension.startsWith('.')) extension.remove(0, 1);
+    dialog.setDefaultSuffix(extension);
+    dialog.selectFile(QDir(QString::fromStdString(request.folder)).filePath(QString::fromStdString(request.fileName)));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().first().toStdString();
+  });
+  return chosen;
 }
 
 void QtDesktop::openAddress(const std::string& address) {

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop seam on Qt: message boxes, the default browser and the clipboard, callable from
-// any thread.
+// The desktop seam on Qt: message boxes, the save-file dialog, the default browser and the
+// clipboard, callable from any thread.
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +16,7 @@ class QtDesktop : public Desktop {
   MessageAnswer showMessage(const Message& message) override;
   void openAddress(const std::string& address) override;
   void setClipboardText(const std::string& text) override;
+  std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
 
  private:
   QPointer<QWidget> parent_;

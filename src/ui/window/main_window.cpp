@@ -26,6 +26,7 @@
 #include "ui/common/qt_widget_placement.h"
 #include "base/process_tuning.h"
 #include "ui/common/qt_interface_thread.h"
+#include "ui/export/export_button.h"
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
 #include "net/plain_get.h"
@@ -182,7 +183,9 @@ void MainWindow::buildPanels(QWidget* page) {
   connect(page->findChild<QPushButton*>("按钮11"), &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
   settingsPanel_->hide();
 
-  makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
+  QFrame* exportPanel = makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
+  new ExportButtonWiring(page->findChild<QPushButton*>("按钮3"), exportPanel, exportPanel->findChild<QLabel*>("标签1"),
+                         state_, desktop_, this);
   QFrame* clearingPanel = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
   // "清空所有数据" asks, deletes and reopens on a thread of its own; the panel shows meanwhile.
   auto clearingView = std::make_shared<BusyPanelView>(clearingPanel, clearingPanel->findChild<QLabel*>("标签8"));

@@ -1,0 +1,116 @@
+// Exporting 10,000 stored products with descriptions of about 2 KB (no pictures), read back one by
+// one and prepared as the window's export does, against reading the same rows with one SQLite
+// select and writing a file of the same size.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "export/export_run.h"
+#include "net/endpoints.h"
+#include "support/export_products.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+constexpr int kProducts = 10000;
+
+std::string description(int number) {
+  std::string text = "<p><a href=\"http://shop.example/item?id=" + std::to_string(number) + "\">店铺首页</a></p>";
+  while (text.size() < 2000) text += "<p>纯棉面料, 舒适透气, \"韩版\" 宽松款式 cotton, loose fit</p>\r\n";
+  return text;
+}
+
+// One database with the products, shared by both benchmarks.
+struct StoredProducts {
+  test::TempDir dir;
+  std::string databaseFile = dir.file("Ydata.db");
+  std::vector<std::string> numbers;
+
+  StoredProducts() {
+    ProductStore store(databaseFile);
+    store.open();
+    ProductStore::Transaction transaction = store.begin();
+    for (int i = 0; i < kProducts; ++i) {
+      transaction.execute(
+          "INSERT INTO \"商品数据\" (宝贝名称,宝贝类目,新旧程度,宝贝价格,宝贝数量,运费承担,宝贝描述,宝贝属性,属性文本,分类,"
+          "销售属性组合,food_security,sell_point) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+          {"2024新款韩版宽松连衣裙女夏季 " + std::to_string(i), "50010850", "0", "99.00", "200", "2", description(i),
+           "20000:29534;1627207:28341;", "<:FG:>", "默认分组", "99.000000:100::1627207:28341;;",
+           "prd_license_no:;design_code:;", "卖点"});
+    }
+    transaction.commit();
+    for (int i = 1; i <= kProducts; ++i) numbers.push_back(std::to_string(i));
+  }
+};
+
+StoredProducts& storedProducts() {
+  static StoredProducts products;
+  return products;
+}
+
+std::uintmax_t exportedSize = 0;
+
+class NoBusyPanel : public BusyPanel {
+ public:
+  void showWithText(const std::string&) override {}
+  void hideWithText(const std::string&) override {}
+};
+
+void exportStoredProducts(benchmark::State& state) {
+  StoredProducts& products = storedProducts();
+  ProductStore store(products.databaseFile);
+  store.open();
+  RelocationAddress relocation;
+  ExportJob job;
+  job.targetPath = products.dir.file("goods.csv");
+  job.pictureSourceFolder = products.dir.file("images/默认分组/");
+  job.options = [] { return PreparationOptions{}; };  // links removed, as by default
+  job.quoting = [&] { return relocation.quoting(Endpoints{}, {}); };
+  NoBusyPanel busyPanel;
+  const auto never = [] { return false; };
+  for (auto _ : state) {
+    const auto records = readExportRecords(store, products.numbers, never);
+    if (writeExportFile(*records, job, busyPanel, never) != ExportOutcome::Written) state.SkipWithError("not written");
+  }
+  exportedSize = std::filesystem::file_size(job.targetPath);
+  state.SetItemsProcessed(state.iterations() * kProducts);
+  state.counters["file_bytes"] = static_cast<double>(exportedSize);
+}
+
+void selectAllAndWriteSameSize(benchmark::State& state) {
+  StoredProducts& products = storedProducts();
+  if (exportedSize == 0) {
+    state.SkipWithError("run the export first for the file size");
+    return;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(products.databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const std::string target = products.dir.file("baseline.csv");
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM \"商品数据\"", -1, &statement, nullptr);
+    std::string bytes;
+    bytes.reserve(exportedSize);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        if (text) bytes.append(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        bytes += '\t';
+      }
+    }
+    sqlite3_finalize(statement);
+    bytes.resize(exportedSize, ' ');
+    std::ofstream(target, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kProducts);
+}
+
+BENCHMARK(exportStoredProducts)->Unit(benchmark::kMillisecond);
+BENCHMARK(selectAllAndWriteSameSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qm

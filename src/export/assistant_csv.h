@@ -1,0 +1,65 @@
+#pragma once
+// The data file the marketplace's bulk-listing assistant imports: UTF-16LE with FF FE, fields
+// separated by TAB, the header of one of two layouts, then one line per product, each line
+// preceded by CR LF and no line break at the end of the file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "product/product_record.h"
+
+namespace qm {
+
+// Layout5: three header lines ("version 1.00", the English names, the Chinese titles), 46 fields.
+// Older: one header line of 49 Chinese titles, 49 fields.
+enum class AssistantLayout { Layout5, Older };
+
+inline constexpr std::size_t kLayout5FieldCount = 46;
+inline constexpr std::size_t kOlderFieldCount = 49;
+
+// The header of `layout`, without a line break after its last line.
+std::string assistantHeader(AssistantLayout layout);
+
+// How texts are put into quoted form for one product.
+struct Quoting {
+  // Every occurrence of `oldRelocationPage` becomes `relocationAddress`; nothing is replaced
+  // when either is empty.
+  std::string oldRelocationPage;
+  std::string relocationAddress;
+};
+
+// TABs removed, the old relocation page replaced, double quotes doubled, enclosed in quotes.
+std::string quotedForm(std::string_view text, const Quoting& quoting);
+// TABs and line breaks removed, double quotes doubled, no enclosing quotes.
+std::string sellPointForm(std::string_view text);
+
+// The pieces of the picture list: split at "|", a trailing empty piece not counted.
+std::vector<std::string_view> picturePieces(std::string_view picture);
+// The picture column of `layout`, enclosed in double quotes.
+std::string pictureForm(std::string_view picture, AssistantLayout layout);
+// The name of each piece's picture file: its first 32 characters followed by ".tbi".
+std::vector<std::string> pictureFileNames(std::string_view picture);
+
+// `input_text` split at "<:FG:>": the input ids before it, the input values after it.
+struct InputText {
+  std::string ids;
+  std::string values;
+};
+InputText splitInputText(std::string_view inputText);
+
+// A product as its line takes it: the record after the export's rewrites, and its description
+// already in quoted form (with its links removed when asked).
+struct AssistantProduct {
+  ProductRecord record;
+  std::string quotedDescription;
+};
+
+// The product's fields for `layout`, joined by TAB, without a line break.
+std::string assistantLine(const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting);
+// The same fields appended to `out`.
+void appendAssistantLine(std::string& out, const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting);
+
+// FF FE followed by `text` (UTF-8) as UTF-16LE, with no terminating zero.
+std::string assistantFileBytes(std::string_view text);
+
+}  // namespace qm

@@ -1,0 +1,113 @@
+#pragma once
+// The export: the checked products read back from the database, prepared by the export options
+// and written as the assistant's data file, with their pictures copied into the folder beside it.
+// It runs on the export worker; the save dialog and the messages go through the desktop seam.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/busy_panel.h"
+#include "base/desktop.h"
+#include "base/shared_text.h"
+#include "base/worker_threads.h"
+#include "export/assistant_csv.h"
+#include "export/record_preparation.h"
+#include "export/relocation_address.h"
+#include "product/product_record.h"
+
+namespace qm {
+
+class ProductList;
+class ProductStore;
+class SettingsState;
+struct AppPaths;
+struct Endpoints;
+
+inline constexpr const char* kExportCaption = "导出商品文件";
+inline constexpr const char* kStopExportCaption = "停止导出";
+
+// True once the run is asked to stop; checked at the run's safe points.
+using StopCheck = std::function<bool()>;
+
+// The start/stop button (按钮3), whose caption is the run's only state.
+class ExportButton {
+ public:
+  virtual ~ExportButton() = default;
+  virtual std::string caption() const = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+};
+
+// The save dialog's proposed file name: the group key without the characters a file name cannot
+// hold, followed by ".csv".
+std::string proposedExportFileName(const std::string& groupKey);
+// The path written to: the chosen file name lower-cased with every ".csv" removed and ".csv"
+// appended; its folders stay exactly as chosen.
+std::string exportTargetPath(const std::string& chosenPath);
+
+// The product numbered `number` as the export reads it back (defaults filled in); every slot
+// empty when there is no such product.
+ProductRecord readExportRecord(ProductStore& store, const std::string& number);
+// The products of `numbers` in order; nothing when asked to stop before one of them.
+std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
+                                                            const StopCheck& stop);
+
+// How one data file is written.
+struct ExportJob {
+  std::string targetPath;           // already made by exportTargetPath
+  std::string pictureSourceFolder;  // where the group's pictures are stored
+  AssistantLayout layout = AssistantLayout::Older;
+  // The options in force for the next product; read before each one.
+  std::function<PreparationOptions()> options;
+  // The quoting of texts; asked for before the first text is quoted.
+  std::function<Quoting()> quoting;
+};
+
+enum class ExportOutcome { Written, Failed, Stopped };
+
+// Creates the picture folder, prepares each record, appends its line and copies its pictures,
+// then writes the file through a temporary file beside it. The busy panel's label follows the
+// steps. A stop leaves any earlier file of that name as it was.
+ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
+                              const StopCheck& stop);
+
+// What the window's export reads and drives.
+struct ExportContext {
+  ProductList& list;
+  ProductStore& store;
+  const SharedText& currentGroupKey;
+  const AppPaths& paths;
+  const SettingsState& settings;
+  const Endpoints& endpoints;
+  RelocationAddress& relocation;
+  Desktop& desktop;
+  BusyPanel& busyPanel;
+  ExportButton& button;
+  TextFetcher fetch;  // the directory service's answer
+};
+
+// The export routine, from the checked rows to the closing message.
+void runExport(const ExportContext& context, const StopCheck& stop);
+
+// 按钮3: starts the export on its worker, or asks a running one to stop. A run that was stopped,
+// or superseded by a newer one, stops at its next safe point and leaves the caption alone. The
+// worker's thread holds nothing of this object, so the window may go while an export runs.
+class ExportButtonCommand {
+ public:
+  using Routine = std::function<void(const StopCheck& stop)>;
+  ExportButtonCommand(WorkerThread& worker, ExportButton& button, Routine routine)
+      : worker_(worker), button_(button), routine_(std::move(routine)) {}
+
+  void click();
+
+ private:
+  WorkerThread& worker_;
+  ExportButton& button_;
+  Routine routine_;
+  std::shared_ptr<std::atomic<std::uint64_t>> runs_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+}  // namespace qm

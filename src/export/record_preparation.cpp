@@ -1,0 +1,180 @@
+#include "export/record_preparation.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "textutil/encoding.h"
+#include "textutil/text_cleanup.h"
+
+namespace qm {
+namespace {
+
+// A decimal number held exactly as a whole number of millionths.
+__extension__ typedef __int128 Millionths;
+constexpr int kScaleDigits = 6;
+constexpr int kWholeDigits = 12;  // larger magnitudes are held at 10^12 - 1
+
+constexpr Millionths power10(int exponent) {
+  Millionths value = 1;
+  while (exponent-- > 0) value *= 10;
+  return value;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// The number a text begins with: blanks, a sign, digits, a point and more digits.
+Millionths leadingDecimal(std::string_view text) {
+  std::size_t at = skipBlanks(text, 0);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  Millionths whole = 0;
+  int wholeDigits = 0;
+  for (; at < text.size() && isDigit(text[at]); ++at) {
+    if (whole == 0 && text[at] == '0') continue;
+    if (++wholeDigits > kWholeDigits) {
+      whole = power10(kWholeDigits) - 1;
+      continue;
+    }
+    whole = whole * 10 + (text[at] - '0');
+  }
+  Millionths fraction = 0;
+  int fractionDigits = 0;
+  if (at < text.size() && text[at] == '.')
+    for (++at; at < text.size() && isDigit(text[at]); ++at)
+      if (fractionDigits < kScaleDigits) {
+        fraction = fraction * 10 + (text[at] - '0');
+        ++fractionDigits;
+      }
+  const Millionths value = whole * power10(kScaleDigits) + fraction * power10(kScaleDigits - fractionDigits);
+  return negative ? -value : value;
+}
+
+// `value` (scaled by 10^scale) rounded half away from zero to `decimals` and written out.
+std::string roundedText(Millionths value, int scale, int decimals) {
+  const bool negative = value < 0;
+  const Millionths magnitude = negative ? -value : value;
+  const Millionths divisor = power10(scale - decimals);
+  Millionths units = magnitude / divisor;
+  if ((magnitude % divisor) * 2 >= divisor) ++units;
+  // Digits from the last, at least one before the point.
+  std::string reversed;
+  for (Millionths rest = units; rest > 0 || reversed.size() <= static_cast<std::size_t>(decimals); rest /= 10) {
+    if (decimals > 0 && reversed.size() == static_cast<std::size_t>(decimals)) reversed += '.';
+    reversed += static_cast<char>('0' + static_cast<int>(rest % 10));
+  }
+  const std::string digits(reversed.rbegin(), reversed.rend());
+  return (negative && units > 0 ? "-" : "") + digits;
+}
+
+void replaceEvery(std::string& text, std::string_view from, std::string_view to) { text = replaceAll(text, from, to); }
+
+// Each distinct text of `found`, in the order of its first occurrence.
+std::vector<std::string> distinct(const std::vector<std::string>& found) {
+  std::vector<std::string> unique;
+  for (const std::string& text : found)
+    if (std::find(unique.begin(), unique.end(), text) == unique.end()) unique.push_back(text);
+  return unique;
+}
+
+std::string joinedWith(const std::vector<std::string_view>& parts, char separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) joined += separator;
+    joined.append(parts[i]);
+  }
+  return joined;
+}
+
+bool linksRemovable(std::string_view description) {
+  // GBK never takes more bytes than UTF-8, so only a long text needs counting.
+  return description.size() < kLinkRemovalLimitBytes || gbkLength(description) < kLinkRemovalLimitBytes;
+}
+
+}  // namespace
+
+std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole) {
+  const Millionths product = leadingDecimal(value) * leadingDecimal(factor);
+  const Millionths sum = product + leadingDecimal(addend) * power10(kScaleDigits);
+  return roundedText(sum, 2 * kScaleDigits, whole ? 0 : 2);
+}
+
+long long leadingWholeNumber(std::string_view text) {
+  std::size_t at = skipBlanks(text, 0);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  long long value = 0;
+  for (; at < text.size() && isDigit(text[at]); ++at)
+    value = value > (std::numeric_limits<long long>::max() - 9) / 10 ? std::numeric_limits<long long>::max()
+                                                                    : value * 10 + (text[at] - '0');
+  return negative ? -value : value;
+}
+
+void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine) {
+  for (const std::string& pair : distinct(findAllMatches(engine, R"((\d*?):(\d*?);)", record[Slot::skus])))
+    replaceEvery(record[Slot::props], pair, "");
+  record[Slot::skus].clear();
+  record[Slot::property_alias].clear();
+}
+
+void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
+  const long long stock = panel.chNumber ? leadingWholeNumber(panel.number) : 0;
+  const bool newStock = stock > 0;
+  const bool newPrices = panel.chPrice && !panel.multiple.empty();
+  const std::string_view skuPriceEnding = panel.round ? ".000000" : "0000";
+
+  const std::vector<std::string_view> entries = splitParts(record[Slot::skus], std::string_view(";;"));
+  std::string skus;
+  for (std::string_view entry : entries) {
+    std::vector<std::string_view> parts = splitParts(entry, ':');
+    if (entry.ends_with(':')) parts.emplace_back();  // a trailing empty part is still a part here
+    std::string price;
+    if (parts.size() > 1) {
+      if (newStock) parts[1] = panel.number;
+      if (newPrices) {
+        price = rewrittenPrice(parts[0], panel.multiple, panel.addPrice, panel.round).append(skuPriceEnding);
+        parts[0] = price;
+      }
+      skus += joinedWith(parts, ':');
+    } else {
+      skus.append(entry);
+    }
+    skus += ';';
+  }
+  record[Slot::skus] = std::move(skus);
+
+  if (newStock) {
+    const long long count = entries.empty() ? 1 : static_cast<long long>(entries.size());
+    const long long total = stock > std::numeric_limits<long long>::max() / count ? std::numeric_limits<long long>::max() : stock * count;
+    record[Slot::num] = std::to_string(total);
+  }
+  if (newPrices) record[Slot::price] = rewrittenPrice(record[Slot::price], panel.multiple, panel.addPrice, panel.round);
+}
+
+std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine) {
+  std::string text(quotedDescription);
+  for (const std::string& link : distinct(findAllMatches(engine, "<a(.*?)>", quotedDescription))) replaceEvery(text, link, "<a>");
+  return text;
+}
+
+AssistantProduct prepareProduct(ProductRecord record, const PreparationOptions& options, const Quoting& quoting) {
+  if (options.panel.outPorp) {
+    leaveOutSalesProperties(record, options.engine);
+  } else {
+    if (options.panel.chNumber || options.panel.chPrice) rewriteStockAndPrices(record, options.panel);
+    replaceEvery(record[Slot::skus], ";;", ";");
+  }
+  AssistantProduct product;
+  product.quotedDescription = quotedForm(record[Slot::desc], quoting);
+  if (options.delLink && linksRemovable(record[Slot::desc]))
+    product.quotedDescription = withoutLinks(product.quotedDescription, options.engine);
+  product.record = std::move(record);
+  return product;
+}
+
+}  // namespace qm

@@ -1,0 +1,43 @@
+#pragma once
+// What the export does to a product before writing its line: sales properties left out, or stock
+// and prices rewritten; the SKU list's ";;" made ";"; the description quoted, with its links
+// removed when the settings ask for it.
+#include <string>
+#include <string_view>
+
+#include "export/assistant_csv.h"
+#include "product/product_record.h"
+#include "settings/settings.h"
+#include "textutil/pattern_helper.h"
+
+namespace qm {
+
+// Descriptions of this many GBK bytes or more keep their links.
+inline constexpr std::size_t kLinkRemovalLimitBytes = 500000;
+
+struct PreparationOptions {
+  PanelOptions panel;  // OutPorp, ChNumber/Number, ChPrice/Multiple/AddPrice, Round
+  bool delLink = true;
+  PatternEngine engine = PatternEngine::Helper;
+};
+
+// value × factor + addend, each read as the decimal number its text begins with (0 when none),
+// rounded half away from zero to 2 decimals, or to a whole number, and written with exactly that
+// many decimals. Numbers are exact to 6 decimals; magnitudes are held below 10^12.
+std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole);
+
+// The whole number a text begins with (0 when none), as the stock box is read.
+long long leadingWholeNumber(std::string_view text);
+
+// The property pairs of the SKUs removed from `props`; `skus` and `property_alias` emptied.
+void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine);
+// The stock and price options applied to the SKUs, `num` and `price`.
+void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel);
+
+// Every "<a ...>" tag of a (quoted) description made "<a>".
+std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine);
+
+// The product ready for its line. `record` is taken as read back from the database.
+AssistantProduct prepareProduct(ProductRecord record, const PreparationOptions& options, const Quoting& quoting);
+
+}  // namespace qm

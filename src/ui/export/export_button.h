@@ -1,0 +1,39 @@
+#pragma once
+// 按钮3 "导出商品文件": starts the export on its worker and stops it; the busy panel 画板4 shows
+// the run's steps. The run itself is the core's.
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+
+#include "app/process_state.h"
+#include "base/desktop.h"
+#include "export/export_run.h"
+
+class QFrame;
+class QLabel;
+
+namespace qm {
+
+// The button's caption, read on the interface thread and set from any thread.
+class PushButtonCaption : public ExportButton {
+ public:
+  explicit PushButtonCaption(QPushButton* button) : button_(button) {}
+  std::string caption() const override;
+  void setCaption(const std::string& caption) override;
+
+ private:
+  QPointer<QPushButton> button_;
+};
+
+class ExportButtonWiring : public QObject {
+  Q_OBJECT
+ public:
+  ExportButtonWiring(QPushButton* button, QFrame* busyPanel, QLabel* busyLabel, ProcessState& state, Desktop& desktop,
+                     QObject* parent);
+
+ private:
+  std::unique_ptr<ExportButtonCommand> command_;
+};
+
+}  // namespace qm

@@ -1,0 +1,123 @@
+#include "export/assistant_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/picture_folder.h"
+#include "export_doubles.h"
+#include "support/export_products.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoldenCase {
+  const char* settings;
+  const char* expectedFile;
+};
+
+class GoldenExport : public ::testing::TestWithParam<GoldenCase> {};
+
+// Two stored products exported through the whole run, compared byte for byte with the expected
+// file; the rich product's three pictures land in the folder beside it.
+TEST_P(GoldenExport, WritesTheExpectedFileAndCopiesThePictures) {
+  test::ExportRunFixture f;
+  f.useSettings(GetParam().settings);
+  ASSERT_FALSE(test::storeRow(f.run.state.productStore, test::richProduct("默认分组")).empty());
+  ASSERT_FALSE(test::storeRow(f.run.state.productStore, test::plainProduct("默认分组")).empty());
+  fs::create_directories(f.picturesFolder());
+  for (const std::string& name : test::richProductPictureFiles()) test::writeFile(f.picturesFolder() + name, "picture " + name);
+  f.checkAllOf("默认分组");
+
+  f.exportTo(f.run.dir.file("Goods.CSV"));
+
+  const std::string expected = test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/" + GetParam().expectedFile);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(test::readFile(f.run.dir.file("goods.csv")), expected);
+  for (const std::string& name : test::richProductPictureFiles())
+    EXPECT_EQ(test::readFile(f.run.dir.file("goods/" + name)), "picture " + name);
+  EXPECT_EQ(std::distance(fs::directory_iterator(f.run.dir.file("goods")), fs::directory_iterator()), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, GoldenExport,
+                         ::testing::Values(GoldenCase{"OutTb5=真\r\n", "two_products_layout5.csv"},
+                                           GoldenCase{"OutTb5=假\r\n", "two_products_older.csv"}));
+
+TEST(AssistantCsv, HeadersHoldTheirFieldCountsAndNoFinalLineBreak) {
+  const std::string layout5 = assistantHeader(AssistantLayout::Layout5);
+  const std::string older = assistantHeader(AssistantLayout::Older);
+  EXPECT_TRUE(layout5.starts_with("version 1.00" + std::string(45, '\t') + "\r\ntitle\tcid\t"));
+  EXPECT_EQ(std::count(layout5.begin(), layout5.end(), '\t'), 3 * 45);
+  EXPECT_EQ(std::count(older.begin(), older.end(), '\t'), 48);
+  EXPECT_FALSE(layout5.ends_with("\n"));
+  EXPECT_EQ(older.find('\n'), std::string::npos);
+}
+
+TEST(AssistantCsv, PictureFormOfEachLayout) {
+  const std::string c = std::string(test::kSalesPicture) + ":1:0:1627207:28320";
+  const std::string picture = std::string("A|B|") + c + "|";
+  EXPECT_EQ(pictureForm(picture, AssistantLayout::Layout5),
+            "\"A:1:0:|;B:1:1:|;" + std::string(test::kSalesPicture) + ":2:0:1627207:28320|;\"");
+  EXPECT_EQ(pictureForm(picture, AssistantLayout::Older), "\"A:0:0:|;B:0:1:|;" + c + "|;\"");
+  EXPECT_EQ(pictureForm("", AssistantLayout::Layout5), "\"\"");
+  // A single name stored without "|" is one piece.
+  EXPECT_EQ(pictureForm("A", AssistantLayout::Older), "\"A:0:0:|;\"");
+  EXPECT_EQ(pictureFileNames(picture), (std::vector<std::string>{"A.tbi", "B.tbi", std::string(test::kSalesPicture) + ".tbi"}));
+}
+
+TEST(AssistantCsv, TextForms) {
+  const Quoting relocating{"http://dir.example/repic.asp", "http://now.example/r7.asp"};
+  EXPECT_EQ(quotedForm("a\t\"b\"\r\nc http://dir.example/repic.asp?x", relocating),
+            "\"a\"\"b\"\"\r\nc http://now.example/r7.asp?x\"");
+  EXPECT_EQ(quotedForm("http://dir.example/repic.asp", Quoting{"http://dir.example/repic.asp", ""}),
+            "\"http://dir.example/repic.asp\"");
+  // Every line break goes from the selling point: any of them would end the product's line.
+  EXPECT_EQ(sellPointForm("a\r\nb\tc\"d\ne\rf"), "abc\"\"def");
+
+  const struct {
+    const char* text;
+    const char* ids;
+    const char* values;
+  } inputs[] = {{"1,2<:FG:>a,b", "1,2", "a,b"}, {"1,2", "1,2", ""}, {"", "", ""}, {"<:FG:>", "", ""}, {"a<:FG:>b<:FG:>c", "a", "b<:FG:>c"}};
+  for (const auto& input : inputs) {
+    const InputText split = splitInputText(input.text);
+    EXPECT_EQ(split.ids, input.ids) << input.text;
+    EXPECT_EQ(split.values, input.values) << input.text;
+  }
+}
+
+TEST(AssistantCsv, FileIsUtf16WithMarkAndKeepsCharactersOutsideGbk) {
+  EXPECT_EQ(assistantFileBytes("a\U0001F600"), std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE", 8));
+}
+
+TEST(PictureFolder, CopiesWhatExistsReplacesAndKeepsInsideTheFolder) {
+  test::TempDir dir;
+  const std::string source = dir.file("images/g") + "/";
+  const std::string folder = dir.file("out");
+  fs::create_directories(source);
+  test::writeFile(source + "p1.tbi", "new");
+  test::writeFile(dir.file("images/evil.tbi"), "outside");
+  ASSERT_TRUE(preparePictureFolder(folder));
+  test::writeFile(folder + "/p1.tbi", "old");
+
+  copyPictureFiles("p1|missing|../evil|", source, folder);
+
+  EXPECT_EQ(test::readFile(folder + "/p1.tbi"), "new");
+  EXPECT_FALSE(fs::exists(folder + "/missing.tbi"));
+  EXPECT_FALSE(fs::exists(dir.file("evil.tbi")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(PictureFolder, FolderIsNamedLikeTheFileAndNeedsItsParent) {
+  test::TempDir dir;
+  EXPECT_EQ(pictureFolderFor("/x/goods.csv"), "/x/goods");
+  EXPECT_FALSE(preparePictureFolder(dir.file("missing/goods")));
+  // On a file system without a hidden attribute the folder is made all the same.
+  EXPECT_TRUE(preparePictureFolder(dir.file("goods")));
+  EXPECT_FALSE(hasHiddenAttribute(dir.file("goods")));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,264 @@
+#include "export/export_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <future>
+
+#include "export_doubles.h"
+#include "net/endpoints.h"
+#include "support/export_products.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
+constexpr const char* kFailed = "非常抱歉,导出失败!";
+
+// Two products in 默认分组, both checked.
+struct TwoCheckedProducts : test::ExportRunFixture {
+  TwoCheckedProducts() {
+    test::storeRow(run.state.productStore, test::richProduct("默认分组"));
+    test::storeRow(run.state.productStore, test::plainProduct("默认分组"));
+    checkAllOf("默认分组");
+  }
+};
+
+// Lets file writes of this process fail beyond `bytes` while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(ExportRun, WritesAndTellsWhereInTheStepsOrder) {
+  TwoCheckedProducts f;
+  f.exportTo(f.run.dir.file("Goods.CSV"));
+
+  const std::vector<SaveFileRequest> dialogs = f.run.desktop.saveFileRequests();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "保存到淘宝助理数据文件");
+  EXPECT_EQ(dialogs[0].filterName, "淘宝助理文件");
+  EXPECT_EQ(dialogs[0].filterPattern, "*.csv");
+  EXPECT_EQ(dialogs[0].defaultExtension, ".csv");
+  EXPECT_EQ(dialogs[0].folder, f.run.state.paths.runDirectory);
+  EXPECT_EQ(dialogs[0].fileName, "默认分组.csv");
+
+  const std::vector<Message> messages = f.run.desktop.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, kDone + f.run.dir.file("goods.csv"));
+  EXPECT_EQ(messages[0].title, "提示");
+  EXPECT_EQ(messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(f.busyPanel.events(), (std::vector<std::string>{"show:准备数据中....", "show:生成数据中....",
+                                                           "show:写出数据中....", "hide:" + std::string(kBusyPanelRestingText)}));
+  EXPECT_EQ(f.busyPanel.messagesBeforeLastHide(), 1u);  // the message comes before the panel goes
+  EXPECT_EQ(f.button.caption(), kExportCaption);
+  EXPECT_TRUE(fs::exists(f.run.dir.file("goods.csv")));
+  EXPECT_TRUE(fs::is_directory(f.run.dir.file("goods")));
+}
+
+TEST(ExportRun, NothingCheckedOrCancelledWritesNothing) {
+  for (bool checked : {false, true}) {
+    test::ExportRunFixture f;
+    test::storeRow(f.run.state.productStore, test::plainProduct("默认分组"));
+    f.run.state.productList.fill({std::string("默认分组")});
+    if (checked) f.run.state.productList.setAllChecked(true);
+    f.button.setCaption(kStopExportCaption);
+
+    runExport(f.context(), [] { return false; });  // no dialog answer queued: cancelled
+
+    const std::vector<Message> messages = f.run.desktop.messages();
+    if (checked) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(f.run.desktop.saveFileRequests().size(), 1u);
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text, "未选择到欲导出的商品，请在要导出的商品前面打上勾！");
+      EXPECT_EQ(messages[0].title, "Vantrel");
+      EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+      EXPECT_TRUE(f.run.desktop.saveFileRequests().empty());
+    }
+    EXPECT_TRUE(f.busyPanel.events().empty());
+    EXPECT_EQ(f.button.caption(), kExportCaption);
+    EXPECT_FALSE(fs::exists(f.run.dir.file("默认分组.csv")));
+  }
+}
+
+TEST(ExportRun, UnwritableTargetFailsAndKeepsTheEarlierFile) {
+  TwoCheckedProducts f;
+  const std::string target = f.run.dir.file("goods.csv");
+  test::writeFile(target, "earlier export");
+  {
+    FileSizeLimit limit(64);  // the new file is far longer
+    f.exportTo(target);
+  }
+  const std::vector<Message> messages = f.run.desktop.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, kFailed);
+  EXPECT_EQ(messages[0].title, "提示");
+  EXPECT_EQ(messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(test::readFile(target), "earlier export");
+  EXPECT_EQ(f.busyPanel.messagesBeforeLastHide(), 1u);
+  EXPECT_EQ(f.button.caption(), kExportCaption);
+  for (const auto& entry : fs::directory_iterator(f.run.dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST(ExportRun, TargetInAMissingFolderFails) {
+  TwoCheckedProducts f;
+  f.exportTo(f.run.dir.file("missing/goods.csv"));
+  ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+  EXPECT_EQ(f.run.desktop.messages()[0].text, kFailed);
+  EXPECT_FALSE(fs::exists(f.run.dir.file("missing")));
+}
+
+// A stop seen at any safe point (before a product is read, before one is written out, before the
+// file is written) ends the run without a file, a message or a caption change.
+TEST(ExportRun, StopAtAnySafePointWritesNoFile) {
+  const int checksBeforeWriting = 2 + 2 + 1;
+  for (int stopAt = 1; stopAt <= checksBeforeWriting; ++stopAt) {
+    TwoCheckedProducts f;
+    const std::string target = f.run.dir.file("goods.csv");
+    test::writeFile(target, "earlier export");
+    f.button.setCaption(kExportCaption);  // as the stop click left it
+    const int changesBefore = f.button.changes();
+    f.run.desktop.answerNextSaveFile(target);
+    int checks = 0;
+    runExport(f.context(), [&] { return ++checks >= stopAt; });
+
+    EXPECT_EQ(test::readFile(target), "earlier export") << "stop at check " << stopAt;
+    EXPECT_TRUE(f.run.desktop.messages().empty()) << stopAt;
+    ASSERT_FALSE(f.busyPanel.events().empty());
+    EXPECT_EQ(f.busyPanel.events().back(), "hide:" + std::string(kBusyPanelRestingText));
+    EXPECT_EQ(f.button.changes(), changesBefore) << stopAt;
+  }
+}
+
+TEST(ExportRun, ProductNumberWithoutRowGivesAnEmptyLine) {
+  test::ExportRunFixture f;
+  const ProductRecord missing = readExportRecord(f.run.state.productStore, "999");
+  EXPECT_EQ(missing, ProductRecord{});
+
+  const std::string number = test::storeRow(f.run.state.productStore, test::plainProduct("默认分组"));
+  const ProductRecord stored = readExportRecord(f.run.state.productStore, number);
+  EXPECT_EQ(stored[Slot::title], "B");
+  EXPECT_EQ(stored[Slot::post_fee], "0");
+  EXPECT_EQ(stored[Slot::list_time], "1980-1-1  0:00:00");
+
+  const std::string line = assistantLine({missing, quotedForm("", {})}, AssistantLayout::Older, {});
+  std::vector<std::string> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  ASSERT_EQ(fields.size(), kOlderFieldCount);
+  EXPECT_EQ(fields[0], "\"\"");
+  EXPECT_EQ(fields[7], "");   // no price
+  EXPECT_EQ(fields[23], "");  // no defaults filled in
+  EXPECT_EQ(fields[33], "100");
+}
+
+TEST(RelocationAddress, AskedOnceAndUsedOnlyWithADirectoryHost) {
+  Endpoints endpoints;
+  endpoints.directoryHost = "http://dir.example";
+  endpoints.relocationHost = "http://reloc.example";
+  const struct {
+    const char* answer;
+    const char* address;
+  } cases[] = {{"http://now.example/r7.asp", "http://now.example/r7.asp"},
+               {"<html>error</html>", "http://reloc.example/repic.asp"},
+               {"", "http://reloc.example/repic.asp"}};
+  for (const auto& c : cases) {
+    RelocationAddress relocation;
+    std::vector<std::string> asked;
+    const TextFetcher fetch = [&](const std::string& address) {
+      asked.push_back(address);
+      return std::string(c.answer);
+    };
+    for (int i = 0; i < 2; ++i) {
+      const Quoting quoting = relocation.quoting(endpoints, fetch);
+      EXPECT_EQ(quoting.oldRelocationPage, "http://dir.example/repic.asp");
+      EXPECT_EQ(quoting.relocationAddress, c.address);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"http://dir.example/get.txt"});
+  }
+
+  RelocationAddress relocation;
+  bool asked = false;
+  const Quoting quoting = relocation.quoting(Endpoints{}, [&](const std::string&) {
+    asked = true;
+    return std::string("http://now.example/r7.asp");
+  });
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(quotedForm("http://dir.example/repic.asp", quoting), "\"http://dir.example/repic.asp\"");
+}
+
+// The button starts the run on the worker and stops it; a run superseded by a newer start stops
+// even though the newer start cleared the worker's stop request.
+TEST(ExportButtonCommand, StartsStopsAndStopsASupersededRun) {
+  WorkerThread worker;
+  test::FakeExportButton button;
+  std::promise<void> firstStopped;
+  std::promise<void> secondStarted;
+  std::atomic<int> started{0};
+  ExportButtonCommand command(worker, button, [&](const StopCheck& stop) {
+    if (++started == 1) {
+      while (!stop()) std::this_thread::yield();
+      firstStopped.set_value();
+    } else {
+      secondStarted.set_value();
+    }
+  });
+
+  command.click();
+  EXPECT_EQ(button.caption(), kStopExportCaption);
+  command.click();
+  EXPECT_EQ(button.caption(), kExportCaption);
+  EXPECT_EQ(firstStopped.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+  command.click();
+  EXPECT_EQ(secondStarted.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(button.caption(), kStopExportCaption);
+}
+
+TEST(ExportButtonCommand, ANewStartStopsTheRunItReplaces) {
+  WorkerThread worker;
+  test::FakeExportButton button;
+  std::promise<void> firstStopped;
+  std::atomic<int> started{0};
+  std::atomic<bool> release{false};
+  ExportButtonCommand command(worker, button, [&](const StopCheck& stop) {
+    if (++started == 1) {
+      while (!release) std::this_thread::yield();  // e.g. waiting in a long request
+      while (!stop()) std::this_thread::yield();
+      firstStopped.set_value();
+    }
+  });
+  command.click();  // start
+  command.click();  // stop
+  command.click();  // start again: the worker's stop request is cleared
+  release = true;
+  EXPECT_EQ(firstStopped.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace qm

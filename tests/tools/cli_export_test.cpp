@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "groups/category_file.h"
+#include "product/product_store.h"
+#include "support/export_products.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+// Runs quillmark-cli with `arguments` (each already quoted for the shell).
+Outcome runCli(const std::string& arguments) {
+  Outcome outcome;
+  FILE* pipe = ::popen((std::string(QUILLMARK_CLI) + " " + arguments + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[512];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// A run directory with the two products of the expected files in 默认分组, their pictures, and a
+// second, empty group.
+struct CliRunDirectory {
+  test::TempDir dir;
+  std::string rich, plain;
+  CliRunDirectory() {
+    test::writeFile(dir.file("Category.sdb"), serializeCategoryFile({{"所有分组", 0, 0, 0, 3, 1},
+                                                                     {"默认分组", 0, 0, 0, 2, 2},
+                                                                     {"空", 0, 0, 0, 0, 2}}));
+    ProductStore store(dir.file("Ydata.db"));
+    store.open();
+    rich = test::storeRow(store, test::richProduct("默认分组"));
+    plain = test::storeRow(store, test::plainProduct("默认分组"));
+    store.close();
+    fs::create_directories(dir.file("images/默认分组"));
+    for (const std::string& name : test::richProductPictureFiles()) test::writeFile(dir.file("images/默认分组/" + name), name);
+  }
+  std::string runDir() const { return "--run-dir '" + dir.str() + "'"; }
+  std::string exported(const std::string& name) const {
+    return utf16leToUtf8(std::string_view(test::readFile(dir.file(name))).substr(2));
+  }
+};
+
+std::string fixture(const char* name) { return test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/" + name); }
+
+TEST(CliExport, WritesTheGroupAsTheWindowDoes) {
+  CliRunDirectory run;
+  const Outcome older = runCli("export " + run.runDir() + " --out '" + run.dir.file("Goods.CSV") + "'");
+  EXPECT_EQ(older.status, 0);
+  EXPECT_EQ(older.output, run.dir.file("goods.csv") + "\n2\n");
+  EXPECT_EQ(test::readFile(run.dir.file("goods.csv")), fixture("two_products_older.csv"));
+  for (const std::string& name : test::richProductPictureFiles()) EXPECT_TRUE(fs::exists(run.dir.file("goods/" + name)));
+
+  test::writeFile(run.dir.file("Config.ini"), utf8ToGbk("[Set]\r\nOutTb5=真\r\n"));
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("five.csv") + "'").status, 0);
+  EXPECT_EQ(test::readFile(run.dir.file("five.csv")), fixture("two_products_layout5.csv"));
+}
+
+TEST(CliExport, IdsInTheirOrderAndPanelOptionsFromFlags) {
+  CliRunDirectory run;
+  const Outcome outcome = runCli("export " + run.runDir() + " --out '" + run.dir.file("ids.csv") + "' --ids " + run.plain + "," +
+                                 run.rich + " --price-factor 2 --price-add 1 --round --stock 3");
+  ASSERT_EQ(outcome.status, 0);
+  const std::string text = run.exported("ids.csv");
+  const std::size_t plainLine = text.find("\r\n\"B\"\t");
+  const std::size_t richLine = text.find("\r\n\"连衣裙");
+  ASSERT_NE(plainLine, std::string::npos);
+  ASSERT_NE(richLine, std::string::npos);
+  EXPECT_LT(plainLine, richLine);
+  EXPECT_NE(text.find("\t199\t0\t3\t7\t"), std::string::npos);  // 99.00 × 2 + 1, stock 3 for one SKU
+  EXPECT_NE(text.find("199.000000:3::1627207:28320;"), std::string::npos);
+}
+
+TEST(CliExport, UsageErrorsAndUnwritableFile) {
+  CliRunDirectory run;
+  const std::string out = " --out '" + run.dir.file("x.csv") + "'";
+  const struct {
+    std::string arguments;
+    int status;
+  } cases[] = {
+      {"export " + run.runDir() + out + " --group 没有", 2},
+      {"export " + run.runDir() + out + " --group 空", 2},
+      {"export " + run.runDir() + out + " --ids ''", 2},
+      {"export " + run.runDir() + out + " --ids 1,x", 2},
+      {"export " + run.runDir(), 2},
+      {"export " + run.runDir() + out + " --price-factor abc", 2},
+      {"export " + run.runDir() + out + " --colour red", 2},
+      {"export --run-dir '" + run.dir.file("nothing") + "'" + out, 2},
+      {"import", 2},
+      {"export " + run.runDir() + " --out '" + run.dir.file("missing/x.csv") + "'", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runCli(c.arguments).status, c.status) << c.arguments;
+  EXPECT_FALSE(fs::exists(run.dir.file("x.csv")));
+}
+
+}  // namespace
+}  // namespace qm
