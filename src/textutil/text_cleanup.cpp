@@ -74,18 +74,6 @@ std::vector<std::string_view> splitParts(std::string_view text, char separator) 
   return splitParts(text, std::string_view(&separator, 1));
 }
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(text);
-  std::string out;
-  std::size_t copied = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
-    out.append(text, copied, at - copied).append(to);
-    copied = at + from.size();
-  }
-  out.append(text, copied);
-  return out;
-}
-
 std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> parts;
   if (separator.empty()) {

@@ -21,10 +21,6 @@ std::string decodeEntities(std::string_view text);
 std::vector<std::string_view> splitParts(std::string_view text, char separator);
 std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator);
 
-// Every occurrence of `from` replaced by `to`, scanning on after each replacement; an empty
-// `from` changes nothing.
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
-
 // The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
 // `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,
 // ","-separated), as "pid:vid:value;", with the service's own `alias` entries first and the first
