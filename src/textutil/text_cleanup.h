@@ -5,16 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "textutil/text_parts.h"
+
 namespace qm {
 
 // Replaces the seventeen entity references the service writes, one kind after the other in a
 // fixed order, each over the whole text. "&amp;" goes second, so "&amp;lt;" becomes "<" in one
 // pass while "&amp;nbsp;" needs two. Numeric and other references stay.
 std::string decodeEntities(std::string_view text);
-
-// Splits at `separator`: every separator ends a part (empty parts kept); the text after the last
-// separator is a part only when it is not empty.
-std::vector<std::string_view> splitParts(std::string_view text, char separator);
 
 // The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
 // `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,
