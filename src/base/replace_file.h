@@ -6,7 +6,8 @@
 
 namespace qm {
 
+// The bytes reach the disk before the rename, and the rename before the call returns.
 // Empty on success, else the reason.
-std::string replaceFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace qm

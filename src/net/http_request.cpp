@@ -47,19 +47,20 @@ std::string HttpRequest::fetchBytes(Transport transport, const std::string& addr
   return {};
 }
 
+// The downloads are silent: a write that fails leaves no file, and the caller looks for the file.
 void HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
   switch (options_.downPicMode) {
     case 0:
-      replaceFile(filePath, fetchBytes(Transport::WinInetReader, address));
+      (void)replaceFile(filePath, fetchBytes(Transport::WinInetReader, address));
       return;
     case 1:
-      winHttpDownloader(address, filePath);
+      (void)winHttpDownloader(address, filePath);
       return;
     case 2:
-      replaceFile(filePath, fetchBytes(Transport::WinHttpComRequest, address));
+      (void)replaceFile(filePath, fetchBytes(Transport::WinHttpComRequest, address));
       return;
     case 3:
-      replaceFile(filePath, fetchBytes(Transport::XmlHttpRequest, address));
+      (void)replaceFile(filePath, fetchBytes(Transport::XmlHttpRequest, address));
       return;
     default:
       return;
@@ -68,12 +69,12 @@ void HttpRequest::downloadByMode(const std::string& address, const std::string& 
 
 void HttpRequest::downloadBySwitch(const std::string& address, const std::string& filePath) const {
   const Transport transport = options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest;
-  replaceFile(filePath, fetchBytes(transport, address));
+  (void)replaceFile(filePath, fetchBytes(transport, address));
 }
 
 void HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
   const std::string bytes = fetchBytes(Transport::WinInetReader, address);
-  if (!bytes.empty()) replaceFile(filePath, bytes);
+  if (!bytes.empty()) (void)replaceFile(filePath, bytes);
 }
 
 }  // namespace qm
