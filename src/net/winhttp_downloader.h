@@ -13,6 +13,6 @@ inline constexpr char kDownloaderAgent[] = " Mozilla/5.0 (Windows NT 6.1; WOW64;
 // or 443 for an https address, else 80; the path as given, or "/".
 std::string winHttpDownloaderUrl(const std::string& address);
 
-bool winHttpDownloader(const std::string& address, const std::string& filePath);
+[[nodiscard]] bool winHttpDownloader(const std::string& address, const std::string& filePath);
 
 }  // namespace qm
