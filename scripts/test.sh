@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal build (core and
-# window tests), the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each fuzz target for a while.
+# Installs what is missing, checks that every include points down the layers, builds everything
+# and runs every test: the normal build (core and window tests), the core tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then under ThreadSanitizer, and each fuzz
+# target for a while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -24,6 +25,13 @@ cmake -S "$top" -B "$top/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$top/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build/asan" --output-on-failure -j "$jobs" --timeout 900
+
+echo "== core tests under ThreadSanitizer"
+cmake -S "$top" -B "$top/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILLMARK_SANITIZE_THREAD=ON -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF
+cmake --build "$top/build/tsan" -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$top/build/tsan" --output-on-failure -j "$jobs" --timeout 900
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets, ${fuzz_seconds} s each"

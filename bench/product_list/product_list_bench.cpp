@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,16 +33,17 @@ struct LargeGroup {
   ProcessState state{AppPaths::fromRunDirectory(dir.str())};
 
   LargeGroup() {
-    state.productStore.open();
+    if (state.productStore.open()) throw std::runtime_error("the product database did not open");
     const std::string description(2000, 'd');
     ProductStore::Transaction transaction = state.productStore.begin();
     for (int i = 0; i < kProducts; ++i)
-      transaction.execute("INSERT INTO 商品数据 (宝贝名称, 宝贝类目, 宝贝价格, 宝贝描述, 宝贝属性, 属性文本, 宝贝链接, 分类) "
+      if (!transaction.execute("INSERT INTO 商品数据 (宝贝名称, 宝贝类目, 宝贝价格, 宝贝描述, 宝贝属性, 属性文本, 宝贝链接, 分类) "
                           "VALUES (?,?,?,?,?,?,?,?)",
                           {"新款纯棉短袖T恤 男士宽松圆领 第" + std::to_string(i) + "款", std::string("50000671"),
                            std::to_string(i % 997) + ".90", description, i % 2 ? std::string("20509:28314") : std::string(),
-                           std::string("颜色:白色"), std::to_string(500000000000LL + i), kGroup});
-    transaction.commit();
+                           std::string("颜色:白色"), std::to_string(500000000000LL + i), kGroup}).empty())
+        throw std::runtime_error("a product was not stored");
+    if (!transaction.commit().empty()) throw std::runtime_error("the products were not committed");
   }
 };
 
@@ -72,7 +74,7 @@ void BM_RawSelect(benchmark::State& bench) {
     if (rows.size() != kProducts) bench.SkipWithError(("wrong row count " + std::to_string(rows.size()) + " " + sqlite3_errmsg(db)).c_str());
   }
   sqlite3_close(db);
-  group.state.productStore.open();
+  if (group.state.productStore.open()) bench.SkipWithError("the product database did not open again");
 }
 
 // fill() on the interface thread, as a selection does, until the shown view's model holds the
@@ -83,7 +85,7 @@ void BM_FillUntilModelReady(benchmark::State& bench) {
   QTreeView view;
   view.resize(609, 380);
   test::RecordingDesktop desktop;
-  ProductListView listView(&view, nullptr, group.state, desktop, nullptr);
+  ProductListView listView(&view, {}, group.state, desktop, nullptr);
   view.show();
   QCoreApplication::processEvents();
   double longestPauseMs = 0;

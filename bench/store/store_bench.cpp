@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 #include "acquisition/product_saving.h"
 #include "support/fixed_clock.h"
@@ -44,7 +45,7 @@ std::vector<ProductRecord> sampleProducts() {
 // A fresh database with the program's table, closed again.
 std::string freshDatabase(const test::TempDir& dir, int run) {
   const std::string file = dir.file("Ydata" + std::to_string(run) + ".db");
-  ProductStore(file).createIfMissing();
+  if (!ProductStore(file).createIfMissing().empty()) throw std::runtime_error("the database was not created");
   return file;
 }
 
@@ -56,7 +57,7 @@ void storeProductEach(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ProductStore store(freshDatabase(dir, run++));
-    store.open();
+    if (store.open()) state.SkipWithError("the product database did not open");
     state.ResumeTiming();
     for (const ProductRecord& product : products)
       if (!storeProduct(store, log, product, "默认分组")) state.SkipWithError("a product was not stored");
@@ -72,7 +73,7 @@ void rawInsertOneTransaction(benchmark::State& state) {
     columns += std::string(i > 1 ? "," : "") + kProductColumns[i];
     marks += i > 1 ? ",?" : "?";
   }
-  const std::string insert = "insert into 商品数据(" + columns + ") values(" + marks + ")";
+  const std::string insert = std::string("insert into ") + kProductTable + "(" + columns + ") values(" + marks + ")";
   // The slot of each column; the group key has none.
   const std::optional<Slot> slots[] = {Slot::title, Slot::cid, Slot::stuff_status, Slot::location_city, Slot::location_state,
                         Slot::outer_id, Slot::price, Slot::auction_increment, Slot::num, Slot::freight_payer,

@@ -33,7 +33,7 @@ constexpr const char* kEmptyTitle = "宝贝名称为空!";
 std::string insertHead() {
   std::string columns;
   for (const ColumnSource& source : kColumnSources) columns += std::string(columns.empty() ? "" : ",") + source.column;
-  return "insert into [商品数据](" + columns + ") values(";
+  return std::string("insert into [") + kProductTable + "](" + columns + ") values(";
 }
 
 const std::string& boundInsertStatement() {
@@ -84,7 +84,7 @@ bool storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& recor
 
 void storeProducts(ProductStore& store, ErrorLog& log, const std::vector<ProductRecord>& records,
                    const std::string& groupKey) {
-  for (const ProductRecord& record : records) storeProduct(store, log, record, groupKey);
+  for (const ProductRecord& record : records) (void)storeProduct(store, log, record, groupKey);  // failures are logged
 }
 
 }  // namespace qm

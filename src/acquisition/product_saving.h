@@ -13,7 +13,7 @@ namespace qm {
 
 // True when the row was stored. A record without a title is not stored ("宝贝名称为空!" is
 // logged); a statement the database refuses is logged with the engine's error text.
-bool storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey);
+[[nodiscard]] bool storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey);
 
 // storeProduct for each record in turn; a failure never stops the next record.
 void storeProducts(ProductStore& store, ErrorLog& log, const std::vector<ProductRecord>& records,

@@ -8,11 +8,11 @@ namespace qm::startup {
 // settings file join here as they are built.
 
 // A file that cannot be made here is reported when the store is opened.
-void writeDatabaseIfMissing(ProcessState& state, Desktop&) { state.productStore.createIfMissing(); }
+void writeDatabaseIfMissing(ProcessState& state, Desktop&) { (void)state.productStore.createIfMissing(); }
 
 void loadGroupTree(ProcessState& state, Desktop& desktop) {
   state.groupTree.bind(desktop, state.paths.groupFile);
-  state.groupTree.load();
+  (void)state.groupTree.load();  // a damaged file was copied aside and the user told
 }
 
 bool addDefaultGroupsIfEmpty(ProcessState& state) {
@@ -24,11 +24,11 @@ bool addDefaultGroupsIfEmpty(ProcessState& state) {
   return true;
 }
 
-void openProductStore(ProcessState& state, Desktop& desktop) { qm::openProductStore(state.productStore, desktop); }
+void openProductStore(ProcessState& state, Desktop& desktop) { (void)qm::openProductStore(state.productStore, desktop); }
 
 void loadSettings(ProcessState& state, Desktop&) { state.settings.load(); }
 
-void saveGroupTree(ProcessState& state, Desktop&) { state.groupTree.save(); }
+void saveGroupTree(ProcessState& state, Desktop&) { (void)state.groupTree.save(); }  // the tree shows a failure
 
 void closeProductStore(ProcessState& state) { state.productStore.close(); }
 

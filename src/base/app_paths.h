@@ -22,6 +22,6 @@ struct AppPaths {
 
 // Empty when a file can be created and removed in `directory`, else a message for the user
 // naming the directory and the reason.
-std::string checkDirectoryWritable(const std::string& directory);
+[[nodiscard]] std::string checkDirectoryWritable(const std::string& directory);
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/read_file.h"
 #include "base/replace_file.h"
 #include "textutil/encoding.h"
 
@@ -18,12 +19,7 @@ std::optional<std::string> currentContent(const std::string& path) {
     if (error) return std::nullopt;
     return std::string(1, '\0');
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return content.str();
+  return readWholeFile(path);
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ void ErrorLog::append(const std::string& message) {
   entry += "]";
   entry += message;
   entry += "\r\n";
-  replaceFile(file_, utf8ToGbk(entry) + *earlier);
+  (void)replaceFile(file_, utf8ToGbk(entry) + *earlier);  // a log that cannot be written has nowhere to report it
 }
 
 }  // namespace qm

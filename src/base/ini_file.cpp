@@ -5,34 +5,28 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/read_file.h"
 #include "base/replace_file.h"
 #include "textutil/encoding.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
 
-std::string_view trim(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 // A section header's name, or nothing when the line is not a header.
 std::optional<std::string_view> sectionName(std::string_view line) {
-  std::string_view text = trim(line);
+  std::string_view text = trimmed(line);
   if (text.empty() || text.front() != '[') return std::nullopt;
   std::size_t close = text.find(']');
   std::string_view name = close == std::string_view::npos ? text.substr(1) : text.substr(1, close - 1);
-  return trim(name);
+  return trimmed(name);
 }
 
 // Splits a key line at its first "="; nothing for a line without one.
 std::optional<std::pair<std::string_view, std::string_view>> keyAndValue(std::string_view line) {
   std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return std::make_pair(trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
+  return std::make_pair(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
 }
 
 std::string_view withoutQuotes(std::string_view value) {
@@ -83,11 +77,9 @@ bool gbkNamesEqual(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::load(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::ostringstream content;
-  content << file.rdbuf();
-  return fromBytes(content.str());
+  const std::optional<std::string> bytes = readWholeFile(path);
+  if (!bytes) return {};
+  return fromBytes(*bytes);
 }
 
 IniFile IniFile::fromBytes(std::string_view bytes) {
@@ -148,16 +140,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key, 
 long long IniFile::readInt(std::string_view section, std::string_view key, long long fallback) const {
   auto text = value(section, key);
   if (!text) return fallback;
-  std::string_view digits = trim(*text);
-  bool negative = false;
-  std::size_t i = 0;
-  if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
-  long long number = 0;
-  for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-    if (number > 100000000000000000LL) break;  // stays far from overflow
-    number = number * 10 + (digits[i] - '0');
-  }
-  return negative ? -number : number;
+  return leadingNumber(*text);
 }
 
 void IniFile::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -180,7 +163,7 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
   }
   // After the section's last non-blank line, so that a blank line before the next section stays.
   std::size_t insertAt = found.sectionEnd;
-  while (insertAt > found.sectionLine + 1 && trim(lines_[insertAt - 1].text).empty()) --insertAt;
+  while (insertAt > found.sectionLine + 1 && trimmed(lines_[insertAt - 1].text).empty()) --insertAt;
   if (lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = "\r\n";
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{line, "\r\n"});
 }

@@ -36,7 +36,7 @@ class IniFile {
   // The file's bytes as they stand (GBK).
   std::string bytes() const;
   // Writes the file through a temporary file and a rename. Empty on success, else the reason.
-  std::string save(const std::string& path) const;
+  [[nodiscard]] std::string save(const std::string& path) const;
 
  private:
   struct Line {

@@ -4,9 +4,10 @@
 #include <sched.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "textutil/text_parts.h"
 
 namespace qm {
 
@@ -21,7 +22,7 @@ bool restrictToFirstProcessor() {
   bool allSet = true;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    const pid_t thread = static_cast<pid_t>(std::atol(entry.path().filename().c_str()));
+    const pid_t thread = static_cast<pid_t>(leadingNumber(entry.path().filename().string()));
     if (sched_setaffinity(thread, sizeof mask, &mask) != 0) allSet = false;
   }
   return !error && allSet;

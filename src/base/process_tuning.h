@@ -5,6 +5,6 @@ namespace qm {
 // Returns freed heap memory to the system.
 void trimWorkingSet();
 // Keeps every thread of the process, present and future, on the first processor.
-bool restrictToFirstProcessor();
+[[nodiscard]] bool restrictToFirstProcessor();
 
 }  // namespace qm

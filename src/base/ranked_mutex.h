@@ -38,8 +38,6 @@ class RankedMutex {
 class WorkerLock : public RankedMutex {
  public:
   WorkerLock() : RankedMutex(LockRank::Worker) {}
-  void enter() { lock(); }
-  void leave() { unlock(); }
 };
 
 }  // namespace qm

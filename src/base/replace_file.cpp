@@ -1,10 +1,13 @@
 #include "base/replace_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace qm {
 namespace {
@@ -16,28 +19,52 @@ std::string temporaryNameFor(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
+std::string lastErrorText() { return std::strerror(errno); }
+
+// Writes all of `bytes` and flushes them to the disk; the reason on failure.
+std::string writeDurably(const std::string& path, std::string_view bytes) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return lastErrorText();
+  std::string failure;
+  for (std::size_t written = 0; written < bytes.size() && failure.empty();) {
+    const ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
+    if (step < 0 && errno != EINTR) failure = lastErrorText();
+    if (step > 0) written += static_cast<std::size_t>(step);
+  }
+  if (failure.empty() && ::fsync(file) != 0) failure = lastErrorText();
+  if (::close(file) != 0 && failure.empty()) failure = lastErrorText();
+  return failure;
+}
+
+// Makes a rename inside `folder` survive a crash.
+std::string syncFolder(const std::string& folder) {
+  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return lastErrorText();
+  std::string failure;
+  if (::fsync(handle) != 0) failure = lastErrorText();
+  ::close(handle);
+  return failure;
+}
+
 }  // namespace
 
 std::string replaceFile(const std::string& path, std::string_view bytes) {
   const std::string failure = "无法写入文件 " + path;
   const std::string temporary = temporaryNameFor(path);
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return failure;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
+  if (const std::string reason = writeDurably(temporary, bytes); !reason.empty()) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    return failure + ": " + error.message();
+    return failure + ": " + reason;
   }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = lastErrorText();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return failure + ": " + reason;
+  }
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string reason = syncFolder(folder.empty() ? "." : folder.string()); !reason.empty())
+    return failure + ": " + reason;
   return {};
 }
 

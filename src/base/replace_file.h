@@ -7,8 +7,9 @@
 
 namespace qm {
 
+// The bytes reach the disk before the rename, and the rename before the call returns.
 // Empty on success, else the reason.
-std::string replaceFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
 // The same replacement for bytes that arrive in pieces (a download): they go to the temporary
 // file as they come, and the file is put in place only by `commit`. Dropped without a commit,

@@ -105,7 +105,7 @@ std::unique_ptr<ThreadPool> ThreadPool::create(int minThreads, int maxThreads, T
 }
 
 ThreadPool::~ThreadPool() {
-  if (!destroyed_) destroy(kDefaultDestroyLimitMs);
+  if (!destroyed_) (void)destroy(kDefaultDestroyLimitMs);  // nobody is left to tell about a late worker
 }
 
 bool ThreadPool::queue(std::intptr_t parameter) {

@@ -23,14 +23,14 @@ class ThreadPool {
 
   // Appends `parameter` at the tail of the queue and wakes one worker, starting one more first
   // when none is idle and fewer than the maximum are alive. False once the pool is destroyed.
-  bool queue(std::intptr_t parameter);
+  [[nodiscard]] bool queue(std::intptr_t parameter);
   int threadCount() const;
   int idleCount() const;
 
   // Raises the stop signal, drops the items still queued and waits until the last worker has
   // ended or `waitLimitMs` has passed. A worker finishes the item it is running, then ends.
   // True when every worker had ended within the limit.
-  bool destroy(int waitLimitMs);
+  [[nodiscard]] bool destroy(int waitLimitMs);
 
   // For a routine running on a pool worker: true once its pool has been destroyed and released,
   // so that a worker outliving the wait limit can leave without changing anything.

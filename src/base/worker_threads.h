@@ -17,7 +17,7 @@ using ThreadRoutine = std::function<void(std::intptr_t parameter)>;
 // Runs `routine(parameter)` once on a new thread. With `keptHandle` the caller receives the
 // thread and must join or detach it; without, the thread runs detached. False when no thread
 // could be created.
-bool startThread(ThreadRoutine routine, std::intptr_t parameter, std::thread* keptHandle = nullptr);
+[[nodiscard]] bool startThread(ThreadRoutine routine, std::intptr_t parameter, std::thread* keptHandle = nullptr);
 
 class WorkerThread {
  public:
@@ -29,7 +29,7 @@ class WorkerThread {
 
   // Clears the stop request and starts a new thread; a thread started earlier keeps running but
   // the object refers to the newest one only.
-  bool start(ThreadRoutine routine, std::intptr_t parameter);
+  [[nodiscard]] bool start(ThreadRoutine routine, std::intptr_t parameter);
   void requestStop() { stopRequested_.store(true); }
   bool stopRequested() const { return stopRequested_.load(); }
 

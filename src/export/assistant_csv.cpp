@@ -4,6 +4,7 @@
 
 #include "textutil/encoding.h"
 #include "textutil/text_cleanup.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {

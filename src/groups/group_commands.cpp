@@ -8,8 +8,8 @@
 namespace qm {
 namespace {
 
-constexpr const char* kDeleteGroupProducts = "DELETE FROM \"商品数据\" WHERE \"分类\"=?";
-constexpr const char* kMoveGroupProducts = "UPDATE \"商品数据\" SET \"分类\"=? WHERE \"分类\"=?";
+const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE \"分类\"=?";
+const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET \"分类\"=? WHERE \"分类\"=?";
 // Keys hold no control characters, so a parked key never meets a real one.
 constexpr const char* kParkedKeyPrefix = "\x01moving-";
 constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";
@@ -38,20 +38,20 @@ void GroupCommands::groupSelected(int) {
 
 void GroupCommands::addGroup() {
   tree_.addGroup(true);
-  tree_.save();
+  (void)tree_.save();  // the tree shows a failure
 }
 
 void GroupCommands::deleteGroup() {
   if (!usableSelection()) return;
   const int index = tree_.selected();
-  tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); });
-  tree_.save();
+  (void)tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); });  // refusals are shown
+  (void)tree_.save();
 }
 
 void GroupCommands::renameGroup() {
   if (!usableSelection()) return;
   tree_.requestNameEdit(tree_.selected());
-  tree_.save();
+  (void)tree_.save();
 }
 
 std::vector<int> GroupCommands::branchItemsOwningTheirKeys(int index) const {

@@ -49,7 +49,7 @@ class GroupCommands : public GroupTreeListener {
   bool nameEditAllowed() const;
   // The name editor closed on `index` with `newName`: true accepts the name (the tree then
   // bears it), false keeps the old one.
-  bool finishNameEdit(int index, const std::string& newName);
+  [[nodiscard]] bool finishNameEdit(int index, const std::string& newName);
 
  private:
   struct KeyMove {
@@ -59,8 +59,8 @@ class GroupCommands : public GroupTreeListener {
   bool usableSelection() const;
   // Keys of the items below `index` that no item outside its branch also produces.
   std::vector<int> branchItemsOwningTheirKeys(int index) const;
-  bool deleteProductsOf(int index);
-  bool moveProducts(const std::vector<KeyMove>& moves);
+  [[nodiscard]] bool deleteProductsOf(int index);
+  [[nodiscard]] bool moveProducts(const std::vector<KeyMove>& moves);
   void renamePictureFolders(const std::vector<KeyMove>& moves);
 
   GroupCommandTargets targets_;

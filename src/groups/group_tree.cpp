@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/read_file.h"
 #include "base/replace_file.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -22,24 +24,6 @@ std::string removeAll(std::string text, const std::string& part) {
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::string trimSpaces(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string readWholeFile(const std::string& path, bool& readable) {
-  readable = false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
-  std::string bytes;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  readable = !std::ferror(file);
-  std::fclose(file);
-  return bytes;
-}
 
 // Where messages go before the tree is bound: nowhere.
 class SilentDesktop : public Desktop {
@@ -64,8 +48,7 @@ void GroupTree::notifyChanged() {
 }
 
 bool GroupTree::load() {
-  bool readable = false;
-  const std::string bytes = readWholeFile(filePath_, readable);
+  const std::string bytes = readWholeFile(filePath_).value_or("");
   CategoryFileContent content = parseCategoryFile(bytes);
   const bool complete = replaceWith(content.records) && !content.damaged;
   if (!complete) reportDamagedFile();
@@ -271,7 +254,7 @@ bool GroupTree::checkNewName(int index, const std::string& newName) {
     desktop_->showMessage(hint("分组名不能为空，请重新输入..."));
     return false;
   }
-  if (newName != trimSpaces(newName)) {
+  if (newName != trimmed(newName, " ")) {
     desktop_->showMessage(hint("请不要在分组名前后加入空格!"));
     return false;
   }

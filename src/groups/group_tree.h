@@ -58,9 +58,9 @@ class GroupTree {
   const std::string& filePath() const { return filePath_; }
   // Replaces the tree with the file's items (a missing file reads as an empty tree). A damaged
   // file keeps its complete records, is copied aside and the user is told. False when damaged.
-  bool load();
+  [[nodiscard]] bool load();
   // Writes the whole tree through a temporary file; a failure is shown. False on failure.
-  bool save();
+  [[nodiscard]] bool save();
 
   // Structure, by pre-order index.
   int count() const { return static_cast<int>(nodes_.size()); }
@@ -89,7 +89,7 @@ class GroupTree {
   // item is selected and its name editor opened. Its index.
   int addGroup(bool asChild);
   // Asks, then runs `confirm` (which may refuse) and removes the item with all below it.
-  bool deleteGroup(int index, const std::function<bool()>& confirm);
+  [[nodiscard]] bool deleteGroup(int index, const std::function<bool()>& confirm);
   // Names from the top-level ancestor down to the item, joined with "-"; empty for -1.
   std::string groupPath(std::optional<int> index = std::nullopt) const;
   // groupPath with every "所有分组-" removed.
@@ -104,7 +104,7 @@ class GroupTree {
   // Items as the file holds them, depths from 1.
   std::vector<TreeItemRecord> records() const;
   // False when records after a depth below the top level's were left out.
-  bool replaceWith(const std::vector<TreeItemRecord>& records);
+  [[nodiscard]] bool replaceWith(const std::vector<TreeItemRecord>& records);
 
  private:
   struct Node {

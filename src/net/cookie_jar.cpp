@@ -6,19 +6,15 @@
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "net/http_library.h"
 #include "textutil/encoding.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+constexpr std::string_view kCookieBlanks = " \t";
 
 bool holdsLineBreakOrTab(const std::string& text) { return text.find_first_of("\t\r\n") != std::string::npos; }
 
@@ -33,14 +29,14 @@ struct CookieLine {
 
 CookieLine readCookieData(const std::string& data) {
   CookieLine line;
-  std::istringstream parts(data);
-  std::string part;
-  std::getline(parts, part, ';');
-  line.value = trimmed(part);
-  while (std::getline(parts, part, ';')) {
+  const std::vector<std::string_view> parts = splitParts(data, ';');
+  if (parts.empty()) return line;
+  line.value = trimmed(parts.front(), kCookieBlanks);
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
     const auto equals = part.find('=');
-    const std::string key = asciiLower(trimmed(part.substr(0, equals)));
-    const std::string value = equals == std::string::npos ? std::string() : trimmed(part.substr(equals + 1));
+    const std::string key = asciiLower(trimmed(part.substr(0, equals), kCookieBlanks));
+    const std::string value(equals == std::string_view::npos ? std::string_view() : trimmed(part.substr(equals + 1), kCookieBlanks));
     if (key == "domain") {
       line.domain = asciiLower(value.substr(value.rfind('.', 0) == 0 ? 1 : 0));
     } else if (key == "path") {
@@ -50,7 +46,7 @@ CookieLine readCookieData(const std::string& data) {
     } else if (key == "httponly") {
       line.httpOnly = true;
     } else if (key == "max-age") {
-      const long long seconds = std::atoll(value.c_str());
+      const long long seconds = leadingNumber(value);
       line.expires = seconds > 0 ? std::time(nullptr) + seconds : 1;  // 1: already expired
     } else if (key == "expires" && line.expires == 0) {
       const time_t when = curl_getdate(value.c_str(), nullptr);
@@ -104,15 +100,6 @@ std::string netscapeLine(const std::string& name, const CookieLine& line, const 
   return text;
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream parts(line);
-  std::string field;
-  while (std::getline(parts, field, '\t')) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
-}
-
 Cookie cookieFromNetscapeLine(std::string line) {
   Cookie cookie;
   const std::string httpOnlyMark = "#HttpOnly_";
@@ -120,13 +107,13 @@ Cookie cookieFromNetscapeLine(std::string line) {
     cookie.httpOnly = true;
     line.erase(0, httpOnlyMark.size());
   }
-  const std::vector<std::string> fields = splitTabs(line);
+  const std::vector<std::string_view> fields = splitParts(line, '\t', LastPart::KeptWhenEmpty);
   if (fields.size() < 7) return cookie;
   cookie.domain = fields[0].substr(fields[0].rfind('.', 0) == 0 ? 1 : 0);
   cookie.includeSubdomains = fields[1] == "TRUE";
   cookie.path = fields[2];
   cookie.secure = fields[3] == "TRUE";
-  cookie.expires = std::atoll(fields[4].c_str());
+  cookie.expires = leadingNumber(fields[4]);
   cookie.name = fields[5];
   cookie.value = fields[6];
   return cookie;
@@ -149,7 +136,7 @@ CookieJar& CookieJar::shared() {
 }
 
 CookieJar::CookieJar() : state_(std::make_unique<State>()) {
-  initHttpLibrary();
+  (void)initHttpLibrary();  // a library that did not start fails every transfer, which says so
   State* state = state_.get();
   state->share = curl_share_init();
   curl_share_setopt(state->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
@@ -181,12 +168,12 @@ void CookieJar::copyInto(CURL* handle) const {
 }
 
 void CookieJar::addCookie(const std::string& address, const std::string& name, const std::string& data) {
-  if (holdsLineBreakOrTab(name) || holdsLineBreakOrTab(data) || trimmed(name).empty()) return;
+  if (holdsLineBreakOrTab(name) || holdsLineBreakOrTab(data) || trimmed(name, kCookieBlanks).empty()) return;
   const AddressParts parts = splitCookieAddress(address);
   if (parts.host.empty()) return;
   const CookieLine line = readCookieData(data);
   if (!line.domain.empty() && !domainCovers(line.domain, parts.host)) return;
-  const std::string text = netscapeLine(trimmed(name), line, parts);
+  const std::string text = netscapeLine(std::string(trimmed(name, kCookieBlanks)), line, parts);
   {
     std::lock_guard lock(state_->mutex);
     curl_easy_setopt(state_->store, CURLOPT_COOKIELIST, text.c_str());

@@ -3,7 +3,7 @@
 namespace qm {
 
 // Initialises libcurl once for the process; later calls only report the first result.
-bool initHttpLibrary();
+[[nodiscard]] bool initHttpLibrary();
 // True when a request object can be created: the component check's probe.
 bool httpLibraryAnswers();
 

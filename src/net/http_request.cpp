@@ -60,13 +60,14 @@ void HttpRequest::streamInto(Transport transport, const std::string& address, co
   if (file.bytesWritten() > 0 || evenWhenEmpty) file.commit();
 }
 
+// The downloads are silent: a write that fails leaves no file, and the caller looks for the file.
 void HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
   switch (options_.downPicMode) {
     case 0:
       streamInto(Transport::WinInetReader, address, filePath, true);
       return;
     case 1:
-      winHttpDownloader(address, filePath);
+      (void)winHttpDownloader(address, filePath);
       return;
     case 2:
       streamInto(Transport::WinHttpComRequest, address, filePath, true);

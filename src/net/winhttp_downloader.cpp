@@ -1,11 +1,11 @@
 #include "net/winhttp_downloader.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "base/replace_file.h"
 #include "net/curl_transfer.h"
 #include "textutil/encoding.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 
@@ -36,7 +36,7 @@ bool folderExists(const std::string& filePath) {
 }
 
 long long announcedLength(const std::string& headerBlock) {
-  return std::atoll(headerValue(headerBlock, "Content-Length").c_str());
+  return leadingNumber(headerValue(headerBlock, "Content-Length"));
 }
 
 }  // namespace

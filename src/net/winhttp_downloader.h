@@ -14,6 +14,6 @@ std::string winHttpDownloaderUrl(const std::string& address);
 // Streams the body into `filePath` (replacing a file there) when its folder exists and the answer
 // carries "Content-Length: " above 0; an answer cut short or past the answer limit leaves the
 // file as it was. Connects directly, never through a proxy. True when the file was written.
-bool winHttpDownloader(const std::string& address, const std::string& filePath);
+[[nodiscard]] bool winHttpDownloader(const std::string& address, const std::string& filePath);
 
 }  // namespace qm

@@ -12,6 +12,6 @@ namespace qm {
 
 // True when everything was deleted and the store opened again. The busy panel is shown while
 // it works; every outcome is told in a message box.
-bool clearAll(ProductStore& store, const std::string& runDirectory, Desktop& desktop, BusyPanel& busyPanel);
+[[nodiscard]] bool clearAll(ProductStore& store, const std::string& runDirectory, Desktop& desktop, BusyPanel& busyPanel);
 
 }  // namespace qm

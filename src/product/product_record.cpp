@@ -1,18 +1,31 @@
 #include "product/product_record.h"
 
+#include <utility>
+
 namespace qm {
 
 void ProductRecord::fillDefaults() {
-  slots_[3] = "0";
-  slots_[7].clear();
-  slots_[9] = "0";
-  slots_[11] = "7";
-  static const char* const reserved16to22[] = {"0", "1", "0", "0", "0", "0", "0"};
-  for (std::size_t i = 0; i < 7; ++i) slots_[16 + i] = reserved16to22[i];
-  slots_[23] = "1980-1-1  0:00:00";
-  for (std::size_t i = 29; i <= 32; ++i) slots_[i] = "0";
-  slots_[34] = "200";
-  slots_[35].clear();
+  static const std::pair<Slot, const char*> fixedValues[] = {
+      {Slot::seller_cids, "0"},
+      {Slot::item_type, ""},
+      {Slot::auction_increment, "0"},
+      {Slot::valid_thru, "7"},
+      {Slot::reserved_16, "0"},
+      {Slot::reserved_17, "1"},
+      {Slot::reserved_18, "0"},
+      {Slot::reserved_19, "0"},
+      {Slot::reserved_20, "0"},
+      {Slot::reserved_21, "0"},
+      {Slot::reserved_22, "0"},
+      {Slot::list_time, "1980-1-1  0:00:00"},
+      {Slot::reserved_29, "0"},
+      {Slot::reserved_30, "0"},
+      {Slot::reserved_31, "0"},
+      {Slot::reserved_32, "0"},
+      {Slot::reserved_34, "200"},
+      {Slot::reserved_35, ""},
+  };
+  for (const auto& [slot, value] : fixedValues) (*this)[slot] = value;
   for (Slot fee : {Slot::post_fee, Slot::express_fee, Slot::ems_fee})
     if ((*this)[fee].empty()) (*this)[fee] = "0";
 }

@@ -9,7 +9,6 @@
 namespace qm {
 namespace {
 
-constexpr const char* kTableName = "商品数据";
 // Text sizes in characters; 0 marks a memo column of unbounded length.
 constexpr std::array<int, 25> kColumnSizes = {0, 70, 20, 1, 10, 10, 50, 15, 15, 50, 50, 10, 10,
                                               10, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255};
@@ -34,8 +33,8 @@ std::string columnDefinition(std::size_t ordinal) {
 std::string schemaStatements() {
   std::string columns;
   for (std::size_t i = 0; i < kProductColumns.size(); ++i) columns += (i ? ",\n  " : "") + columnDefinition(i);
-  return std::string("CREATE TABLE ") + kTableName + " (\n  " + columns + ");\n" +
-         "CREATE INDEX id ON " + kTableName + "(编号);\n";
+  return std::string("CREATE TABLE ") + kProductTable + " (\n  " + columns + ");\n" +
+         "CREATE INDEX id ON " + kProductTable + "(编号);\n";
 }
 
 void valFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -92,17 +91,18 @@ std::string ProductStore::createSchemaFile(const std::string& path) {
 
 std::optional<Message> ProductStore::open() {
   if (sqlite3_initialize() != SQLITE_OK) return failureMessage(kComponentFailure, MessageIcon::None);
-  createIfMissing();
+  (void)createIfMissing();  // a file that could not be made fails the opening below, which says why
   std::lock_guard lock(mutex_);
   closeConnection();
   if (std::string failure = openConnection(); !failure.empty()) {
     openError_ = failure;
     return failureMessage(kOpenFailure + failure, MessageIcon::Information);
   }
-  upgradeColumn("Select wireless_desc From [商品数据] Where wireless_desc='wireless_desc'",
-                "ALTER TABLE [商品数据] ADD wireless_desc TEXT");
-  upgradeColumn("Select wireless_desc From [商品数据] Where sell_point='sell_point'",
-                "ALTER TABLE [商品数据] ADD sell_point TEXT CHECK(length(sell_point) <= 255)");
+  const std::string table = std::string("[") + kProductTable + "]";
+  upgradeColumn("Select wireless_desc From " + table + " Where wireless_desc='wireless_desc'",
+                "ALTER TABLE " + table + " ADD wireless_desc TEXT");
+  upgradeColumn("Select wireless_desc From " + table + " Where sell_point='sell_point'",
+                "ALTER TABLE " + table + " ADD sell_point TEXT CHECK(length(sell_point) <= 255)");
   return std::nullopt;
 }
 
@@ -137,13 +137,13 @@ std::string ProductStore::openConnection() {
 void ProductStore::upgradeColumn(std::string_view test, std::string_view alteration) {
   Transaction testing = begin();
   if (testing.execute(test).empty()) {
-    testing.commit();
+    (void)testing.commit();
     return;
   }
   testing.rollback();
   Transaction altering = begin();
-  altering.execute(alteration);
-  altering.commit();
+  (void)altering.execute(alteration);
+  (void)altering.commit();
 }
 
 void ProductStore::close() {
@@ -207,14 +207,14 @@ std::string ProductStore::Transaction::execute(std::string_view sql, const SqlVa
 std::string ProductStore::Transaction::commit() {
   if (!lock_.owns_lock()) return kTransactionEnded;
   std::string failure = active_ ? store_->runStatement("COMMIT", {}, nullptr) : store_->lastError();
-  if (active_ && !failure.empty()) store_->runStatement("ROLLBACK", {}, nullptr);
+  if (active_ && !failure.empty()) (void)store_->runStatement("ROLLBACK", {}, nullptr);  // the commit's failure is the news
   end();
   return failure;
 }
 
 void ProductStore::Transaction::rollback() {
   if (!lock_.owns_lock()) return;
-  if (active_) store_->runStatement("ROLLBACK", {}, nullptr);
+  if (active_) (void)store_->runStatement("ROLLBACK", {}, nullptr);  // a failed rollback still ends the transaction
   end();
 }
 

@@ -16,6 +16,9 @@
 
 namespace qm {
 
+// The table that holds the products.
+inline constexpr const char* kProductTable = "商品数据";
+
 // The columns of 商品数据 in their order; 0 is 编号, 1 to 24 the product's texts.
 inline constexpr std::array<const char*, 25> kProductColumns = {
     "编号",     "宝贝名称", "宝贝类目",     "新旧程度",     "省",            "城市",          "出售方式",
@@ -63,10 +66,10 @@ class ProductStore {
 
   // Creates the database file with its empty table when the file is missing. It is built beside
   // and renamed into place, so a half-made file is never left. Empty on success, else the reason.
-  std::string createIfMissing();
+  [[nodiscard]] std::string createIfMissing();
   // Makes sure the file exists, (re)opens the connection and adds the two columns an older file
   // lacks. Nothing on success, else the message to show the user.
-  std::optional<Message> open();
+  [[nodiscard]] std::optional<Message> open();
   void close();
   bool isOpen() const;
 
@@ -77,8 +80,8 @@ class ProductStore {
     Transaction(Transaction&&) = default;
     ~Transaction();
     // Runs one statement that returns no rows. The engine's error text, empty on success.
-    std::string execute(std::string_view sql, const SqlValues& values = {});
-    std::string commit();
+    [[nodiscard]] std::string execute(std::string_view sql, const SqlValues& values = {});
+    [[nodiscard]] std::string commit();
     void rollback();
 
    private:
@@ -93,17 +96,17 @@ class ProductStore {
 
   // One statement in a transaction of its own: begin, execute, then commit on success or roll
   // back. The engine's error text, empty on success.
-  std::string write(std::string_view sql, const SqlValues& values = {});
+  [[nodiscard]] std::string write(std::string_view sql, const SqlValues& values = {});
   // Runs a query and reads all its rows while holding the store's lock.
   ProductCursor query(std::string_view sql, const SqlValues& values = {});
 
  private:
   // All of these expect the caller to hold mutex_.
-  std::string createSchemaFile(const std::string& path);
-  std::string openConnection();
+  [[nodiscard]] std::string createSchemaFile(const std::string& path);
+  [[nodiscard]] std::string openConnection();
   void upgradeColumn(std::string_view test, std::string_view alteration);
   void closeConnection();
-  std::string runStatement(std::string_view sql, const SqlValues& values, std::vector<std::vector<std::string>>* rows);
+  [[nodiscard]] std::string runStatement(std::string_view sql, const SqlValues& values, std::vector<std::vector<std::string>>* rows);
   SqliteStatement* cachedStatement(std::string_view sql);
   std::string lastError() const;
 
@@ -115,6 +118,6 @@ class ProductStore {
 };
 
 // Opens the store and shows the failure message when there is one. True when open.
-bool openProductStore(ProductStore& store, Desktop& desktop);
+[[nodiscard]] bool openProductStore(ProductStore& store, Desktop& desktop);
 
 }  // namespace qm

@@ -44,13 +44,6 @@ int SqliteStatement::bind(const SqlValues& values) {
 
 int SqliteStatement::step() { return sqlite3_step(statement_); }
 
-int SqliteStatement::run() {
-  int result;
-  while ((result = step()) == SQLITE_ROW) {
-  }
-  return result;
-}
-
 int SqliteStatement::columnCount() const { return sqlite3_column_count(statement_); }
 
 std::string SqliteStatement::columnText(int column) const {

@@ -29,11 +29,9 @@ class SqliteStatement {
 
   bool prepared() const { return statement_ != nullptr; }
   // Binds `values` to the parameters 1..n. The engine's result code (0 on success).
-  int bind(const SqlValues& values);
+  [[nodiscard]] int bind(const SqlValues& values);
   // One step: SQLITE_ROW, SQLITE_DONE or an error code.
-  int step();
-  // Runs the statement to its end, skipping any rows. SQLITE_DONE or an error code.
-  int run();
+  [[nodiscard]] int step();
   int columnCount() const;
   // The column as text; a null field reads as empty text.
   std::string columnText(int column) const;

@@ -1,7 +1,8 @@
 #include "productlist/advanced_check.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -11,15 +12,7 @@ constexpr long long kRowNumberLimit = 1LL << 40;  // far beyond any list, far fr
 Message listHint(std::string text) { return Message{std::move(text), "提示", MessageIcon::Information}; }
 
 // The whole number the text begins with (after blanks), else 0.
-long long leadingNumber(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return 0;
-  long long value = 0;
-  const char* begin = text.data() + first;
-  if (*begin == '+') ++begin;
-  std::from_chars(begin, text.data() + text.size(), value);
-  return std::clamp(value, -kRowNumberLimit, kRowNumberLimit);
-}
+long long rowNumber(const std::string& text) { return std::clamp(leadingNumber(text), -kRowNumberLimit, kRowNumberLimit); }
 
 }  // namespace
 
@@ -32,8 +25,8 @@ bool advancedCheck(ProductList& list, Desktop& desktop, const std::string& start
     desktop.showMessage(listHint("请先输入结束项!"));
     return false;
   }
-  const long long start = leadingNumber(startText);
-  const long long end = leadingNumber(endText);
+  const long long start = rowNumber(startText);
+  const long long end = rowNumber(endText);
   if (start >= end) {
     desktop.showMessage(listHint("结束项不能小于或者等于开始项"));
     return false;

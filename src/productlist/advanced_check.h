@@ -10,6 +10,6 @@ namespace qm {
 // Checks exactly rows start..end when start < end and closes (true); otherwise says why and the
 // window stays open (false). Text that is no number counts as 0; rows that do not exist are
 // skipped.
-bool advancedCheck(ProductList& list, Desktop& desktop, const std::string& startText, const std::string& endText);
+[[nodiscard]] bool advancedCheck(ProductList& list, Desktop& desktop, const std::string& startText, const std::string& endText);
 
 }  // namespace qm

@@ -52,7 +52,7 @@ ProductQuery productListQuery(const ProductFilter& filter) {
   query.sql = "SELECT ";
   for (std::size_t column = 0; column < kFillColumnCount; ++column)
     query.sql += (column ? ",\"" : "\"") + std::string(kProductColumns[kStoredPosition[column]]) + "\"";
-  query.sql += " FROM \"商品数据\"";
+  query.sql += std::string(" FROM \"") + kProductTable + "\"";
   if (filter.groupKey) {
     query.sql += " WHERE \"分类\"=?";
     query.values.emplace_back(*filter.groupKey);

@@ -1,22 +1,15 @@
 #include "productlist/product_list_commands.h"
 
-#include <charconv>
 #include <set>
 
 #include "product/product_store.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
 
 constexpr std::size_t kLongItemIdLength = 32;
-constexpr const char* kDeleteByNumber = "DELETE FROM \"商品数据\" WHERE \"编号\"=?";
-
-std::optional<std::int64_t> toNumber(const std::string& text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+const std::string kDeleteByNumber = std::string("DELETE FROM \"") + kProductTable + "\" WHERE \"编号\"=?";
 
 }  // namespace
 
@@ -41,7 +34,7 @@ void ProductListCommands::copyCheckedItemAddresses() {
 std::string ProductListCommands::deleteByNumbers(const std::vector<std::string>& numbers) {
   ProductStore::Transaction transaction = store_.begin();
   for (const std::string& number : numbers) {
-    const std::optional<std::int64_t> value = toNumber(number);
+    const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);
     if (!value) continue;  // every number came from the database; none is expected to fail
     std::string error = transaction.execute(kDeleteByNumber, {*value});
     if (!error.empty()) {

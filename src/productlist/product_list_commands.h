@@ -35,7 +35,7 @@ class ProductListCommands {
  private:
   // Deletes the products numbered `numbers` in one transaction. The error text, empty on success;
   // a failed delete is rolled back.
-  std::string deleteByNumbers(const std::vector<std::string>& numbers);
+  [[nodiscard]] std::string deleteByNumbers(const std::vector<std::string>& numbers);
 
   ProductList& list_;
   ProductStore& store_;

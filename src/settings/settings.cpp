@@ -8,6 +8,35 @@
 namespace qm {
 namespace {
 
+// The keys of [Set], each spelled once for the reader and the writer.
+namespace key {
+constexpr const char* downAllPic = "DownAllPic";
+constexpr const char* downTwoPic = "DownTwoPic";
+constexpr const char* outPorp = "OutPorp";
+constexpr const char* speel = "Speel";
+constexpr const char* chNumber = "ChNumber";
+constexpr const char* number = "Number";
+constexpr const char* chPrice = "ChPrice";
+constexpr const char* multiple = "Multiple";
+constexpr const char* addPrice = "AddPrice";
+constexpr const char* round = "Round";
+constexpr const char* sellPic = "SellPic";
+constexpr const char* downPicTimeOut = "DownPicTimeOut";
+constexpr const char* delLink = "DelLink";
+constexpr const char* winHttp = "WinHttp";
+constexpr const char* outTb5 = "OutTb5";
+constexpr const char* downDesPic = "DownDesPic";
+constexpr const char* cpImages = "CPImages";
+constexpr const char* onSaveData = "OnSaveData";
+constexpr const char* wireless = "Wireless";
+constexpr const char* netWork = "NetWork";
+constexpr const char* regExp = "RegExp";
+constexpr const char* thread = "Thread";
+constexpr const char* newSku = "NewSku";
+constexpr const char* titleMd5 = "TitleMd5";
+constexpr const char* downPicMode = "DownPicMode";
+}  // namespace key
+
 constexpr int kDefaultPictureTimeOut = 30000;
 constexpr int kMaxWorkers = 5;
 
@@ -59,59 +88,59 @@ SettingsFileContent readSettings(const IniFile& ini, const std::string& pictureF
   SettingsForm& form = content.form;
   PanelOptions& panel = form.panel;
 
-  record.downAllPic = form.downAllPic = set.flag("DownAllPic", true);
-  record.downTwoPic = form.downTwoPic = set.flag("DownTwoPic", false);
-  panel.outPorp = set.flag("OutPorp", false);
-  content.speel = set.number("Speel", 100);
-  panel.chNumber = set.flag("ChNumber", false);
-  panel.number = set.text("Number", "");
-  panel.chPrice = set.flag("ChPrice", false);
-  panel.multiple = set.text("Multiple", "1");
-  panel.addPrice = set.text("AddPrice", "0");
-  panel.round = set.flag("Round", false);
-  panel.sellPic = set.flag("SellPic", true);
-  record.downPicTimeOut = set.number("DownPicTimeOut", kDefaultPictureTimeOut);
-  record.delLink = form.delLink = set.flag("DelLink", true);
+  record.downAllPic = form.downAllPic = set.flag(key::downAllPic, true);
+  record.downTwoPic = form.downTwoPic = set.flag(key::downTwoPic, false);
+  panel.outPorp = set.flag(key::outPorp, false);
+  content.speel = set.number(key::speel, 100);
+  panel.chNumber = set.flag(key::chNumber, false);
+  panel.number = set.text(key::number, "");
+  panel.chPrice = set.flag(key::chPrice, false);
+  panel.multiple = set.text(key::multiple, "1");
+  panel.addPrice = set.text(key::addPrice, "0");
+  panel.round = set.flag(key::round, false);
+  panel.sellPic = set.flag(key::sellPic, true);
+  record.downPicTimeOut = set.number(key::downPicTimeOut, kDefaultPictureTimeOut);
+  record.delLink = form.delLink = set.flag(key::delLink, true);
   if (record.downPicTimeOut == 0) record.downPicTimeOut = kDefaultPictureTimeOut;
-  record.winHttp = set.flag("WinHttp", true);
-  record.outTb5 = set.flag("OutTb5", false);
+  record.winHttp = set.flag(key::winHttp, true);
+  record.outTb5 = set.flag(key::outTb5, false);
   record.pictureFolder = pictureFolder;
-  form.descriptionPictures = descriptionPicturesFrom(set.number("DownDesPic", 1));
+  form.descriptionPictures = descriptionPicturesFrom(set.number(key::downDesPic, 1));
   record.downDesPic = static_cast<int>(form.descriptionPictures);
-  record.cpImages = set.flag("CPImages", true);
-  record.onSaveData = set.flag("OnSaveData", false);
-  record.wireless = form.wireless = set.flag("Wireless", true);
-  record.netWork = set.number("NetWork", 0);
-  record.regExp = set.number("RegExp", 0);
-  record.thread = set.number("Thread", kMaxWorkers);
+  record.cpImages = set.flag(key::cpImages, true);
+  record.onSaveData = set.flag(key::onSaveData, false);
+  record.wireless = form.wireless = set.flag(key::wireless, true);
+  record.netWork = set.number(key::netWork, 0);
+  record.regExp = set.number(key::regExp, 0);
+  record.thread = set.number(key::thread, kMaxWorkers);
   if (record.thread < 1 || record.thread > kMaxWorkers) record.thread = kMaxWorkers;
-  record.newSku = set.flag("NewSku", true);
-  record.titleMd5 = set.flag("TitleMd5", false);
-  record.downPicMode = set.number("DownPicMode", 1);
+  record.newSku = set.flag(key::newSku, true);
+  record.titleMd5 = set.flag(key::titleMd5, false);
+  record.downPicMode = set.number(key::downPicMode, 1);
   return content;
 }
 
 void writeSettings(IniFile& ini, const SettingsForm& form, const Settings& record, int speel) {
   const PanelOptions& panel = form.panel;
   auto put = [&ini](const char* key, const std::string& value) { ini.set(kSettingsSection, key, value); };
-  put("DownAllPic", flagText(form.downAllPic));
-  put("OutPorp", flagText(panel.outPorp));
-  put("ChNumber", flagText(panel.chNumber));
-  put("Number", panel.number);
-  put("ChPrice", flagText(panel.chPrice));
-  put("Multiple", panel.multiple);
-  put("AddPrice", panel.addPrice);
-  put("Speel", std::to_string(speel));
-  put("Round", flagText(panel.round));
-  put("SellPic", flagText(panel.sellPic));
-  put("DownPicTimeOut", std::to_string(record.downPicTimeOut));
-  put("DelLink", flagText(form.delLink));
-  put("WinHttp", flagText(record.winHttp));
-  put("OutTb5", flagText(record.outTb5));
-  put("CPImages", flagText(record.cpImages));
-  put("Wireless", flagText(form.wireless));
-  put("DownTwoPic", flagText(form.downTwoPic));
-  put("DownDesPic", descriptionPicturesText(form.descriptionPictures));
+  put(key::downAllPic, flagText(form.downAllPic));
+  put(key::outPorp, flagText(panel.outPorp));
+  put(key::chNumber, flagText(panel.chNumber));
+  put(key::number, panel.number);
+  put(key::chPrice, flagText(panel.chPrice));
+  put(key::multiple, panel.multiple);
+  put(key::addPrice, panel.addPrice);
+  put(key::speel, std::to_string(speel));
+  put(key::round, flagText(panel.round));
+  put(key::sellPic, flagText(panel.sellPic));
+  put(key::downPicTimeOut, std::to_string(record.downPicTimeOut));
+  put(key::delLink, flagText(form.delLink));
+  put(key::winHttp, flagText(record.winHttp));
+  put(key::outTb5, flagText(record.outTb5));
+  put(key::cpImages, flagText(record.cpImages));
+  put(key::wireless, flagText(form.wireless));
+  put(key::downTwoPic, flagText(form.downTwoPic));
+  put(key::downDesPic, descriptionPicturesText(form.descriptionPictures));
 }
 
 }  // namespace qm

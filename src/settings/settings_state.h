@@ -30,7 +30,7 @@ class SettingsState {
   void load();
   // Writes the panel's values and the record to the file, then loads it again. Empty on success;
   // else the reason, naming the file, and the unsaved values stay as they are.
-  std::string save();
+  [[nodiscard]] std::string save();
 
  private:
   const std::string file_;

@@ -23,7 +23,7 @@ class PatternHelper {
 
   // Replaces any previous expression; false when the pattern does not compile. The match count
   // goes back to 0 either way.
-  bool create(std::string_view pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
+  [[nodiscard]] bool create(std::string_view pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
   // Finds the matches in `text` (only the first unless global) and returns their number.
   int execute(std::string_view text);
   int matchCount() const { return static_cast<int>(matches_.size()); }

@@ -70,25 +70,6 @@ std::string decodeEntities(std::string_view text) {
   return decoded;
 }
 
-std::vector<std::string_view> splitParts(std::string_view text, char separator) {
-  return splitParts(text, std::string_view(&separator, 1));
-}
-
-std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  if (separator.empty()) {
-    if (!text.empty()) parts.push_back(text);
-    return parts;
-  }
-  std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-  if (start < text.size()) parts.push_back(text.substr(start));
-  return parts;
-}
-
 std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_view inputValues,
                                  std::string_view alias) {
   const std::string names = decodeEntities(propertyNames);

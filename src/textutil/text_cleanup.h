@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "textutil/text_parts.h"
+
 namespace qm {
 
 // Every occurrence of `from` in `text` replaced by `to`, left to right, letter case matched; an
@@ -15,11 +17,6 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // fixed order, each over the whole text. "&amp;" goes second, so "&amp;lt;" becomes "<" in one
 // pass while "&amp;nbsp;" needs two. Numeric and other references stay.
 std::string decodeEntities(std::string_view text);
-
-// Splits at `separator`: every separator ends a part (empty parts kept); the text after the last
-// separator is a part only when it is not empty.
-std::vector<std::string_view> splitParts(std::string_view text, char separator);
-std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator);
 
 // The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
 // `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,

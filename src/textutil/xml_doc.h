@@ -33,7 +33,7 @@ class XmlDoc {
   // or undeclared while `convertEncoding` is set, is taken as UTF-8; anything else as GBK.
   // `splitOutsideQuotes` keeps a "<" between double quotes inside its piece. Empty data changes
   // nothing and gives false; a syntax fault leaves an empty document and gives false.
-  bool load(std::string_view data, bool convertEncoding = false, bool splitOutsideQuotes = false);
+  [[nodiscard]] bool load(std::string_view data, bool convertEncoding = false, bool splitOutsideQuotes = false);
   void clear();
 
   // The bytes last given to load, unchanged.
@@ -61,7 +61,7 @@ class XmlDoc {
   // empty child, reusing the oldest free number; -1 when the parent is not in use.
   int addNode(std::optional<int> parent = std::nullopt);
   // False when the number is not in use.
-  bool setNode(int number, const NodeChange& change);
+  [[nodiscard]] bool setNode(int number, const NodeChange& change);
 
   // Appends the node and its subtree as XML; for node 0 of a named root, `out` is first replaced
   // by the declaration. Every element gets a closing tag; a text holding "<" goes out as CDATA.
@@ -72,15 +72,15 @@ class XmlDoc {
   // removes the attributes they name, "%" sets the values of the attributes they name, "<"
   // replaces the list, ">" writes the list into `text`. `text` is emptied first in every case;
   // an unknown operation gives false.
-  static bool editAttributes(std::vector<XmlAttr>& list, std::string_view op, std::string& text);
+  [[nodiscard]] static bool editAttributes(std::vector<XmlAttr>& list, std::string_view op, std::string& text);
 
   XmlNodeTable exportNodes() const;
   void importNodes(const XmlNodeTable& table);
 
  private:
-  bool parse(std::string_view text, const std::vector<CdataSection>& sections, std::size_t contentsStart,
+  [[nodiscard]] bool parse(std::string_view text, const std::vector<CdataSection>& sections, std::size_t contentsStart,
              bool splitOutsideQuotes);
-  bool readTag(std::string_view tagText, XmlLoadedNode& node);
+  [[nodiscard]] bool readTag(std::string_view tagText, XmlLoadedNode& node);
   int resolve(int number) const { return number == 0 ? root_ : number; }
   bool inTable(int number) const { return store_.inTable(number); }
   bool inUse(int number) const { return inTable(number) && !store_.released(number); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "textutil/encoding.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -27,10 +28,7 @@ std::string declaredXmlEncoding(std::string_view data) {
   rest = rest.substr(0, rest.find("?>"));
   std::string value;
   std::copy_if(rest.begin(), rest.end(), std::back_inserter(value), [](char c) { return c != '=' && c != '"'; });
-  const std::size_t first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  value = value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-  return asciiLower(value);
+  return asciiLower(trimmed(value));
 }
 
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   prepareBrowserEngine();
   QApplication app(argc, argv);
   chooseInterfaceFont(app);
-  qm::initHttpLibrary();
+  (void)qm::initHttpLibrary();  // the component check below tells the user when it did not start
 
   qm::QtDesktop desktop;
   const qm::AppPaths paths = qm::AppPaths::fromRunDirectory(qm::AppPaths::programDirectory());

@@ -39,7 +39,7 @@ TEST_F(ErrorLogFixture, EntriesGoInFrontInGbkAndTheFirstFileEndsInOneZeroByte) {
   EXPECT_EQ(gbkToUtf8(test::readFile(file)),
             "[2016年5月3日9时6分]http://x/TGetCode.aspx?Goodsid=1\r\n<answer/>\r\n"
             "[2016年5月3日9时5分7秒]宝贝名称为空!\r\n" + std::string(1, '\0'));
-  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+  EXPECT_EQ(test::entryNames(dir.path()), std::vector<std::string>{"ErrorLog.log"});  // no temporary file left
 }
 
 TEST_F(ErrorLogFixture, AnExistingFileWithoutTheZeroByteIsKeptAsItIs) {

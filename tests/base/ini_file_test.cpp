@@ -45,6 +45,7 @@ TEST(IniFile, ValuesAreGbkOnDiskAndLongValuesAreCut) {
   ini.set("Set", "Title", "墨黑");
   ini.set("Set", "Long", std::string(20000, 'a'));
   ASSERT_EQ(ini.save(dir.file("Config.ini")), "");
+  EXPECT_EQ(test::entryNames(dir.path()), std::vector<std::string>{"Config.ini"});  // no temporary file left
   const std::string bytes = test::readFile(dir.file("Config.ini"));
   EXPECT_NE(bytes.find("Title=\xC4\xAB\xBA\xDA"), std::string::npos);
   const IniFile loaded = IniFile::load(dir.file("Config.ini"));

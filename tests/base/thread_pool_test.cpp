@@ -66,7 +66,7 @@ TEST(ThreadPool, ExtraWorkersStartWhenNoneIsIdleAndEndAfterTheIdleTimeout) {
   }, 50, 1 << 20);
   ASSERT_TRUE(pool);
   for (std::intptr_t i = 1; i <= 3; ++i) {
-    pool->queue(i);
+    ASSERT_TRUE(pool->queue(i));
     ASSERT_TRUE(record->waitFor(static_cast<std::size_t>(i), 5s));  // each item finds a new worker
   }
   EXPECT_EQ(pool->threadCount(), 3);
@@ -93,7 +93,7 @@ TEST(ThreadPool, DestroyReturnsAtItsLimitAndTheLateWorkerChangesNothing) {
   };
   auto pool = ThreadPool::create(1, 1, routine, 10000, 1 << 20);
   ASSERT_TRUE(pool);
-  for (std::intptr_t i = 1; i <= 3; ++i) pool->queue(i);
+  for (std::intptr_t i = 1; i <= 3; ++i) ASSERT_TRUE(pool->queue(i));
   ASSERT_TRUE(record->waitFor(1, 5s));
 
   const auto start = std::chrono::steady_clock::now();

@@ -24,7 +24,7 @@ struct CommandsFixture : ::testing::Test, test::RunDirectory {
     for (const auto& [name, level] : std::vector<std::pair<std::string, int>>{
              {"所有分组", 1}, {"默认分组", 2}, {"a-b", 3}, {"sub", 4}, {"other", 3}, {"默认分组-a-b", 1}})
       records.push_back({name, 0, 0, 0, 0, level});
-    tree.replaceWith(records);
+    EXPECT_TRUE(tree.replaceWith(records));
     EXPECT_EQ(test::storeProducts(state.productStore, {{"p1", "默认分组"}, {"p2", "默认分组-a-b"},
                                                       {"p3", "默认分组-a-b-sub"}, {"p4", "默认分组-other"}}), "");
     state.started = true;
@@ -122,7 +122,7 @@ TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
   EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
   GroupTree saved;
   saved.bind(desktop, state.paths.groupFile);
-  saved.load();
+  ASSERT_TRUE(saved.load());
   EXPECT_EQ(saved.count(), 4);  // saved at once
   EXPECT_EQ(state.currentGroupKey.get(), "默认分组");  // the parent is selected and listed
 }
@@ -134,7 +134,7 @@ TEST_F(CommandsFixture, AddingSavesAtOnceAndListsTheEmptyGroup) {
   EXPECT_EQ(state.productList.rows()->size(), 0u);
   GroupTree saved;
   saved.bind(desktop, state.paths.groupFile);
-  saved.load();
+  ASSERT_TRUE(saved.load());
   EXPECT_EQ(saved.count(), 7);
 }
 

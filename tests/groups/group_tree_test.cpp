@@ -42,7 +42,7 @@ struct TreeFixture : ::testing::Test {
   void build(const std::vector<std::pair<std::string, int>>& items) {
     std::vector<TreeItemRecord> records;
     for (const auto& [name, level] : items) records.push_back({name, 0, 0, 0, 0, level});
-    tree.replaceWith(records);
+    EXPECT_TRUE(tree.replaceWith(records));
   }
   int find(const std::string& name) const {
     for (int i = 0; i < tree.count(); ++i)
@@ -65,7 +65,9 @@ TEST_F(TreeFixture, ANewTreeIsTheFiftyEightByteFile) {
   const std::string bytes = test::readFile(state.paths.groupFile);
   EXPECT_EQ(bytes.size(), 58u);
   EXPECT_EQ(bytes, record("所有分组", 3, 1) + record("默认分组", 0, 2));
-  EXPECT_FALSE(std::filesystem::exists(state.paths.groupFile + ".tmp"));
+  const std::string groupFileName = std::filesystem::path(state.paths.groupFile).filename().string();
+  EXPECT_EQ(test::entryNames(std::filesystem::path(state.paths.groupFile).parent_path()),
+            std::vector<std::string>{groupFileName});  // no temporary file left
   EXPECT_FALSE(startup::addDefaultGroupsIfEmpty(state));
 }
 

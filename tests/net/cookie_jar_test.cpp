@@ -22,6 +22,7 @@ TEST(CookieJar, AddedCookiesTakeHostPathAndAttributes) {
       {"attributes", "https://shop.example.com/", "t", "v w; Path=/x; Domain=.example.com; Secure; HttpOnly", true,
        {"example.com", true, "/x", true, true, 0, "t", "v w"}},
       {"foreign domain", "http://shop.example.com/", "t", "v; Domain=other.com", false, {}},
+      {"domain that only ends alike", "http://shop.example.com/", "t", "v; Domain=ample.com", false, {}},
       {"line break", "http://shop.example.com/", "t", "v\r\nX: y", false, {}},
       {"no host", "not an address", "t", "v", false, {}},
   };

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "net/cookie_jar.h"
+#include "net/plain_get.h"
 #include "net/raw_get.h"
 #include "net/transports.h"
 #include "net/winhttp_downloader.h"
@@ -40,7 +42,7 @@ std::vector<TransportCase> transportCases(const std::string& file, const std::st
        "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; SV1; .NET CLR 2.0.1124)\r\n\r\n",
        false, true},
       {"XmlHttpRequest", [](const std::string& a) { xmlHttpRequestBytes(a, 5000); }, "\r\n", true, true},
-      {"WinHttpDownloader", [file](const std::string& a) { winHttpDownloader(a, file); },
+      {"WinHttpDownloader", [file](const std::string& a) { (void)winHttpDownloader(a, file); },
        "Accept:*/*\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0\r\n\r\n",
        false, false},
       {"rawGet", [](const std::string& a) { rawGet(a, 5); },
@@ -138,6 +140,24 @@ TEST_F(TransportWire, OnlyTheSessionTransportsSendAndKeepCookies) {
     for (const Cookie& cookie : CookieJar::shared().cookies()) keptFresh = keptFresh || cookie.name == "fresh";
     EXPECT_EQ(keptFresh, c.carriesSession) << c.name;
   }
+}
+
+// An address from a page must never read a local file, whatever the transport.
+TEST_F(TransportWire, AFileAddressGivesNothingOnEveryTransport) {
+  const std::string secret = folder_.file("secret.txt");
+  test::writeFile(secret, "local bytes");
+  const std::string address = "file://" + secret;
+  const std::vector<std::pair<const char*, std::function<std::string()>>> reads = {
+      {"WinInetReader", [&] { return winInetReader(address); }},
+      {"WinHttpComRequest", [&] { return winHttpComRequest(address); }},
+      {"XmlHttpRequest", [&] { return xmlHttpRequestBytes(address, 5000); }},
+      {"XmlHttpRequest text", [&] { return xmlHttpRequestText(address, 5000, 0); }},
+      {"rawGet", [&] { return rawGet(address, 5); }},
+      {"plainGet", [&] { return plainGet(address); }},
+      {"WinHttpDownloader", [&] { return winHttpDownloader(address, file_) ? test::readFile(file_) : std::string(); }},
+  };
+  for (const auto& [name, read] : reads) EXPECT_EQ(read(), "") << name;
+  EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "product/access_val.h"
 #include "support/temp_dir.h"
@@ -150,6 +153,29 @@ TEST_F(StoreFixture, TransactionRollsBackOnRequestAndWhenDropped) {
     EXPECT_EQ(dropped.execute("insert into 商品数据(宝贝名称) values(?)", {"z"}), "");
   }
   EXPECT_EQ(store.query("select * from 商品数据").rowCount(), 0u);
+}
+
+// The connection is shared by every thread: a query from another thread must wait for an open
+// write sequence, and never read the rows it has not committed.
+TEST_F(StoreFixture, AQueryRacingAnOpenWriteWaitsAndSeesOnlyCommittedRows) {
+  ASSERT_FALSE(store.open().has_value());
+  ASSERT_EQ(insertTitle("committed"), "");
+  std::atomic<bool> queryDone{false};
+  std::vector<std::string> seen;
+  {
+    ProductStore::Transaction writing = store.begin();
+    ASSERT_EQ(writing.execute("insert into 商品数据(宝贝名称) values(?)", {"uncommitted"}), "");
+    std::thread reader([&] {
+      for (ProductCursor c = store.query("select 宝贝名称 from 商品数据 order by 编号"); !c.atEnd(); c.next())
+        seen.push_back(c.field(0));
+      queryDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(queryDone.load());  // still waiting for the write sequence
+    writing.rollback();
+    reader.join();
+  }
+  EXPECT_EQ(seen, std::vector<std::string>{"committed"});
 }
 
 TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatement) {

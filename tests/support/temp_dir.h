@@ -2,6 +2,7 @@
 // A fresh folder for one test, removed with everything in it when the test ends.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qm::test {
 
@@ -20,6 +21,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries of `folder`, sorted: what a save left beside its file.
+std::vector<std::string> entryNames(const std::filesystem::path& folder);
 
 // Whole-file helpers for fixtures.
 std::string readFile(const std::string& path);

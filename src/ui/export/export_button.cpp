@@ -23,12 +23,11 @@ void PushButtonCaption::setCaption(const std::string& caption) {
     postToInterfaceThread(apply);
 }
 
-ExportButtonWiring::ExportButtonWiring(QPushButton* button, QFrame* busyPanel, QLabel* busyLabel, ProcessState& state,
+ExportButtonWiring::ExportButtonWiring(QPushButton* button, std::shared_ptr<BusyPanelView> panel, ProcessState& state,
                                        Desktop& desktop, QObject* parent)
     : QObject(parent) {
   // The worker's thread may outlive the window: it keeps what it drives alive itself.
   auto caption = std::make_shared<PushButtonCaption>(button);
-  auto panel = std::make_shared<BusyPanelView>(busyPanel, busyLabel);
   command_ = std::make_unique<ExportButtonCommand>(
       state.exportWorker, *caption, [&state, &desktop, caption, panel](const StopCheck& stop) {
         runExport(exportContext(state, desktop, *panel, *caption), stop);

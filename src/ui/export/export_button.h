@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <memory>
 
+#include "ui/common/busy_panel_view.h"
+
 #include "app/process_state.h"
 #include "base/desktop.h"
 #include "export/export_run.h"
@@ -29,7 +31,7 @@ class PushButtonCaption : public ExportButton {
 class ExportButtonWiring : public QObject {
   Q_OBJECT
  public:
-  ExportButtonWiring(QPushButton* button, QFrame* busyPanel, QLabel* busyLabel, ProcessState& state, Desktop& desktop,
+  ExportButtonWiring(QPushButton* button, std::shared_ptr<BusyPanelView> panel, ProcessState& state, Desktop& desktop,
                      QObject* parent);
 
  private:

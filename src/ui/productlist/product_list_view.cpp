@@ -118,7 +118,7 @@ void runBesideEventLoop(const std::function<void()>& work) {
   QApplication::restoreOverrideCursor();
 }
 
-ProductListView::ProductListView(QTreeView* view, QWidget* buttonBar, ProcessState& state, Desktop& desktop, QWidget* window)
+ProductListView::ProductListView(QTreeView* view, const ProductListButtons& buttons, ProcessState& state, Desktop& desktop, QWidget* window)
     : QObject(window),
       view_(view),
       state_(state),
@@ -157,7 +157,7 @@ ProductListView::ProductListView(QTreeView* view, QWidget* buttonBar, ProcessSta
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { menu_->popup(view_->viewport()->mapToGlobal(position)); });
   buildMenu();
-  connectButtons(buttonBar);
+  connectButtons(buttons);
 }
 
 ProductListView::~ProductListView() { state_.productList.setFillRunner(nullptr); }
@@ -189,12 +189,11 @@ void ProductListView::buildMenu() {
   add("补全商品属性", nothing);
 }
 
-void ProductListView::connectButtons(QWidget* buttonBar) {
-  if (!buttonBar) return;
-  if (auto* all = buttonBar->findChild<QPushButton*>("按钮4")) connect(all, &QPushButton::clicked, this, [this] { setAllChecked(true); });
-  if (auto* none = buttonBar->findChild<QPushButton*>("按钮5")) connect(none, &QPushButton::clicked, this, [this] { setAllChecked(false); });
-  if (auto* remove = buttonBar->findChild<QPushButton*>("按钮6"))
-    connect(remove, &QPushButton::clicked, this, &ProductListView::deleteCheckedOnItsOwnThread);
+void ProductListView::connectButtons(const ProductListButtons& buttons) {
+  if (buttons.checkAll) connect(buttons.checkAll, &QPushButton::clicked, this, [this] { setAllChecked(true); });
+  if (buttons.checkNone) connect(buttons.checkNone, &QPushButton::clicked, this, [this] { setAllChecked(false); });
+  if (buttons.deleteChecked)
+    connect(buttons.deleteChecked, &QPushButton::clicked, this, &ProductListView::deleteCheckedOnItsOwnThread);
 }
 
 void ProductListView::setAllChecked(bool checked) {
@@ -203,7 +202,8 @@ void ProductListView::setAllChecked(bool checked) {
 }
 
 void ProductListView::deleteCheckedOnItsOwnThread() {
-  startThread([&state = state_, &desktop = desktop_](std::intptr_t) { productListCommands(state, desktop).deleteCheckedProducts(); }, 0);
+  // Without a thread the click does nothing and every product stays.
+  (void)startThread([&state = state_, &desktop = desktop_](std::intptr_t) { productListCommands(state, desktop).deleteCheckedProducts(); }, 0);
 }
 
 void ProductListView::openAdvancedCheck() {

@@ -13,6 +13,7 @@
 #include "productlist/product_list.h"
 
 class QMenu;
+class QPushButton;
 class QTreeView;
 
 namespace qm {
@@ -50,12 +51,19 @@ class ProductListModel : public QAbstractTableModel, public ProductListListener 
 // wait cursor; on any other thread it simply runs it.
 void runBesideEventLoop(const std::function<void()>& work);
 
+// The button bar's buttons that act on the list; any may be null.
+struct ProductListButtons {
+  QPushButton* checkAll = nullptr;
+  QPushButton* checkNone = nullptr;
+  QPushButton* deleteChecked = nullptr;
+};
+
 class ProductListView : public QObject {
   Q_OBJECT
  public:
   static constexpr int kColumnWidths[ProductListModel::kColumnCount] = {20, 400, 80, 80};
 
-  ProductListView(QTreeView* view, QWidget* buttonBar, ProcessState& state, Desktop& desktop, QWidget* window);
+  ProductListView(QTreeView* view, const ProductListButtons& buttons, ProcessState& state, Desktop& desktop, QWidget* window);
   ~ProductListView() override;
 
   QMenu* menu() const { return menu_; }
@@ -63,7 +71,7 @@ class ProductListView : public QObject {
 
  private:
   void buildMenu();
-  void connectButtons(QWidget* buttonBar);
+  void connectButtons(const ProductListButtons& buttons);
   void setAllChecked(bool checked);
   void deleteCheckedOnItsOwnThread();
   void openAdvancedCheck();

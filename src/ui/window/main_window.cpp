@@ -63,8 +63,8 @@ QFrame* makePanel(const QString& name, QWidget* parent) {
   return frame;
 }
 
-// A hidden busy panel with its one centred label.
-QFrame* makeBusyPanel(const QString& name, const QString& labelName, QRect geometry, QWidget* parent) {
+// A hidden busy panel with its one centred label, and the view that drives them from any thread.
+std::shared_ptr<BusyPanelView> makeBusyPanel(const QString& name, const QString& labelName, QRect geometry, QWidget* parent) {
   QFrame* panel = makePanel(name, parent);
   panel->setGeometry(geometry);
   panel->setStyleSheet(QString("#%1 { background: #fffbe6; border: 1px solid #e0b84c; }").arg(name));
@@ -73,7 +73,7 @@ QFrame* makeBusyPanel(const QString& name, const QString& labelName, QRect geome
   label->setAlignment(Qt::AlignCenter);
   label->setGeometry(0, 0, geometry.width(), geometry.height());
   panel->hide();
-  return panel;
+  return std::make_shared<BusyPanelView>(panel, label);
 }
 
 }  // namespace
@@ -96,12 +96,14 @@ void MainWindow::buildFrame() {
   caption->setGeometry(14, 6, 300, 22);
   caption->setStyleSheet("color: white; font-size: 14px; font-weight: bold; background: transparent;");
 
-  connect(makeSmallButton("最小化", QStringLiteral("_"), this), &QPushButton::clicked, this, &QWidget::showMinimized);
-  connect(makeSmallButton("关闭", QStringLiteral("×"), this), &QPushButton::clicked, this, &QWidget::close);
-  makeSmallButton("最小化1", QStringLiteral("□"), this);
-  findChild<QPushButton*>("最小化")->setGeometry(741, 8, 17, 17);
-  findChild<QPushButton*>("最小化1")->setGeometry(762, 8, 17, 17);
-  findChild<QPushButton*>("关闭")->setGeometry(783, 8, 17, 17);
+  QPushButton* minimize = makeSmallButton("最小化", QStringLiteral("_"), this);
+  QPushButton* close = makeSmallButton("关闭", QStringLiteral("×"), this);
+  QPushButton* maximize = makeSmallButton("最小化1", QStringLiteral("□"), this);
+  connect(minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  minimize->setGeometry(741, 8, 17, 17);
+  maximize->setGeometry(762, 8, 17, 17);
+  close->setGeometry(783, 8, 17, 17);
 
   dataPageButton_ = makePictureButton("数据搜索", QStringLiteral("数据搜索"), this);
   dataPageButton_->setGeometry(516, 62, 104, 39);
@@ -150,16 +152,21 @@ void MainWindow::buildDataPage(QWidget* page) {
 
   QFrame* buttonBar = makePanel("画板2", page);
   buttonBar->setGeometry(174, 387, 609, 44);
-  struct Command { const char* name; const char* caption; int x; int width; };
+  struct Command { const char* name; const char* caption; int x; int width; QPushButton** button; };
   const Command commands[] = {
-      {"按钮4", "全选", 6, 62},           {"按钮5", "全不选", 72, 62},
-      {"按钮6", "删除已选商品", 138, 100}, {"按钮10", "清空所有数据", 242, 100},
-      {"按钮11", "参数设置", 346, 84},     {"按钮3", "导出商品文件", 434, 110},
-      {"按钮2", "下载商品属性", 548, 56},
+      {"按钮4", "全选", 6, 62, &listButtons_.checkAll},
+      {"按钮5", "全不选", 72, 62, &listButtons_.checkNone},
+      {"按钮6", "删除已选商品", 138, 100, &listButtons_.deleteChecked},
+      {"按钮10", "清空所有数据", 242, 100, &clearAllButton_},
+      {"按钮11", "参数设置", 346, 84, &settingsButton_},
+      {"按钮3", "导出商品文件", 434, 110, &exportButton_},
+      {"按钮2", "下载商品属性", 548, 56, &attributesButton_},
   };
-  for (const Command& command : commands)
-    makeCommandButton(command.name, QString::fromUtf8(command.caption), buttonBar)->setGeometry(command.x, 8, command.width, 28);
-  buttonBar->findChild<QPushButton*>("按钮2")->hide();
+  for (const Command& command : commands) {
+    *command.button = makeCommandButton(command.name, QString::fromUtf8(command.caption), buttonBar);
+    (*command.button)->setGeometry(command.x, 8, command.width, 28);
+  }
+  attributesButton_->hide();
 }
 
 void MainWindow::buildPanels(QWidget* page) {
@@ -180,18 +187,17 @@ void MainWindow::buildPanels(QWidget* page) {
   settingsPanel_->setAutoFillBackground(true);
   settingsPanel_->resize(525, 271);
   auto* settingsControls = new SettingsPanel(settingsPanel_, state_, desktop_);
-  connect(page->findChild<QPushButton*>("按钮11"), &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
+  connect(settingsButton_, &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
   settingsPanel_->hide();
 
-  QFrame* exportPanel = makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
-  new ExportButtonWiring(page->findChild<QPushButton*>("按钮3"), exportPanel, exportPanel->findChild<QLabel*>("标签1"),
-                         state_, desktop_, this);
-  QFrame* clearingPanel = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  auto exportView = makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
+  new ExportButtonWiring(exportButton_, exportView, state_, desktop_, this);
   // "清空所有数据" asks, deletes and reopens on a thread of its own; the panel shows meanwhile.
-  auto clearingView = std::make_shared<BusyPanelView>(clearingPanel, clearingPanel->findChild<QLabel*>("标签8"));
-  connect(page->findChild<QPushButton*>("按钮10"), &QPushButton::clicked, this, [this, clearingView] {
-    startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
-      clearAll(state.productStore, state.paths.runDirectory, desktop, *clearingView);
+  auto clearingView = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  connect(clearAllButton_, &QPushButton::clicked, this, [this, clearingView] {
+    // Without a thread the click does nothing and the data stays as it is.
+    (void)startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
+      (void)clearAll(state.productStore, state.paths.runDirectory, desktop, *clearingView);  // it tells every outcome
     }, 0);
   });
 
@@ -236,34 +242,32 @@ void MainWindow::buildHintPictures() {
 }
 
 void MainWindow::runCreation() {
-  state_.started = true;                                   // 1
-  startClockCheck();                                       // 2
-  placeHintPictures();                                     // 3
-  placeWindowAndPanels();                                  // 4
-  // 5: the paths were filled from the program's directory before the window, so that the run
-  //    directory could be checked first.
-  startup::writeDatabaseIfMissing(state_, desktop_);       // 6
-  bindGroupTree();                                         // 7
+  state_.started = true;
+  startClockCheck();
+  placeHintPictures();
+  placeWindowAndPanels();
+  // The paths were filled from the program's directory before the window, so that the run
+  // directory could be checked first.
+  startup::writeDatabaseIfMissing(state_, desktop_);
+  bindGroupTree();
   startup::loadGroupTree(state_, desktop_);
-  if (startup::addDefaultGroupsIfEmpty(state_))            // 8
+  if (startup::addDefaultGroupsIfEmpty(state_))
     showDefaultGroups();
-  // 9: the database needs no connection string.
-  setWindowTitle(QString::fromUtf8(kCaption));             // 10
-  startup::openProductStore(state_, desktop_);             // 11
-  selectFirstGroup();                                      // 12
-  startup::loadSettings(state_, desktop_);                 // 13
-  if (options_.tuneProcess) trimWorkingSet();              // 14
-  // 15: commands need no extra routing through the system menu here.
-  runComponentCheck();                                     // 16
-  createHelpView();                                        // 17
-  if (options_.installErrorHandler)                        // 18
+  setWindowTitle(QString::fromUtf8(kCaption));
+  startup::openProductStore(state_, desktop_);
+  selectFirstGroup();
+  startup::loadSettings(state_, desktop_);
+  if (options_.tuneProcess) trimWorkingSet();
+  runComponentCheck();
+  createHelpView();
+  if (options_.installErrorHandler)
     installErrorHandler(desktop_);
-  if (options_.tuneProcess) restrictToFirstProcessor();    // 19
+  if (options_.tuneProcess) (void)restrictToFirstProcessor();  // a tuning: the program runs either way
 }
 
 void MainWindow::startClockCheck() {
   auto warning = std::make_shared<LabelClockWarning>(clockWarning_);
-  startThread([address = state_.endpoints.timePage, clock = state_.clock, warning](std::intptr_t) {
+  (void)startThread([address = state_.endpoints.timePage, clock = state_.clock, warning](std::intptr_t) {  // optional
     runClockCheck(address, *clock, [](const std::string& page) { return plainGet(page); }, *warning);
   }, 0);
 }
@@ -289,7 +293,7 @@ void MainWindow::placeWindowAndPanels() {
 // The views follow the core's tree and list from here on; the file is bound and loaded next.
 void MainWindow::bindGroupTree() {
   groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
-  productListView_ = new ProductListView(productList_, findChild<QWidget*>("画板2"), state_, desktop_, this);
+  productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }

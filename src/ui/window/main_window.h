@@ -7,6 +7,7 @@
 
 #include "base/desktop.h"
 #include "app/process_state.h"
+#include "ui/productlist/product_list_view.h"
 
 class QFrame;
 class QGroupBox;
@@ -19,7 +20,6 @@ namespace qm {
 
 class GroupTreeView;
 class LinkLabel;
-class ProductListView;
 
 struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
@@ -90,6 +90,11 @@ class MainWindow : public QWidget {
   QTreeView* productList_ = nullptr;
   GroupTreeView* groupTreeView_ = nullptr;
   ProductListView* productListView_ = nullptr;
+  ProductListButtons listButtons_;
+  QPushButton* clearAllButton_ = nullptr;
+  QPushButton* settingsButton_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
+  QPushButton* attributesButton_ = nullptr;
   QFrame* downloadPanel_ = nullptr;
   QLabel* clockWarning_ = nullptr;
   QGroupBox* settingsPanel_ = nullptr;

@@ -30,7 +30,7 @@ class ProductListViewTest : public QObject {
       test::writeFile(state.paths.groupFile,
                       serializeCategoryFile({{"所有分组", 0, 0, 0, 3, 1}, {"默认分组", 0, 0, 0, 2, 2}, {"鞋", 0, 0, 0, 0, 3}}));
       ProductStore store(state.paths.databaseFile);
-      store.open();
+      if (store.open()) qFatal("the product database did not open");
       test::storeProducts(store, {{"b", "默认分组", "100", "1", "颜色:红"}, {"c", "默认分组", "9.5"},
                                   {"a", "默认分组", "10"}, {"靴子", "默认分组-鞋"}});
       store.close();

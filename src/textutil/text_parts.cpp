@@ -1,0 +1,54 @@
+#include "textutil/text_parts.h"
+
+#include <limits>
+
+namespace qm {
+
+std::string_view trimmed(std::string_view text, std::string_view blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+long long leadingNumber(std::string_view text) {
+  text = trimmed(text, " \t\r\n\v\f");
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  constexpr unsigned long long kMagnitudeLimit = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1;
+  unsigned long long magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (magnitude > (kMagnitudeLimit - digit) / 10) {
+      magnitude = kMagnitudeLimit;
+      break;
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  if (negative) return magnitude == kMagnitudeLimit ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude);
+  return magnitude == kMagnitudeLimit ? std::numeric_limits<long long>::max() : static_cast<long long>(magnitude);
+}
+
+std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator, LastPart last) {
+  std::vector<std::string_view> parts;
+  if (separator.empty()) {
+    if (!text.empty() || last == LastPart::KeptWhenEmpty) parts.push_back(text);
+    return parts;
+  }
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  if (start < text.size() || last == LastPart::KeptWhenEmpty) parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::vector<std::string_view> splitParts(std::string_view text, char separator, LastPart last) {
+  return splitParts(text, std::string_view(&separator, 1), last);
+}
+
+}  // namespace qm

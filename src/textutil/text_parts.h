@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces of plain-text handling that many readers share: trimming, numbers at the start of
+// a text or as the whole of it, and splitting at a separator.
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace qm {
+
+inline constexpr std::string_view kBlanks = " \t\r\n";
+
+// `text` without the characters of `blanks` at either end.
+std::string_view trimmed(std::string_view text, std::string_view blanks = kBlanks);
+
+// The whole number the text begins with, after blanks and an optional sign; 0 when there is none.
+// Digits beyond the range of long long give its nearest end.
+long long leadingNumber(std::string_view text);
+
+// The text read as a number of type `Number` when it is nothing else (no blanks, no "+"), else
+// nothing; a value out of the type's range is nothing too.
+template <typename Number>
+std::optional<Number> wholeNumber(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Whether an empty text after the last separator counts as a part.
+enum class LastPart { DroppedWhenEmpty, KeptWhenEmpty };
+
+// Splits at `separator`: every separator ends a part, empty parts kept; the text after the last
+// separator is a part when it is not empty, or always with LastPart::KeptWhenEmpty.
+std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator,
+                                         LastPart last = LastPart::DroppedWhenEmpty);
+std::vector<std::string_view> splitParts(std::string_view text, char separator,
+                                         LastPart last = LastPart::DroppedWhenEmpty);
+
+}  // namespace qm
