@@ -5,8 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "base/desktop.h"
 #include "app/process_state.h"
+#include "base/desktop.h"
+#include "ui/download/download_panel_view.h"
 
 class QFrame;
 class QGroupBox;
@@ -25,6 +26,8 @@ struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
   bool tuneProcess = true;         // working set and processor affinity
   bool installErrorHandler = true;
+  // The item fetch of the download runs; without one, every item ends with an empty record.
+  ItemFetchFactory itemFetch;
 };
 
 class MainWindow : public QWidget {
@@ -55,6 +58,7 @@ class MainWindow : public QWidget {
   void buildFrame();
   void buildDataPage(QWidget* page);
   void buildPanels(QWidget* page);
+  void buildDownloadPanel(QWidget* page);
   void buildHelpPage(QWidget* page);
   void buildHintPictures();
 
@@ -91,6 +95,7 @@ class MainWindow : public QWidget {
   GroupTreeView* groupTreeView_ = nullptr;
   ProductListView* productListView_ = nullptr;
   QFrame* downloadPanel_ = nullptr;
+  DownloadPanelView* downloadPanelView_ = nullptr;
   QLabel* clockWarning_ = nullptr;
   QGroupBox* settingsPanel_ = nullptr;
   QFrame* attributePanel_ = nullptr;
