@@ -51,7 +51,7 @@ void DownloadPanelView::buildControls() {
   for (int i = 0; i < 3; ++i) {
     options_[i] = placeNamed(new QRadioButton(QString::fromUtf8(captions[i]), p), names[i], places[i]);
     options_[i]->setAutoExclusive(false);  // two of them cannot stay selected: the click handler clears them
-    connect(options_[i], &QRadioButton::clicked, this, &DownloadPanelView::onOptionClicked);
+    connect(options_[i], &QRadioButton::clicked, this, [this, i] { onOptionClicked(i); });
   }
   addressCaption_ = placeNamed(new QLabel(QStringLiteral("店铺地址:"), p), "透明标签1", {8, 34, 62, 18});
   addresses_ = placeNamed(new QPlainTextEdit(p), "编辑框1", {72, 32, 396, 60});
@@ -91,7 +91,9 @@ void DownloadPanelView::openPanel() {
   QCoreApplication::processEvents();
 }
 
-void DownloadPanelView::onOptionClicked() {
+void DownloadPanelView::onOptionClicked(int clicked) {
+  for (int i = 0; i < 3; ++i)
+    if (i != clicked) options_[i]->setChecked(false);  // one group: the clicked one alone is selected
   addressCaption_->setText(QStringLiteral("宝贝地址:"));
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);

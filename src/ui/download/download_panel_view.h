@@ -56,7 +56,7 @@ class DownloadPanelView : public QObject, public DownloadPanel {
 
  private:
   void buildControls();
-  void onOptionClicked();
+  void onOptionClicked(int clicked);
   void applySingleItemsLayout();
   void scrollToFirstDownloadingRow();
   // Queues `write` for the interface thread; it is dropped once the panel is gone.
