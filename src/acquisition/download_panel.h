@@ -33,6 +33,7 @@ inline constexpr const char* kReady = "准备就绪";
 inline constexpr const char* kSaved = "保存完成";
 inline constexpr const char* kSaveFailed = "保存失败";
 inline constexpr const char* kDuplicate = "重复跳过";
+inline constexpr const char* kFetched = "下载完毕";
 inline constexpr const char* kNoItems = "当前状态:搜索商品数据完成,共搜索到 0 件商品!";
 inline constexpr const char* kStoppingThreads = "当前状态:正在停止线程,请稍后....";
 inline constexpr const char* kUserStopped = "当前状态:用户停止下载.";
