@@ -17,10 +17,12 @@ namespace {
 std::string address(int id) { return "http://item.taobao.com/item.htm?id=" + std::to_string(id); }
 
 std::atomic<int> fetchDelayMs{0};
+std::atomic<int> fetchCount{0};
 
 // Titles each product after its id; the id 99 answers with an error.
 ItemFetch fakeFetch(ProcessState& state, ProgressRows& rows) {
   return [&state, &rows](const std::string& working, int row) {
+    ++fetchCount;
     std::this_thread::sleep_for(std::chrono::milliseconds(fetchDelayMs.load()));
     const std::string id = itemListKey(working);
     ProductRecord record;
@@ -63,7 +65,7 @@ class CopyRunTest : public ::testing::Test {
 };
 
 TEST_F(CopyRunTest, StoresEveryItemThenSkipsThemAllTheSecondTime) {
-  for (const char* onSave : {"假", "真"}) {
+  for (const char* onSave : {"0", "1"}) {
     dirHolder = std::make_unique<test::TempDir>();
     test::writeFile(dir().file("Config.ini"), std::string("[Set]\r\nOnSaveData=") + onSave + "\r\n");
     std::string addresses;
@@ -100,17 +102,18 @@ TEST_F(CopyRunTest, SetUpErrorsGiveTwoAndChangeNothing) {
 }
 
 TEST_F(CopyRunTest, AStopKeepsWhatWasStoredAtOnceAndReportsTheRest) {
-  test::writeFile(dir().file("Config.ini"), "[Set]\r\nOnSaveData=真\r\nThread=1\r\n");
+  test::writeFile(dir().file("Config.ini"), "[Set]\r\nOnSaveData=1\r\nThread=1\r\n");
   std::string addresses;
   for (int id = 101; id <= 300; ++id) addresses += address(id) + "\n";
   fetchDelayMs = 5;
-  const CopyResult result = copy(addresses, "默认分组", [this] { return stored().size() >= 3; });
+  fetchCount = 0;
+  const CopyResult result = copy(addresses, "默认分组", [] { return fetchCount >= 3; });
   EXPECT_EQ(result.status, kCopySomeFailed);
   EXPECT_NE(result.out.find("\t未开始\n"), std::string::npos) << result.out;
   // Whatever was stored before the stop stays, and the report counts it.
   const std::size_t kept = stored().size();
   fetchDelayMs = 0;
-  EXPECT_GE(kept, 3u);
+  EXPECT_GE(kept, 3u) << result.out.substr(result.out.size() - 200) << result.err;
   EXPECT_LT(kept, 200u);
   EXPECT_NE(result.out.find("保存完成 " + std::to_string(kept) + ","), std::string::npos) << result.out;
 }
