@@ -28,17 +28,6 @@ constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
     {"&times;", "\u00D7"},
 };
 
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t copied = 0;
-  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
-    out.append(text, copied, at - copied).append(to);
-    copied = at + from.size();
-  }
-  out.append(text, copied);
-  return out;
-}
-
 // Keeps the first entry of each key, in order, each followed by ";".
 class FirstEntries {
  public:
@@ -61,6 +50,18 @@ std::string withoutPropertyName(std::string_view entry) {
 }
 
 }  // namespace
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, copied)) {
+    out.append(text, copied, at - copied).append(to);
+    copied = at + from.size();
+  }
+  out.append(text, copied);
+  return out;
+}
 
 std::string decodeEntities(std::string_view text) {
   std::string decoded(text);

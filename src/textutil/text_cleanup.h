@@ -7,6 +7,10 @@
 
 namespace qm {
 
+// Every occurrence of `from` in `text` replaced by `to`, left to right, letter case matched; an
+// empty `from` replaces nothing.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 // Replaces the seventeen entity references the service writes, one kind after the other in a
 // fixed order, each over the whole text. "&amp;" goes second, so "&amp;lt;" becomes "<" in one
 // pass while "&amp;nbsp;" needs two. Numeric and other references stay.

@@ -1,0 +1,94 @@
+#pragma once
+// The pictures and voices an item's description and mobile description point at: relinked
+// through the relocation service, or downloaded into the item's own folder under "Img/" with the
+// texts rewritten to the local copies.
+//
+// Contract for the item fetch, on the worker that fetches the item, after the description text
+// has been cleaned:
+// - Build one DescriptionMedia per run (or item) from the settings snapshot:
+//   DescriptionMedia(record.pictureFolder, groupKey,
+//                    descriptionMediaOptionsFrom(record, settings.speel(), endpoints),
+//                    errorLog, progressRows, workerLock).
+// - DownDesPic 3: description = relinkDescription(description).
+// - DownDesPic 1: description = localiseDescription(description, row, productFolder), after
+//   "Img/" has been created.
+// - Wireless on and DownDesPic not 2: mobile = localiseMobileDescription(mobile, row,
+//   productFolder), after "Img/wireless/" has been created.
+// `row` is the item's 0-based row in the progress list; its status column shows "正在下载[i/n]"
+// while medium i of n is fetched, written with `workerLock` held around each call. Calls are
+// synchronous and safe on several download workers at once; they take no lock of the caller's
+// except around that status. Nothing is reported for a medium that cannot be fetched.
+#include <string>
+#include <vector>
+
+#include "media/media_scan.h"
+#include "net/http_request.h"
+
+namespace qm {
+
+class ErrorLog;
+class ProgressRows;
+class WorkerLock;
+struct Endpoints;
+struct Settings;
+
+inline constexpr const char* kFolderNotCreated = "创建目录失败:";
+inline constexpr const char* kMobileMediaFolder = "wireless/";
+
+struct DescriptionMediaOptions {
+  HttpOptions http;                  // transports and limits of the downloads
+  int regExp = 0;                    // RegExp: 1 the case-sensitive engine, else case ignored
+  std::string relocationLinkPrefix;  // the relocation links' "…/r.asp?u="; empty: no links
+};
+
+// The options from a settings snapshot, the Speel value kept beside it and the endpoints.
+DescriptionMediaOptions descriptionMediaOptionsFrom(const Settings& settings, int speelMs, const Endpoints& endpoints);
+
+// `prefix` + the GBK bytes of `address` as upper-case hexadecimal, two digits a byte.
+std::string relocationLink(const std::string& prefix, const std::string& address);
+
+class DescriptionMedia {
+ public:
+  // `mediaDirectory`: the run directory's "Img" folder (the settings' picture folder). The group
+  // key and every product folder become single folder names inside it.
+  DescriptionMedia(std::string mediaDirectory, const std::string& groupKey, DescriptionMediaOptions options,
+                   ErrorLog& errorLog, ProgressRows& progress, WorkerLock& workerLock);
+
+  // Every `src="…"` value, then every `background=…` value (quotes or closing blank included),
+  // replaced throughout the text by its relocation link, matching with case. Without a relocation
+  // host the text comes back unchanged: a link to no service would lose every picture.
+  std::string relinkDescription(const std::string& description) const;
+
+  // Downloads the description's pictures into "Img/<group>/<productFolder>/" and replaces each
+  // address (with its "_.webp" suffix when it had one) by "file://" + the absolute local path,
+  // fetched or not. A folder that cannot be created is logged ("创建目录失败:" + folder) and the
+  // files go straight into "Img/".
+  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) const;
+  // The same for the mobile description's pictures and voices, in "Img/wireless/<group>/<folder>/",
+  // each address replaced by the bare local path.
+  std::string localiseMobileDescription(const std::string& description, int row,
+                                        const std::string& productFolder) const;
+
+  std::vector<MediaRecord> scanDescription(const std::string& text) const;
+  std::vector<MediaRecord> scanMobileDescription(const std::string& text) const;
+
+  // Sets the record's local path ("Img/" + "wireless/" when mobile + `relativeFolder` + name +
+  // extension) and downloads it there unless it is already there and whole; an address starting
+  // with "//" is fetched over http. `fetched` tells whether the file then holds something.
+  void fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
+
+ private:
+  std::string localise(const std::string& text, int row, const std::string& productFolder, bool mobile) const;
+  std::string relativeFolderFor(const std::string& productFolder, bool mobile) const;
+  void showProgress(int row, std::size_t index, std::size_t count) const;
+  PatternEngine engine() const;
+
+  std::string mediaDirectory_;
+  std::string groupFolder_;
+  DescriptionMediaOptions options_;
+  ErrorLog& errorLog_;
+  ProgressRows& progress_;
+  WorkerLock& workerLock_;
+};
+
+}  // namespace qm

@@ -1,0 +1,201 @@
+#include "media/jpeg_reencode.h"
+
+// The picture streams through row by row: from the file through the decoder into the JPEG
+// encoder and out to a temporary file, so memory stays at a few rows (an interlaced PNG, whose
+// rows come in several passes, is held whole).
+//
+// libjpeg and libpng report errors by calling a routine that must not return: ours jumps back to
+// the setjmp of the function that started the work. Those functions therefore hold no C++ object
+// with a destructor; everything they allocate comes from libjpeg's pools, freed by its destroy.
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "media/download_into_place.h"
+
+namespace qm {
+namespace {
+
+constexpr unsigned long long kMaxPixels = 100ULL * 1000 * 1000;
+
+struct Failure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  bool cutShort = false;  // the picture ended early: libjpeg would make up the rest
+};
+
+[[noreturn]] void jumpBack(Failure& failure) { std::longjmp(failure.jump, 1); }
+[[noreturn]] void onJpegError(j_common_ptr info) { jumpBack(*reinterpret_cast<Failure*>(info->err)); }
+void onJpegMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<Failure*>(info->err)->cutShort = true;
+}
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  jumpBack(*static_cast<Failure*>(png_get_error_ptr(png)));
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+jpeg_error_mgr* failureManager(Failure& failure) {
+  jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = onJpegError;
+  failure.manager.emit_message = onJpegMessage;
+  return &failure.manager;
+}
+
+bool allowedSize(unsigned long long width, unsigned long long height) {
+  return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+void startEncoding(jpeg_compress_struct& target, std::FILE* out, unsigned width, unsigned height, int quality) {
+  jpeg_stdio_dest(&target, out);
+  target.image_width = width;
+  target.image_height = height;
+  target.input_components = 3;
+  target.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&target);
+  jpeg_set_quality(&target, quality, TRUE);
+  jpeg_start_compress(&target, TRUE);
+}
+
+JSAMPARRAY rowsOf(jpeg_compress_struct& pool, unsigned bytes, unsigned count) {
+  return (*pool.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&pool), JPOOL_PERMANENT, bytes, count);
+}
+
+// Adobe writes CMYK inverted; libjpeg hands the samples over as stored.
+void cmykToRgb(const JSAMPLE* cmyk, unsigned width, bool inverted, JSAMPLE* rgb) {
+  for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+    const unsigned black = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<JSAMPLE>((inverted ? cmyk[c] : 255 - cmyk[c]) * black / 255);
+  }
+}
+
+// Transparent parts are laid over white, as a viewer shows them.
+void rgbaOverWhite(const png_byte* rgba, unsigned width, JSAMPLE* rgb) {
+  for (unsigned x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+    const unsigned alpha = rgba[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<JSAMPLE>((rgba[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+  }
+}
+
+bool jpegToJpeg(std::FILE* in, std::FILE* out, int quality) {
+  jpeg_decompress_struct source;
+  jpeg_compress_struct target;
+  Failure failure;
+  source.err = failureManager(failure);
+  target.err = &failure.manager;
+  jpeg_create_decompress(&source);
+  jpeg_create_compress(&target);
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&source);
+    jpeg_destroy_compress(&target);
+    return false;
+  }
+  jpeg_stdio_src(&source, in);
+  jpeg_read_header(&source, TRUE);
+  const bool cmyk = source.jpeg_color_space == JCS_CMYK || source.jpeg_color_space == JCS_YCCK;
+  source.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  if (!allowedSize(source.image_width, source.image_height)) jumpBack(failure);
+  jpeg_start_decompress(&source);
+  const unsigned width = source.output_width;
+  JSAMPARRAY decoded = rowsOf(target, width * (cmyk ? 4 : 3), 1);
+  JSAMPARRAY rgb = cmyk ? rowsOf(target, width * 3, 1) : decoded;
+  startEncoding(target, out, width, source.output_height, quality);
+  while (source.output_scanline < source.output_height && !failure.cutShort) {
+    jpeg_read_scanlines(&source, decoded, 1);
+    if (cmyk) cmykToRgb(decoded[0], width, source.saw_Adobe_marker, rgb[0]);
+    jpeg_write_scanlines(&target, rgb, 1);
+  }
+  if (failure.cutShort) jumpBack(failure);
+  jpeg_finish_compress(&target);
+  jpeg_finish_decompress(&source);
+  jpeg_destroy_decompress(&source);
+  jpeg_destroy_compress(&target);
+  return true;
+}
+
+// Every PNG comes out as 8-bit RGBA rows: palettes and low bit depths expanded, 16 bits cut to 8,
+// grey made colour, an opaque alpha added where there is none.
+void readAsRgba(png_structp png, png_infop info) {
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+}
+
+bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
+  Failure failure;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  jpeg_compress_struct target;
+  target.err = failureManager(failure);
+  jpeg_create_compress(&target);
+  if (setjmp(failure.jump) || !info) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    jpeg_destroy_compress(&target);
+    return false;
+  }
+  png_init_io(png, in);
+  png_read_info(png, info);
+  const unsigned width = png_get_image_width(png, info);
+  const unsigned height = png_get_image_height(png, info);
+  if (!allowedSize(width, height)) jumpBack(failure);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  readAsRgba(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) jumpBack(failure);
+  JSAMPARRAY rgba = rowsOf(target, width * 4, interlaced ? height : 1);
+  JSAMPARRAY rgb = rowsOf(target, width * 3, 1);
+  if (interlaced) png_read_image(png, rgba);
+  startEncoding(target, out, width, height, quality);
+  for (unsigned y = 0; y < height; ++y) {
+    png_bytep row = rgba[interlaced ? y : 0];
+    if (!interlaced) png_read_row(png, row, nullptr);
+    rgbaOverWhite(row, width, rgb[0]);
+    jpeg_write_scanlines(&target, rgb, 1);
+  }
+  png_read_end(png, nullptr);
+  jpeg_finish_compress(&target);
+  png_destroy_read_struct(&png, &info, nullptr);
+  jpeg_destroy_compress(&target);
+  return true;
+}
+
+enum class PictureKind { Jpeg, Png, Other };
+
+PictureKind kindOf(std::FILE* in) {
+  unsigned char start[8] = {};
+  const std::size_t got = std::fread(start, 1, sizeof start, in);
+  std::rewind(in);
+  if (got >= 3 && start[0] == 0xFF && start[1] == 0xD8) return PictureKind::Jpeg;
+  if (got == sizeof start && png_sig_cmp(start, 0, sizeof start) == 0) return PictureKind::Png;
+  return PictureKind::Other;
+}
+
+bool writeJpeg(std::FILE* in, PictureKind kind, const std::string& temporary, int quality) {
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) return false;
+  bool written = kind == PictureKind::Jpeg ? jpegToJpeg(in, out, quality) : pngToJpeg(in, out, quality);
+  written = std::fflush(out) == 0 && !std::ferror(out) && written;
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+bool reencodeAsJpeg(const std::string& path, int quality) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  const PictureKind kind = kindOf(in);
+  const std::string temporary = temporaryPathBeside(path);
+  const bool written = kind != PictureKind::Other && writeJpeg(in, kind, temporary, quality);
+  std::fclose(in);
+  if (written) return moveIntoPlace(temporary, path);
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
+}
+
+}  // namespace qm

@@ -1,0 +1,23 @@
+#pragma once
+// What the picture and media downloads know about a stored file: whether it holds something, and
+// whether a picture in it ends as a whole picture does.
+#include <string>
+
+namespace qm {
+
+// True when the file exists with a size above 0.
+bool hasContent(const std::string& path);
+
+// True when the path ends in "JPG", "GIF" or "TBI" (case ignored): only such files are tested for
+// wholeness.
+bool namedForWholenessTest(const std::string& path);
+
+// True when the file's last two bytes are FF D9 (JPEG), 60 82 (PNG's end chunk) or 00 3B (GIF);
+// false for a missing or empty file.
+bool endsAsWholePicture(const std::string& path);
+
+// True for a path whose name is not tested for wholeness; otherwise whether the file ends as a
+// whole picture does.
+bool isWholePicture(const std::string& path);
+
+}  // namespace qm

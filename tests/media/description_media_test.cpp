@@ -1,0 +1,211 @@
+// Description and mobile-description media: what the scans find, where the files go, how the
+// texts are rewritten, and the relocation links.
+#include "media/description_media.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "base/error_log.h"
+#include "base/progress_rows.h"
+#include "base/ranked_mutex.h"
+#include "support/fixed_clock.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+#include "textutil/md5.h"
+
+namespace qm {
+namespace {
+
+using test::readFile;
+
+const std::string kPicture = std::string("\xFF\xD8picture\xFF\xD9");
+
+// Records the status calls and whether another thread could take WorkerLock during each.
+class RecordingRows : public ProgressRows {
+ public:
+  explicit RecordingRows(WorkerLock& lock) : lock_(lock) {}
+  ~RecordingRows() override {
+    for (auto& probe : probes_) probe.join();
+  }
+  void setRowStatus(int row, const std::string& status) override {
+    calls.push_back(std::to_string(row) + ":" + status);
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    probes_.emplace_back([this, taken] {
+      std::lock_guard lock(lock_);
+      *taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (*taken) lockFree = true;
+  }
+  std::vector<std::string> calls;
+  bool lockFree = false;  // WorkerLock was free during a call
+
+ private:
+  WorkerLock& lock_;
+  std::vector<std::thread> probes_;
+};
+
+class DescriptionMediaTest : public ::testing::Test {
+ protected:
+  DescriptionMedia media(int regExp = 0, std::string relocationPrefix = "") {
+    return DescriptionMedia(dir.str() + "Img/", "G1", {.regExp = regExp, .relocationLinkPrefix = relocationPrefix},
+                            errorLog, rows, workerLock);
+  }
+  std::string localFile(const std::string& relative) const { return dir.str() + "Img/" + relative; }
+  std::size_t requestCount() const { return server.requests().size(); }
+
+  test::TempDir dir;
+  test::LoopbackServer server;
+  ErrorLog errorLog{dir.str() + "ErrorLog.log", std::make_shared<test::FixedClock>()};
+  WorkerLock workerLock;
+  RecordingRows rows{workerLock};
+};
+
+TEST_F(DescriptionMediaTest, AWebpSuffixIsLeftOffTheFetchAndTheWholeAddressReplaced) {
+  server.serve("/a.jpg", kPicture);
+  const std::string address = server.address("/a.jpg");
+  const std::string text = "<p><img src=\"" + address + "_.webp\"></p>";
+  const std::string local = localFile("G1/item/" + md5Hex(address) + ".jpg");
+  EXPECT_EQ(media().localiseDescription(text, 4, "item"), "<p><img src=\"file://" + local + "\"></p>");
+  EXPECT_EQ(readFile(local), kPicture);
+  EXPECT_EQ(server.requests().at(0).requestLine, "GET /a.jpg HTTP/1.1");
+  EXPECT_EQ(rows.calls, std::vector<std::string>{"4:正在下载[1/1]"});
+  EXPECT_FALSE(rows.lockFree);
+}
+
+TEST_F(DescriptionMediaTest, TheSamePictureTwiceGivesTwoRecordsAndOneFile) {
+  server.serve("/b.gif", kPicture);
+  const std::string address = server.address("/b.gif");
+  const std::string text = "<img src=\"" + address + "\"><img src=\"" + address + "\">";
+  ASSERT_EQ(media().scanDescription(text).size(), 2u);
+  const std::string local = localFile("G1/p/" + md5Hex(address) + ".gif");
+  const std::string link = "<img src=\"file://" + local + "\">";
+  EXPECT_EQ(media().localiseDescription(text, 0, "p"), link + link);
+  EXPECT_EQ(rows.calls, (std::vector<std::string>{"0:正在下载[1/2]", "0:正在下载[2/2]"}));
+  EXPECT_EQ(requestCount(), 1u);  // the second found the file present
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "Img" / "G1" / "p"), {}), 1);
+}
+
+TEST_F(DescriptionMediaTest, ASchemelessAddressIsFetchedOverHttpAndReplacedAsItStood) {
+  server.serve("/c.png", kPicture);
+  const std::string address = "//127.0.0.1:" + std::to_string(server.port()) + "/c.png";
+  const std::string local = localFile("G1/p/" + md5Hex(address) + ".png");
+  EXPECT_EQ(media().localiseDescription("<img src=\"" + address + "\">", 0, "p"), "<img src=\"file://" + local + "\">");
+  EXPECT_EQ(readFile(local), kPicture);
+}
+
+TEST_F(DescriptionMediaTest, MobileMediaGoToTheWirelessFolderAndGetTheBarePath) {
+  server.serve("/v", "voice bytes");
+  server.serve("/m.jpg", kPicture);
+  const std::string voice = server.address("/v");
+  const std::string picture = server.address("/m.jpg");
+  const std::string text = "<voice>" + voice + "</voice><img>\"" + picture + "\"</img>";
+  const std::string voiceFile = localFile("wireless/G1/p/" + md5Hex(voice) + ".mp3");
+  const std::string pictureFile = localFile("wireless/G1/p/" + md5Hex(picture) + ".jpg");
+  EXPECT_EQ(media().localiseMobileDescription(text, 2, "p"),
+            "<voice>" + voiceFile + "</voice><img>\"" + pictureFile + "\"</img>");
+  EXPECT_EQ(readFile(voiceFile), "voice bytes");
+  EXPECT_EQ(readFile(pictureFile), kPicture);
+}
+
+TEST_F(DescriptionMediaTest, AFolderThatCannotBeMadeIsLoggedAndTheMediaRootServes) {
+  server.serve("/d.jpg", kPicture);
+  std::filesystem::create_directories(dir.path() / "Img");
+  test::writeFile(dir.file("Img/G1"), "a file where the group folder should be");
+  const std::string address = server.address("/d.jpg");
+  const std::string local = localFile(md5Hex(address) + ".jpg");
+  EXPECT_EQ(media().localiseDescription("src=\"" + address + "\"", 0, "p"), "src=\"file://" + local + "\"");
+  EXPECT_EQ(readFile(local), kPicture);
+  EXPECT_NE(gbkToUtf8(readFile(dir.file("ErrorLog.log"))).find("]创建目录失败:" + localFile("G1/p/")), std::string::npos);
+}
+
+TEST_F(DescriptionMediaTest, AProductFolderCannotLeaveTheMediaFolder) {
+  for (const std::string folder : {"../../outside", "..", "a/../../b"}) {
+    const std::string text = media().localiseDescription("src=\"" + server.address("/none") + "\"", 0, folder);
+    const std::string root = localFile("");
+    const std::size_t at = text.find("file://");
+    ASSERT_NE(at, std::string::npos) << folder;
+    const std::string path = text.substr(at + 7, text.size() - at - 8);
+    EXPECT_EQ(std::filesystem::weakly_canonical(path).string().rfind(root, 0), 0u) << folder << " -> " << path;
+  }
+}
+
+TEST_F(DescriptionMediaTest, TheTextComesBackUnchangedWithoutMedia) {
+  EXPECT_EQ(media().localiseDescription("<p>no pictures</p>", 0, "p"), "<p>no pictures</p>");
+  EXPECT_EQ(media().localiseMobileDescription("", 0, "p"), "");
+  EXPECT_TRUE(rows.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Img" / "G1"));
+}
+
+struct ScanCase {
+  const char* label;
+  bool mobile;
+  int regExp;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> found;  // address, extension
+};
+
+TEST_F(DescriptionMediaTest, ScansFindAddressesAndExtensions) {
+  const std::vector<ScanCase> cases = {
+      {"capitals, case ignored", false, 0, R"(<IMG SRC="http://h/a.jpg">)", {{"http://h/a.jpg", ".jpg"}}},
+      {"capitals, case matched", false, 1, R"(<IMG SRC="http://h/a.jpg">)", {}},
+      {"four-letter extension", false, 0, R"(src="http://h/a.jpeg")", {{"http://h/a.jpeg", ""}}},
+      {"webp suffix", false, 1, R"(src="http://h/a.png_.webp")", {{"http://h/a.png", ".png"}}},
+      {"unquoted background up to the blank", false, 0, "<td background=http://h/b.gif width=1>",
+       {{"http://h/b.gif ", ""}}},
+      {"quoted background", false, 0, R"(<td background="http://h/b.gif">)", {{"http://h/b.gif", ".gif"}}},
+      {"sources before backgrounds", false, 0, R"(background="http://h/1.gif" src="http://h/2.jpg")",
+       {{"http://h/2.jpg", ".jpg"}, {"http://h/1.gif", ".gif"}}},
+      {"extension of letters and digits only", false, 0, R"(src="http://h/a./.."  src="http://h/a.j%2")",
+       {{"http://h/a./..", ""}, {"http://h/a.j%2", ""}}},
+      {"voice without extension", true, 0, "<voice>http://h/v?id=1</voice>", {{"http://h/v?id=1", ".mp3"}}},
+      {"voice with extension", true, 0, "<voice>http://h/v.amr</voice>", {{"http://h/v.amr", ".amr"}}},
+      {"voices before pictures, quotes dropped", true, 0, R"(<img>"http://h/i.jpg"</img><voice>http://h/v</voice>)",
+       {{"http://h/v", ".mp3"}, {"http://h/i.jpg", ".jpg"}}},
+      {"mobile picture without extension", true, 0, "<img>http://h/i</img>", {{"http://h/i", ""}}},
+  };
+  for (const ScanCase& c : cases) {
+    const DescriptionMedia scanner = media(c.regExp);
+    const std::vector<MediaRecord> records = c.mobile ? scanner.scanMobileDescription(c.text) : scanner.scanDescription(c.text);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const MediaRecord& record : records) {
+      found.emplace_back(record.address, record.extension);
+      EXPECT_EQ(record.name, md5Hex(record.address)) << c.label;
+    }
+    EXPECT_EQ(found, c.found) << c.label;
+  }
+}
+
+std::string hexOfGbk(const std::string& text) {
+  std::string hex;
+  char digits[3];
+  for (unsigned char byte : utf8ToGbk(text)) {
+    std::snprintf(digits, sizeof digits, "%02X", byte);
+    hex += digits;
+  }
+  return hex;
+}
+
+TEST_F(DescriptionMediaTest, RelinksPicturesThroughTheRelocationService) {
+  const std::string prefix = "http://relocate.example/r.asp?u=";
+  const std::string picture = "http://h/图.jpg";
+  const std::string text = "<img src=\"" + picture + "\"><td background=http://h/b.gif width=1>";
+  EXPECT_EQ(media(0, prefix).relinkDescription(text),
+            "<img src=\"" + prefix + hexOfGbk(picture) + "\"><td background=" + prefix + hexOfGbk("http://h/b.gif ") +
+                "width=1>");
+  EXPECT_EQ(relocationLink("p=", "a b"), "p=612062");
+  // Matching with case, whatever RegExp says.
+  EXPECT_EQ(media(0, prefix).relinkDescription("<IMG SRC=\"x\">"), "<IMG SRC=\"x\">");
+  EXPECT_EQ(media(0, "").relinkDescription(text), text);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,137 @@
+#include "support/picture_fixtures.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace qm::test {
+namespace {
+
+struct Errors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1); }
+void stayQuiet(j_common_ptr) {}
+
+std::vector<unsigned char> noise(std::size_t size) {
+  std::mt19937 random(7);
+  std::vector<unsigned char> bytes(size);
+  for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+}  // namespace
+
+std::string noiseJpeg(int width, int height, int quality) {
+  std::vector<unsigned char> pixels = noise(static_cast<std::size_t>(width) * height * 3);
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = pixels.data() + static_cast<std::size_t>(info.next_scanline) * width * 3;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+std::string photoPng(int width, int height, bool alpha) {
+  const int channels = alpha ? 4 : 3;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
+  std::mt19937 random(11);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      unsigned char* pixel = &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+      if (alpha) pixel[3] = static_cast<unsigned char>(y < height / 2 ? 255 : x * 255 / width);
+      const unsigned grain = random() % 16;
+      pixel[0] = static_cast<unsigned char>((x * 255 / width + grain) & 0xFF);
+      pixel[1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);
+      pixel[2] = static_cast<unsigned char>(((x + y) * 127 / (width + height) + grain) & 0xFF);
+    }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("PNG size");
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("PNG write");
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string paddedJpeg(std::string jpeg, std::size_t size) {
+  if (jpeg.size() > size) throw std::invalid_argument("the JPEG is already larger");
+  std::string comments;
+  std::size_t missing = size - jpeg.size();
+  while (missing > 0) {
+    // A segment is the marker (2 bytes) and a length (2 bytes) that counts itself.
+    std::size_t segment = std::min<std::size_t>(missing, 65535 + 2);
+    if (missing - segment > 0 && missing - segment < 4) segment -= 4;
+    if (segment < 4) throw std::invalid_argument("cannot pad by fewer than 4 bytes");
+    const std::size_t length = segment - 2;
+    comments += "\xFF\xFE";
+    comments += static_cast<char>(length >> 8);
+    comments += static_cast<char>(length & 0xFF);
+    comments.append(length - 2, 'c');
+    missing -= segment;
+  }
+  jpeg.insert(2, comments);
+  return jpeg;
+}
+
+JpegInfo readJpeg(const std::string& bytes) {
+  JpegInfo result;
+  jpeg_decompress_struct info;
+  Errors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jumpBack;
+  errors.manager.output_message = stayQuiet;
+  std::vector<unsigned char> row;  // before setjmp: a jump back must not skip its destructor
+  jpeg_create_decompress(&info);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return JpegInfo{};
+  }
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_read_header(&info, TRUE);
+  jpeg_start_decompress(&info);
+  row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW rows = row.data();
+    jpeg_read_scanlines(&info, &rows, 1);
+  }
+  result = {true, static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components};
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return result;
+}
+
+}  // namespace qm::test

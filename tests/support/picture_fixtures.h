@@ -1,0 +1,27 @@
+#pragma once
+// Real pictures for tests and benchmarks: noise encoded as JPEG or PNG, padded to an exact size,
+// and what libjpeg reads back from a JPEG.
+#include <cstddef>
+#include <string>
+
+namespace qm::test {
+
+// A JPEG of random pixels at `quality`.
+std::string noiseJpeg(int width, int height, int quality = 90);
+// A colour PNG of a smooth picture with some noise, like a photograph; with `alpha`, half of it
+// transparent to varying degrees.
+std::string photoPng(int width, int height, bool alpha = false);
+// `jpeg` grown to exactly `size` bytes by comment segments after its start marker; it stays a
+// valid JPEG ending in FF D9. `size` must not be smaller than the JPEG.
+std::string paddedJpeg(std::string jpeg, std::size_t size);
+
+struct JpegInfo {
+  bool valid = false;
+  int width = 0;
+  int height = 0;
+  int components = 0;
+};
+// What libjpeg makes of `bytes` when it decodes them completely.
+JpegInfo readJpeg(const std::string& bytes);
+
+}  // namespace qm::test
