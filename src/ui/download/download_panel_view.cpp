@@ -72,6 +72,7 @@ void DownloadPanelView::buildControls() {
     if (section == kStatusColumn) scrollToFirstDownloadingRow();
   });
   statusLine_ = p->findChild<QLabel*>(QStringLiteral("状态文本"));
+  if (statusLine_) statusLine_->raise();  // the message area reaches below the list, under the status line
   if (auto* warning = p->findChild<QLabel*>(QStringLiteral("标签10"))) warning->raise();
   applySingleItemsLayout();
 }
@@ -109,6 +110,7 @@ void DownloadPanelView::applySingleItemsLayout() {
   progress_->setGeometry(progress_->x(), 129, progress_->width(), 141);
   progress_->show();
   progress_->raise();
+  if (statusLine_) statusLine_->raise();
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
   keyword_->hide();
