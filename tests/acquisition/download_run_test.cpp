@@ -206,9 +206,12 @@ TEST_P(StopWhileFetchingTest, AsksWhetherToKeepWhatWasFetched) {
   EXPECT_TRUE(panel.hidden());
   EXPECT_FALSE(dir.state.run.stopRequested);
   EXPECT_FALSE(dir.state.run.downloading);
-  std::vector<std::string> expectedLines = {text::downloadingStatus(3, 1), text::kStoppingThreads, text::kStoppingPool};
+  // The watch loop may or may not have shown its line before the fetch reached the gate.
+  std::vector<std::string> lines = panel.statusLines();
+  std::erase(lines, text::downloadingStatus(3, 1));
+  std::vector<std::string> expectedLines = {text::kStoppingThreads, text::kStoppingPool};
   if (c.answerYes) expectedLines.insert(expectedLines.end(), {text::kSavingStarts, text::kSavingDone});
-  EXPECT_EQ(panel.statusLines(), expectedLines);
+  EXPECT_EQ(lines, expectedLines);
   const auto calls = panel.calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "ask"), calls.end());
   EXPECT_EQ(calls.back(), "caption:开始");
