@@ -20,12 +20,30 @@ struct Progress {
   CURL* handle = nullptr;
   const TransferRequest* request = nullptr;
   TransferResult result;
+  unsigned long long bodyBytes = 0;
   std::vector<CookieAdded> cookiesSeen;  // Set-Cookie lines the library kept in the shared store
 };
 
+// Returning less than it was given makes the library end the transfer with an error.
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<Progress*>(target)->result.body.append(data, size * count);
-  return size * count;
+  auto& progress = *static_cast<Progress*>(target);
+  const std::size_t length = size * count;
+  progress.bodyBytes += length;
+  if (progress.bodyBytes > kAnswerLimitBytes) {
+    progress.result.tooLarge = true;
+    std::string().swap(progress.result.body);
+    return 0;
+  }
+  if (progress.request->bodySink) return progress.request->bodySink(progress.result, {data, length}) ? length : 0;
+  progress.result.body.append(data, length);
+  return length;
+}
+
+// The address as the platform's stack sent it: a space escaped rather than refused.
+std::string escapedSpaces(const std::string& url) {
+  std::string escaped;
+  for (const char c : url) escaped += c == ' ' ? std::string("%20") : std::string(1, c);
+  return escaped;
 }
 
 std::string originOf(CURL* handle) {
@@ -87,7 +105,9 @@ TransferResult performTransfer(const TransferRequest& request) {
     headers.release();
     headers.reset(grown);
   }
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  const std::string url = escapedSpaces(request.url);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  if (request.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");  // "" overrides the environment
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // headers as the server wrote them
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");          // never a local file or another scheme
@@ -108,6 +128,11 @@ TransferResult performTransfer(const TransferRequest& request) {
   progress.result.completed = curl_easy_perform(curl) == CURLE_OK;
   for (const CookieAdded& cookie : progress.cookiesSeen) CookieJar::shared().announce(cookie);
   return std::move(progress.result);
+}
+
+std::string completedBody(const TransferRequest& request) {
+  TransferResult result = performTransfer(request);
+  return result.completed ? std::move(result.body) : std::string();
 }
 
 std::string headerValue(const std::string& headerBlock, const std::string& name) {

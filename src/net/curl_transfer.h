@@ -2,10 +2,18 @@
 // One GET through libcurl with exactly the header lines a transport asks for. Every transport of
 // the request layer goes through here; none of them reuses a connection.
 #include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
+
+// No answer body is this long: one that goes past it ends the transfer as failed, whether it is
+// kept in memory or streamed into a file.
+inline constexpr unsigned long long kAnswerLimitBytes = 64ull << 20;
+
+struct TransferResult;
 
 enum class SessionCookies {
   None,      // no cookies sent or kept
@@ -25,6 +33,11 @@ struct TransferRequest {
   int pauseBeforeSendMs = 0;
   // Set by another thread to end the transfer early.
   const std::atomic<bool>* abandoned = nullptr;
+  // Never through a proxy named by the environment.
+  bool direct = false;
+  // When set, body bytes go here as they arrive instead of into the result, with the header
+  // block so far; false ends the transfer as failed.
+  std::function<bool(const TransferResult& soFar, std::string_view bytes)> bodySink;
 };
 
 struct TransferResult {
@@ -32,10 +45,15 @@ struct TransferResult {
   bool answered = false;    // a response header block arrived
   std::string headerBlock;  // the last response's status and header lines, each ending in CR LF, and the blank line
   std::string body;
+  bool tooLarge = false;  // the body went past kAnswerLimitBytes; what came of it is dropped
 };
 
-// Empty result when the library cannot start a request at all.
+// Empty result when the library cannot start a request at all. A space in the address goes out
+// as "%20".
 TransferResult performTransfer(const TransferRequest& request);
+
+// The body of a completed transfer, else empty.
+std::string completedBody(const TransferRequest& request);
 
 // The text after "Name: " (name matched with case) up to the line end, or empty.
 std::string headerValue(const std::string& headerBlock, const std::string& name);

@@ -1,6 +1,7 @@
 #include "net/endpoints.h"
 
 #include "base/ini_file.h"
+#include "textutil/percent_encoding.h"
 
 namespace qm {
 namespace {
@@ -63,8 +64,10 @@ std::string Endpoints::softwareDescriptionPage() const {
 
 std::string Endpoints::itemDataAddress(std::string_view itemId) const {
   if (itemService.empty()) return {};
-  return joinAddress(itemService, "/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=" + installKey +
-                                      "&Goodsid=" + std::string(itemId) + "&V=2006");
+  // The id comes from a pasted address and the key from the settings: encoded, neither can add
+  // to or cut the query.
+  return joinAddress(itemService, "/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=" + percentEncode(installKey) +
+                                      "&Goodsid=" + percentEncode(itemId) + "&V=2006");
 }
 
 std::string Endpoints::directoryTextAddress() const { return addressIfHost(directoryHost, "get.txt"); }

@@ -38,6 +38,7 @@ struct Endpoints {
   std::string makerExitPage() const;           // home page + "?Brevolt2006"
   std::string settingsHelpPage() const;        // "go.asp?id=Brevolt-Set2"
   std::string softwareDescriptionPage() const; // "/SoftDes.aspx?SoftName=BrevoltShop7"
+  // The key and the id percent-encoded.
   std::string itemDataAddress(std::string_view itemId) const;
   std::string directoryTextAddress() const;    // "get.txt"
   std::string directoryRelocationPage() const; // "/repic.asp" on the directory host

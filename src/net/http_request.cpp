@@ -35,31 +35,44 @@ std::string HttpRequest::fetchPageText(const std::string& address) const {
   return text;
 }
 
-std::string HttpRequest::fetchBytes(Transport transport, const std::string& address) const {
+TransferRequest HttpRequest::requestFor(Transport transport, const std::string& address) const {
   switch (transport) {
-    case Transport::WinInetReader:
-      return winInetReader(address);
     case Transport::WinHttpComRequest:
-      return winHttpComRequest(address);
+      return winHttpComRequestFor(address);
     case Transport::XmlHttpRequest:
-      return xmlHttpRequestBytes(address, byteLimitMs());
+      return xmlHttpRequestFor(address, byteLimitMs());
+    case Transport::WinInetReader:
+      break;
   }
-  return {};
+  return winInetReaderRequest(address);
+}
+
+std::string HttpRequest::fetchBytes(Transport transport, const std::string& address) const {
+  return completedBody(requestFor(transport, address));
+}
+
+void HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
+                             bool evenWhenEmpty) const {
+  FileReplacement file(filePath);
+  TransferRequest request = requestFor(transport, address);
+  request.bodySink = [&file](const TransferResult&, std::string_view bytes) { return file.write(bytes); };
+  if (!performTransfer(request).completed) file.discard();
+  if (file.bytesWritten() > 0 || evenWhenEmpty) file.commit();
 }
 
 void HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
   switch (options_.downPicMode) {
     case 0:
-      replaceFile(filePath, fetchBytes(Transport::WinInetReader, address));
+      streamInto(Transport::WinInetReader, address, filePath, true);
       return;
     case 1:
       winHttpDownloader(address, filePath);
       return;
     case 2:
-      replaceFile(filePath, fetchBytes(Transport::WinHttpComRequest, address));
+      streamInto(Transport::WinHttpComRequest, address, filePath, true);
       return;
     case 3:
-      replaceFile(filePath, fetchBytes(Transport::XmlHttpRequest, address));
+      streamInto(Transport::XmlHttpRequest, address, filePath, true);
       return;
     default:
       return;
@@ -67,13 +80,11 @@ void HttpRequest::downloadByMode(const std::string& address, const std::string& 
 }
 
 void HttpRequest::downloadBySwitch(const std::string& address, const std::string& filePath) const {
-  const Transport transport = options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest;
-  replaceFile(filePath, fetchBytes(transport, address));
+  streamInto(options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest, address, filePath, true);
 }
 
 void HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
-  const std::string bytes = fetchBytes(Transport::WinInetReader, address);
-  if (!bytes.empty()) replaceFile(filePath, bytes);
+  streamInto(Transport::WinInetReader, address, filePath, false);
 }
 
 }  // namespace qm

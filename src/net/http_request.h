@@ -19,6 +19,8 @@ struct HttpOptions {
 
 enum class Transport { WinInetReader, WinHttpComRequest, XmlHttpRequest };
 
+struct TransferRequest;
+
 class HttpRequest {
  public:
   explicit HttpRequest(HttpOptions options = {}) : options_(options) {}
@@ -29,7 +31,7 @@ class HttpRequest {
   std::string fetchBytes(Transport transport, const std::string& address) const;
 
   // Write whatever their transport returned, replacing the file; nothing came, an empty file.
-  // An unknown DownPicMode leaves the file alone.
+  // An unknown DownPicMode leaves the file alone. The bytes go to disk as they arrive.
   void downloadByMode(const std::string& address, const std::string& filePath) const;
   void downloadBySwitch(const std::string& address, const std::string& filePath) const;
   // The page reader; the file is written only when bytes came.
@@ -38,6 +40,10 @@ class HttpRequest {
   const HttpOptions& options() const { return options_; }
 
  private:
+  TransferRequest requestFor(Transport transport, const std::string& address) const;
+  // A failed transfer counts as no bytes; no bytes leave an empty file when `evenWhenEmpty`,
+  // else the file as it was.
+  void streamInto(Transport transport, const std::string& address, const std::string& filePath, bool evenWhenEmpty) const;
   int byteLimitMs() const;
   std::string firstAttemptText(const std::string& address) const;
 

@@ -10,8 +10,7 @@ std::string plainGet(const std::string& address, long timeoutMs) {
   request.url = address;
   request.connectMs = timeoutMs;
   request.totalMs = timeoutMs;
-  const TransferResult result = performTransfer(request);
-  return result.completed ? result.body : std::string();
+  return completedBody(request);
 }
 
 }  // namespace qm

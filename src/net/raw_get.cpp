@@ -118,6 +118,7 @@ TransferRequest requestFor(const RawGetTarget& target, const std::string& addres
   request.totalMs = limitSeconds * 1000L + 2000;  // a worker never outlives its caller by much
   request.cookies = SessionCookies::SendOnly;
   request.abandoned = abandoned;
+  request.direct = true;
   return request;
 }
 
@@ -141,7 +142,7 @@ void runWorker(std::shared_ptr<RawGetCall> call, int limitSeconds) {
   if (!address.empty() && safeAddress) {
     const RawGetTarget target = splitAddress(address);
     const TransferResult result = performTransfer(requestFor(target, address, limitSeconds, &call->abandoned));
-    if (result.answered && !call->abandoned.load()) {
+    if (result.answered && !result.tooLarge && !call->abandoned.load()) {
       const std::string headerText = result.headerBlock.size() < kHeaderBufferSize ? result.headerBlock : "";
       {
         std::lock_guard lock(call->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 // A GET of an http:// address on a worker thread of its own, limited by the caller's time limit,
-// with the browser session's cookies, storing the cookies it receives in that session.
+// with the browser session's cookies, storing the cookies it receives in that session. It always
+// connects directly, never through a proxy.
 #include <string>
 
 namespace qm {

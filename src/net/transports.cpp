@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "net/curl_transfer.h"
 #include "net/raw_get.h"
 
 namespace qm {
@@ -10,10 +9,7 @@ namespace {
 
 constexpr char kNoAcceptLine[] = "Accept:";  // drops the library's own "Accept: */*"
 
-std::string bodyOf(const TransferRequest& request) {
-  TransferResult result = performTransfer(request);
-  return result.completed ? std::move(result.body) : std::string();
-}
+}  // namespace
 
 TransferRequest xmlHttpRequestFor(const std::string& address, int limitMs) {
   TransferRequest request;
@@ -26,36 +22,38 @@ TransferRequest xmlHttpRequestFor(const std::string& address, int limitMs) {
   return request;
 }
 
-}  // namespace
-
-std::string winInetReader(const std::string& address) {
+TransferRequest winInetReaderRequest(const std::string& address) {
   TransferRequest request;
   request.url = address;
   request.headerLines = {kNoAcceptLine};
   request.connectMs = 90000;
   request.stallSeconds = 90;
   request.cookies = SessionCookies::Shared;
-  return bodyOf(request);
+  return request;
 }
 
-std::string winHttpComRequest(const std::string& address) {
+TransferRequest winHttpComRequestFor(const std::string& address) {
   TransferRequest request;
   request.url = address;
   request.headerLines = {kNoAcceptLine, "Content-Type: application/x-www-form-urlencoded",
                          std::string("User-Agent: ") + kComRequestAgent};
   request.connectMs = 5000 + 5000;  // resolve, then connect
   request.stallSeconds = 15;        // send and receive
-  return bodyOf(request);
+  return request;
 }
 
+std::string winInetReader(const std::string& address) { return completedBody(winInetReaderRequest(address)); }
+
+std::string winHttpComRequest(const std::string& address) { return completedBody(winHttpComRequestFor(address)); }
+
 std::string xmlHttpRequestBytes(const std::string& address, int limitMs) {
-  return bodyOf(xmlHttpRequestFor(address, limitMs));
+  return completedBody(xmlHttpRequestFor(address, limitMs));
 }
 
 std::string xmlHttpRequestText(const std::string& address, int limitMs, int pauseMs) {
   TransferRequest request = xmlHttpRequestFor(address, limitMs);
   request.pauseBeforeSendMs = pauseMs;
-  std::string bytes = bodyOf(request);
+  std::string bytes = completedBody(request);
   if (bytes.empty()) bytes = rawGet(address, limitMs / 1000);
   return removeZeroBytes(std::move(bytes));
 }

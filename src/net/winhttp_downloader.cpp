@@ -42,14 +42,21 @@ long long announcedLength(const std::string& headerBlock) {
 }  // namespace
 
 bool winHttpDownloader(const std::string& address, const std::string& filePath) {
+  const bool folderThere = folderExists(filePath);
+  FileReplacement file(filePath);
   TransferRequest request;
   request.url = winHttpDownloaderUrl(address);
   request.headerLines = {"Accept:*/*", std::string("User-Agent:") + kDownloaderAgent};
   request.connectMs = 10000 + 10000;  // resolve, then connect
   request.stallSeconds = 10;          // send and receive
+  request.direct = true;
+  // An answer that will not be written is not read either.
+  request.bodySink = [&](const TransferResult& soFar, std::string_view bytes) {
+    return folderThere && announcedLength(soFar.headerBlock) > 0 && file.write(bytes);
+  };
   const TransferResult result = performTransfer(request);
-  if (!folderExists(filePath) || announcedLength(result.headerBlock) <= 0) return false;
-  return replaceFile(filePath, result.body).empty();
+  if (!result.completed || !folderThere || announcedLength(result.headerBlock) <= 0) return false;
+  return file.commit().empty();
 }
 
 }  // namespace qm

@@ -7,12 +7,13 @@ namespace qm {
 
 inline constexpr char kDownloaderAgent[] = " Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0";
 
-// Writes the body to `filePath` (replacing a file there) when its folder exists and the answer
-// carries "Content-Length: " above 0. True when the file was written.
 // The address the request goes to: scheme and host from the lower-cased address, the port given
 // or 443 for an https address, else 80; the path as given, or "/".
 std::string winHttpDownloaderUrl(const std::string& address);
 
+// Streams the body into `filePath` (replacing a file there) when its folder exists and the answer
+// carries "Content-Length: " above 0; an answer cut short or past the answer limit leaves the
+// file as it was. Connects directly, never through a proxy. True when the file was written.
 bool winHttpDownloader(const std::string& address, const std::string& filePath);
 
 }  // namespace qm

@@ -100,7 +100,7 @@ class ProductList {
   // Unchecks every row, then checks the rows numbered first..last (from 0) that exist.
   void checkOnly(long long first, long long last);
 
-  // The row with the focus, or -1; set by the view.
+  // The row the user highlighted, or -1; set by the view.
   int selectedRow() const { return selectedRow_.load(); }
   void setSelectedRow(int row) { selectedRow_.store(row); }
 

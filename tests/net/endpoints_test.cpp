@@ -46,5 +46,13 @@ TEST(Endpoints, InstallKeyIsRedactedForLogs) {
   EXPECT_EQ(redactSecret("abc", ""), "abc");
 }
 
+TEST(Endpoints, ItemIdAndKeyCannotChangeTheItemQuery) {
+  Endpoints e = Endpoints::defaults();
+  e.installKey = "k&V=1 中";
+  EXPECT_EQ(e.itemDataAddress("42&SoftKey=x#y"),
+            "http://127.0.0.1:18790/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=k%26V%3D1%20%E4%B8%AD"
+            "&Goodsid=42%26SoftKey%3Dx%23y&V=2006");
+}
+
 }  // namespace
 }  // namespace qm

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "net/cookie_jar.h"
 #include "net/transports.h"
@@ -74,13 +76,17 @@ TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
   const CannedAnswer picture = CannedAnswer::page(std::string("JPEG\0data", 9));
   const CannedAnswer chunked = CannedAnswer::page("JPEG", CannedAnswer::Framing::Chunked);
   const CannedAnswer nothing = CannedAnswer::page("");
+  CannedAnswer cutShort = CannedAnswer::withHead("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n", "JPEG");
+  cutShort.framing = CannedAnswer::Framing::None;
   const std::vector<Case> cases = {
       {"downloader, length given", picture, byMode, {.downPicMode = 1}, picture.body},
       {"downloader, chunked", chunked, byMode, {.downPicMode = 1}, std::nullopt, false},
       {"downloader, length 0", nothing, byMode, {.downPicMode = 1}, std::nullopt, false},
       {"downloader, no length", CannedAnswer::page("JPEG", CannedAnswer::Framing::None), byMode,
        {.downPicMode = 1}, std::nullopt, false},
+      {"downloader, cut short", cutShort, byMode, {.downPicMode = 1}, "old"},
       {"reader", chunked, byMode, {.downPicMode = 0}, "JPEG"},
+      {"reader, cut short", cutShort, byMode, {.downPicMode = 0}, ""},
       {"request object, nothing came", nothing, byMode, {.downPicMode = 2}, ""},
       {"XMLHTTP", picture, byMode, {.downPicMode = 3}, picture.body},
       {"unknown mode", picture, byMode, {.downPicMode = 7}, "old"},
@@ -100,6 +106,36 @@ TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
     else
       EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
     EXPECT_EQ(server.requests().size(), c.options.downPicMode == 7 ? 0u : 1u) << c.name;
+  }
+}
+
+// A download is on disk, beside its file, while the answer still comes; the file itself changes
+// only when the answer is complete.
+TEST(HttpRequestDownload, BytesGoToDiskAsTheyArrive) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&, const std::string&)>>> downloads = {
+      {"downloader", [](const std::string& a, const std::string& f) { winHttpDownloader(a, f); }},
+      {"plain", [](const std::string& a, const std::string& f) { HttpRequest().downloadPlain(a, f); }},
+  };
+  for (const auto& [name, download] : downloads) {
+    test::TempDir folder;
+    const std::string file = folder.file("pic.jpg");
+    test::writeFile(file, "old");
+    CannedAnswer slow = CannedAnswer::page("first piece|second piece");
+    slow.pieceSize = 12;
+    slow.piecePause = std::chrono::milliseconds(1500);
+    RawHttpServer server(slow);
+    std::thread downloading([&, download = download] { download(server.address("/p.jpg"), file); });
+    bool seenOnDisk = false;
+    for (int wait = 0; wait < 100 && !seenOnDisk; ++wait) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        seenOnDisk = seenOnDisk || (entry.path() != file && std::filesystem::file_size(entry.path()) == 12);
+      if (!seenOnDisk) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seenOnDisk) << name;
+    EXPECT_EQ(test::readFile(file), "old") << name;
+    downloading.join();
+    EXPECT_EQ(test::readFile(file), "first piece|second piece") << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << name;
   }
 }
 

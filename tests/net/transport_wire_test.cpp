@@ -1,7 +1,9 @@
 // What each transport puts on the wire, byte for byte, and whether it carries the browser session.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "net/cookie_jar.h"
@@ -22,6 +24,7 @@ struct TransportCase {
   std::function<void(const std::string& address)> call;
   std::string linesAfterHost;  // every line after "Host: ...", blank line included
   bool carriesSession;
+  bool mayUseEnvironmentProxy;
 };
 
 const std::string kRawGetAccept =
@@ -31,19 +34,19 @@ const std::string kRawGetAccept =
 // `address` is the one the rawGet case sends as its Referer.
 std::vector<TransportCase> transportCases(const std::string& file, const std::string& address) {
   return {
-      {"WinInetReader", [](const std::string& a) { winInetReader(a); }, "\r\n", true},
+      {"WinInetReader", [](const std::string& a) { winInetReader(a); }, "\r\n", true, true},
       {"WinHttpComRequest", [](const std::string& a) { winHttpComRequest(a); },
        "Content-Type: application/x-www-form-urlencoded\r\n"
        "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; SV1; .NET CLR 2.0.1124)\r\n\r\n",
-       false},
-      {"XmlHttpRequest", [](const std::string& a) { xmlHttpRequestBytes(a, 5000); }, "\r\n", true},
+       false, true},
+      {"XmlHttpRequest", [](const std::string& a) { xmlHttpRequestBytes(a, 5000); }, "\r\n", true, true},
       {"WinHttpDownloader", [file](const std::string& a) { winHttpDownloader(a, file); },
        "Accept:*/*\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0\r\n\r\n",
-       false},
+       false, false},
       {"rawGet", [](const std::string& a) { rawGet(a, 5); },
        "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n" + kRawGetAccept + "Referer: " + address +
            "\r\nAccept-Language: zh-cn\r\n\r\n",
-       true},
+       true, false},
   };
 }
 
@@ -66,6 +69,58 @@ TEST_F(TransportWire, EachTransportSendsExactlyItsOwnLines) {
     EXPECT_EQ(server.requests().back().raw,
               "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n" + c.linesAfterHost)
         << c.name;
+  }
+}
+
+// An address with spaces goes out with each escaped, as the platform's stack sent it.
+TEST_F(TransportWire, EachTransportEscapesSpacesInTheAddress) {
+  RawHttpServer server(CannedAnswer::page("ok"));
+  const std::string address = server.address("/a b/Pic 1.jpg?q=x y");
+  for (const TransportCase& c : transportCases(file_, address)) {
+    const std::size_t before = server.requests().size();
+    c.call(address);
+    ASSERT_EQ(server.requests().size(), before + 1) << c.name;
+    EXPECT_EQ(server.requests().back().requestLine, "GET /a%20b/Pic%201.jpg?q=x%20y HTTP/1.1") << c.name;
+  }
+}
+
+// Sets an environment variable for one test and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (before_)
+      ::setenv(name_, before_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// rawGet and the downloader connect directly even when the environment names a proxy; the others
+// go through it.
+TEST_F(TransportWire, OnlyRawGetAndTheDownloaderIgnoreTheEnvironmentsProxy) {
+  RawHttpServer server(CannedAnswer::page("direct"));
+  RawHttpServer proxy(CannedAnswer::page("proxied"));
+  const ScopedEnvironment httpProxy("http_proxy", proxy.address().c_str());
+  const ScopedEnvironment noProxy("no_proxy", nullptr);
+  const ScopedEnvironment noProxyUpper("NO_PROXY", nullptr);
+  const std::string address = server.address("/p");
+  for (const TransportCase& c : transportCases(file_, address)) {
+    const std::size_t directBefore = server.requests().size();
+    const std::size_t proxiedBefore = proxy.requests().size();
+    c.call(address);
+    EXPECT_EQ(proxy.requests().size() - proxiedBefore, c.mayUseEnvironmentProxy ? 1u : 0u) << c.name;
+    EXPECT_EQ(server.requests().size() - directBefore, c.mayUseEnvironmentProxy ? 0u : 1u) << c.name;
   }
 }
 

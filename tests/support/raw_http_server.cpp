@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
@@ -49,10 +50,13 @@ std::string chunk(const std::string& piece) {
   return text.str();
 }
 
+constexpr unsigned long long kEndlessAnnouncedLength = 1ull << 40;
+
 std::string headOf(const CannedAnswer& answer) {
   switch (answer.framing) {
     case CannedAnswer::Framing::ContentLength:
-      return answer.head + "Content-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+      return answer.head + "Content-Length: " +
+             std::to_string(answer.endlessMostBytes > 0 ? kEndlessAnnouncedLength : answer.body.size()) + "\r\n\r\n";
     case CannedAnswer::Framing::Chunked:
       return answer.head + "Transfer-Encoding: chunked\r\n\r\n";
     case CannedAnswer::Framing::None:
@@ -123,7 +127,33 @@ struct RawHttpServer::Impl {
     stopped.wait_for(lock, pause, [this] { return stopping.load(); });
   }
 
+  // Like sendAll, but gives up at `deadline` or when the server stops, even if the peer reads
+  // nothing.
+  bool sendUntil(int socket, const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
+    std::size_t sent = 0;
+    pollfd entry{socket, POLLOUT, 0};
+    while (sent < bytes.size()) {
+      if (stopping.load() || std::chrono::steady_clock::now() >= deadline) return false;
+      if (::poll(&entry, 1, kPollMs) <= 0) continue;
+      const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  void answerEndlessly(int socket, const CannedAnswer& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + answer.endlessMostTime;
+    const bool chunked = answer.framing == CannedAnswer::Framing::Chunked;
+    const std::string piece = chunked ? chunk(answer.body) : answer.body;
+    if (!sendUntil(socket, headOf(answer), deadline)) return;
+    for (std::size_t sent = 0; sent < answer.endlessMostBytes; sent += answer.body.size())
+      if (!sendUntil(socket, piece, deadline)) return;
+  }
+
   void answer(int socket, const CannedAnswer& answer) {
+    if (answer.endlessMostBytes > 0) return answerEndlessly(socket, answer);
     const bool chunked = answer.framing == CannedAnswer::Framing::Chunked;
     if (!sendAll(socket, headOf(answer))) return;
     bool first = true;

@@ -37,6 +37,11 @@ struct CannedAnswer {
   Framing framing = Framing::ContentLength;
   std::size_t pieceSize = 0;  // 0: the body in one write
   std::chrono::milliseconds piecePause{0};
+  // An endless answer sends its body again and again until the peer leaves or one of these
+  // bounds passes, so that no test waits on it for ever. With Framing::ContentLength it
+  // announces far more than it sends. 0: the body once.
+  std::size_t endlessMostBytes = 0;
+  std::chrono::milliseconds endlessMostTime{0};
 
   static CannedAnswer page(std::string body, Framing framing = Framing::ContentLength) {
     CannedAnswer answer;
@@ -48,6 +53,13 @@ struct CannedAnswer {
   static CannedAnswer withHead(std::string head, std::string body = "") {
     CannedAnswer answer = page(std::move(body));
     answer.head = std::move(head);
+    return answer;
+  }
+  static CannedAnswer endless(std::size_t mostBytes, std::chrono::milliseconds mostTime,
+                              Framing framing = Framing::None) {
+    CannedAnswer answer = page(std::string(64 * 1024, 'x'), framing);
+    answer.endlessMostBytes = mostBytes;
+    answer.endlessMostTime = mostTime;
     return answer;
   }
   static CannedAnswer of(Kind kind) {

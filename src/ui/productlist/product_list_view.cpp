@@ -144,8 +144,11 @@ ProductListView::ProductListView(QTreeView* view, QWidget* buttonBar, ProcessSta
     state_.productList.sortByColumn(column, state_.currentGroupKey.get());
     model_->showCurrentRows();
   });
-  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { state_.productList.setSelectedRow(current.isValid() ? current.row() : -1); });
+  // The selected row is the highlighted one; Qt's current index moves without highlighting (focus).
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QModelIndexList highlighted = view_->selectionModel()->selectedRows();
+    state_.productList.setSelectedRow(highlighted.isEmpty() ? -1 : highlighted.first().row());
+  });
   state_.productList.setFillRunner([model = QPointer<ProductListModel>(model_)](const std::function<void()>& work) {
     runBesideEventLoop(work);
     if (model && QThread::currentThread() == model->thread()) model->showCurrentRows();

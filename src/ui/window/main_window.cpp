@@ -20,6 +20,7 @@
 #include "base/busy_panel.h"
 #include "ui/common/busy_panel_view.h"
 #include "app/clock_check.h"
+#include "app/item_fetch_wiring.h"
 #include "app/component_check.h"
 #include "base/error_handler.h"
 #include "ui/window/hint_area.h"
@@ -209,7 +210,7 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   closeDownload->setGeometry(500, 5, 17, 17);
   connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
   ItemFetchFactory fetch = options_.itemFetch;
-  if (!fetch) fetch = [](ProgressRows&) -> ItemFetch { return [](const std::string&, int) { return ProductRecord{}; }; };
+  if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
   downloadPanelView_ = new DownloadPanelView(downloadPanel_, state_, desktop_, std::move(fetch));
   downloadPanel_->hide();
 }

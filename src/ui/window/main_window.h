@@ -26,7 +26,7 @@ struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
   bool tuneProcess = true;         // working set and processor affinity
   bool installErrorHandler = true;
-  // The item fetch of the download runs; without one, every item ends with an empty record.
+  // The item fetch of the download runs; the process's own (makeItemFetch) when not given.
   ItemFetchFactory itemFetch;
 };
 

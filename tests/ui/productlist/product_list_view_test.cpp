@@ -1,4 +1,6 @@
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -46,6 +48,10 @@ class ProductListViewTest : public QObject {
       const auto found = tree()->model()->match(tree()->model()->index(0, 0), Qt::DisplayRole, name, 1,
                                                 Qt::MatchExactly | Qt::MatchRecursive);
       return found.isEmpty() ? QModelIndex() : found.first();
+    }
+    QMenu* menu(const char* name) const { return window->findChild<QMenu*>(name); }
+    QAction* menuAction(const char* menuName, const char* caption) const {
+      return menu(menuName)->findChild<QAction*>(QString::fromUtf8(caption));
     }
     QStringList menuEntries(const char* name) const {
       QStringList out;
@@ -102,6 +108,39 @@ class ProductListViewTest : public QObject {
     model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     QTest::mouseClick(f.window->findChild<QPushButton*>("按钮6"), Qt::LeftButton);  // deletes on a thread
     QTRY_COMPARE(f.column(1), QStringList({"c", "a"}));
+  }
+
+  // The focus gives the list a current row without highlighting it, and ticking a box moves
+  // nothing: only a highlighted row is "selected".
+  void deleteSelectedTakesOnlyTheHighlightedRow() {
+    Fixture f;
+    QTreeView* list = f.list();
+    QAbstractItemModel* model = list->model();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    list->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(2, 0)).center());
+    QCOMPARE(f.state.productList.checkedRows(false).titles, std::vector<std::string>{"a"});
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(list->currentIndex().row(), 0);  // Qt's own current row, never highlighted
+
+    const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 5);
+    QVERIFY(!list->indexAt(below).isValid());
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, below);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below, list->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(list->viewport(), &rightClick);
+    QTRY_VERIFY(f.menu("列表框菜单")->isVisible());
+    f.menu("列表框菜单")->hide();
+    f.menuAction("列表框菜单", "删除选定商品")->trigger();
+    QCOMPARE(f.column(1), QStringList({"b", "c", "a"}));
+    QVERIFY(f.desktop.messages().empty());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 1)).center());
+    f.menuAction("列表框菜单", "删除选定商品")->trigger();
+    QCOMPARE(f.column(1), QStringList({"b", "a"}));
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());  // the refill highlights nothing
+    f.menuAction("列表框菜单", "删除选定商品")->trigger();
+    QCOMPARE(f.column(1), QStringList({"b", "a"}));
   }
 
   void rightClickSelectsTheGroupBeforeTheMenuAndDownloadsKeepTheList() {

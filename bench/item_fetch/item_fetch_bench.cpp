@@ -1,0 +1,60 @@
+// The field mapping of one item against reading its answer alone (the baseline): what the
+// mapping adds on top of the XML reader, per catalogue answer, pictures and media left out.
+#include <benchmark/benchmark.h>
+
+#include "acquisition/item_fetcher.h"
+#include "demo_catalogue.h"
+#include "support/temp_dir.h"
+#include "textutil/xml_doc.h"
+
+namespace qm {
+namespace {
+
+class NoRows : public ProgressRows {
+ public:
+  void setRowStatus(int, const std::string&) override {}
+};
+
+class NoMedia : public ItemMedia {
+ public:
+  std::string pictureField(const std::vector<std::string>& main, const std::vector<PropertyPicture>&, bool) override {
+    return std::to_string(main.size());
+  }
+  std::string relinkDescription(const std::string& d) override { return d; }
+  std::string localiseDescription(const std::string& d, int, const std::string&) override { return d; }
+  std::string localiseMobileDescription(const std::string& d, int, const std::string&) override { return d; }
+};
+
+const std::string& dressAnswer() {
+  static const std::string answer =
+      *demo::Catalogue::load(QUILLMARK_DEMO_CATALOGUE_FOR_BENCH).answer("520000000001", "http://127.0.0.1:1");
+  return answer;
+}
+
+void BM_LoadAnswerBaseline(benchmark::State& state) {
+  for (auto _ : state) {
+    XmlDoc doc;
+    benchmark::DoNotOptimize(doc.load(dressAnswer(), true));
+    benchmark::DoNotOptimize(doc.textAtPath("item_get_response/item/title"));
+  }
+}
+BENCHMARK(BM_LoadAnswerBaseline);
+
+void BM_FetchAndMapAnswer(benchmark::State& state) {
+  test::TempDir dir;
+  WorkerLock lock;
+  NoRows rows;
+  NoMedia media;
+  ErrorLog log(dir.file("ErrorLog.log"), std::make_shared<SystemClock>());
+  Settings settings;
+  settings.downDesPic = 2;  // nothing to create on disk
+  Endpoints endpoints = Endpoints::defaults();
+  const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return false; },
+                                             [] { return true; }, [](const std::string&) { return dressAnswer(); },
+                                             endpoints, std::make_shared<const Settings>(settings)});
+  for (auto _ : state) benchmark::DoNotOptimize(fetcher.fetch("https://item.taobao.com/item.htm?id=520000000001", 0));
+}
+BENCHMARK(BM_FetchAndMapAnswer);
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,43 @@
+#pragma once
+// The parts of an item-data answer that need more than reading one path: postage, the item's
+// state, the repeated elements (read by taking the first and deleting it), the food-safety text
+// and the folder name made from the title.
+#include <string>
+#include <vector>
+
+#include "acquisition/item_media.h"
+#include "textutil/xml_doc.h"
+
+namespace qm {
+
+// The postage fees as the buyer pays them: where the answer leaves the surface-mail or express fee
+// empty or "0.00", it is filled from the other or from the EMS fee.
+struct Fees {
+  std::string post, express, ems;
+};
+Fees applyFeeRules(Fees fees);
+
+// "new" gives "0", "unused" "1", anything else "3".
+std::string stuffStatusCode(const std::string& state);
+
+// The main picture addresses in answer order; the item_img elements are deleted on the way.
+std::vector<std::string> takeMainPictures(XmlDoc& doc);
+// The sales-property pictures in answer order; the prop_img elements are deleted on the way.
+std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc);
+
+// The SKU list (last SKU first, each entry ending ";;") and the SKUs' property names (last first,
+// each followed by ";"); the sku elements are deleted on the way.
+struct SkuTexts {
+  std::string skus;
+  std::string propertyNames;
+};
+SkuTexts takeSkus(XmlDoc& doc);
+
+// The fourteen food-safety elements as "name:value;" in their fixed order, empty values included.
+std::string foodSecurityText(const XmlDoc& doc);
+
+// The title without the characters a folder name cannot hold ("\/:*?<>|", double quote, ".",
+// blank, "&", ";"); with `titleMd5`, 16 hexadecimal digits of the cleaned title's digest instead.
+std::string safeFolderName(const std::string& title, bool titleMd5);
+
+}  // namespace qm

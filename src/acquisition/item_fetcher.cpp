@@ -1,0 +1,179 @@
+#include "acquisition/item_fetcher.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "acquisition/item_answer_fields.h"
+#include "textutil/encoding.h"
+#include "textutil/percent_encoding.h"
+#include "textutil/text_cleanup.h"
+#include "textutil/xml_doc.h"
+#include "textutil/xml_encoding.h"
+
+namespace qm {
+namespace {
+
+constexpr const char* kDuplicate = "重复跳过";
+constexpr const char* kNoItemId = "商品连接错误";
+constexpr const char* kRequesting = "正在下载.";
+constexpr const char* kMapping = "正在下载..";
+constexpr const char* kDone = "下载完毕";
+
+std::string between(const std::string& text, std::string_view open, std::string_view close) {
+  const std::size_t start = text.find(open);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + open.size();
+  const std::size_t end = text.find(close, from);
+  return end == std::string::npos ? std::string() : text.substr(from, end - from);
+}
+
+std::string at(const XmlDoc& doc, const char* tail) { return doc.textAtPath(std::string("item_get_response/item/") + tail); }
+
+// `folder` below the media folder `root`; nothing when the root is unknown, so that no folder is
+// ever made relative to the working directory.
+void createFolder(const std::string& root, const std::string& folder) {
+  if (root.empty()) return;
+  std::error_code ignored;  // a folder that cannot be made leaves the media layer to cope
+  std::filesystem::create_directories(root + folder, ignored);
+}
+
+// The seller pays: "2" and no fees (EMS stays empty until the defaults). Otherwise the buyer's
+// fees after the fee rules.
+void mapPostage(const XmlDoc& doc, ProductRecord& record) {
+  if (at(doc, "freight_payer") == "seller") {
+    record[Slot::freight_payer] = "2";
+    record[Slot::post_fee] = "0";
+    record[Slot::express_fee] = "0";
+    return;
+  }
+  record[Slot::freight_payer] = "1";
+  const Fees fees = applyFeeRules({at(doc, "post_fee"), at(doc, "express_fee"), at(doc, "ems_fee")});
+  record[Slot::post_fee] = fees.post;
+  record[Slot::express_fee] = fees.express;
+  record[Slot::ems_fee] = fees.ems;
+}
+
+}  // namespace
+
+std::string extractItemId(std::string_view address, std::string_view taiwanItemHost) {
+  std::string text = asciiLower(address) + "&";
+  for (char& c : text)
+    if (c == '#' || c == '?') c = '&';
+  std::string id = between(text, "&id=", "&");
+  if (id.empty() && !taiwanItemHost.empty() && text.find(asciiLower(taiwanItemHost)) != std::string::npos)
+    id = between(text, "item/", ".htm");
+  return id;
+}
+
+void ItemFetcher::setStatus(int row, const std::string& status) const {
+  std::lock_guard guard(context_.lock);
+  context_.rows.setRowStatus(row, status);
+}
+
+ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
+  const Settings& settings = *context_.settings;
+  ProductRecord record;
+  XmlDoc doc;
+  const std::string id = extractItemId(address, context_.endpoints.taiwanItemHost);
+
+  {
+    std::lock_guard guard(context_.lock);
+    // An address without id is no duplicate of a product stored without one.
+    if (!id.empty() && context_.listsItemId && context_.listsItemId(id)) {
+      context_.rows.setRowStatus(row, kDuplicate);
+      return record;
+    }
+    if (id.empty()) {
+      context_.rows.setRowStatus(row, kNoItemId);
+      return record;
+    }
+    context_.rows.setRowStatus(row, kRequesting);
+  }
+
+  const std::string request = context_.endpoints.itemDataAddress(id);
+  const std::string answer = context_.fetchPage(request);
+  doc.load(answer, true);  // a failed load leaves the document empty: every field reads empty
+  // The key never reaches the log, in the clear or as the address carries it.
+  const auto masked = [this](std::string text) {
+    const std::string& key = context_.endpoints.installKey;
+    return redactSecret(redactSecret(std::move(text), percentEncode(key)), key);
+  };
+
+  const std::string code = doc.textAtPath("error_response/code");
+  if (!code.empty()) {
+    const std::string msg = doc.textAtPath("error_response/msg");
+    std::lock_guard guard(context_.lock);
+    record.fillDefaults();
+    context_.rows.setRowStatus(row, code + "-" + msg);
+    context_.log.append(masked("商品链接:" + id + "|code:" + code + "|Msg" + msg + "|sub_msg" +
+                               doc.textAtPath("error_response/sub_msg")));
+    doc.clear();
+    return record;
+  }
+
+  record[Slot::item_id] = id;
+  std::string title = decodeEntities(at(doc, "title"));
+  if (title.empty()) {
+    std::string converted;
+    const std::string_view answerText = xmlTextAsUtf8(answer, true, converted);
+    std::lock_guard guard(context_.lock);
+    context_.log.append(masked(request + "\r\n" + std::string(answerText)));
+  }
+  const std::string folder = safeFolderName(title, settings.titleMd5);
+  record[Slot::sell_point] = decodeEntities(at(doc, "sell_point"));
+  record[Slot::title] = decodeEntities(title);
+  record[Slot::cid] = at(doc, "cid");
+  record[Slot::price] = at(doc, "price");
+  record[Slot::location_city] = at(doc, "location/city");
+  record[Slot::location_state] = at(doc, "location/state");
+  mapPostage(doc, record);
+  setStatus(row, kMapping);
+
+  const std::vector<std::string> mainPictures = takeMainPictures(doc);
+  bool withPropertyPictures = false;
+  {
+    std::lock_guard guard(context_.lock);
+    withPropertyPictures = context_.sellPictures && context_.sellPictures();
+  }
+  const std::vector<PropertyPicture> propertyPictures =
+      withPropertyPictures ? takePropertyPictures(doc) : std::vector<PropertyPicture>{};
+  record[Slot::picture] = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
+
+  record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
+  record[Slot::props] = at(doc, "props") + ";";
+  record[Slot::desc] = decodeEntities(at(doc, "desc"));
+  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(at(doc, "wireless_desc"));
+  mapDescriptions(record, folder, row);
+  record[Slot::property_alias] = at(doc, "property_alias");
+  record[Slot::num] = at(doc, "num");
+  const SkuTexts skus = takeSkus(doc);
+  record[Slot::skus] = skus.skus;
+  const std::string inputValues = at(doc, "input_str");
+  record[Slot::input_text] = at(doc, "input_pids") + "<:FG:>" + inputValues;
+  record[Slot::outer_id] = at(doc, "outer_id");
+  if (settings.newSku)
+    record[Slot::property_alias] = rebuildPropertyAlias(skus.propertyNames, inputValues, record[Slot::property_alias]);
+  record[Slot::food_security] = foodSecurityText(doc);
+
+  doc.clear();
+  record.fillDefaults();
+  setStatus(row, kDone);
+  return record;
+}
+
+void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
+  const Settings& settings = *context_.settings;
+  constexpr int kLeave = 2, kRelocate = 3;  // any other value downloads
+  if (settings.downDesPic == kRelocate) {
+    record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);
+  } else if (settings.downDesPic != kLeave) {
+    createFolder(settings.pictureFolder, "");
+    record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder);
+  }
+  if (settings.wireless && settings.downDesPic != kLeave) {
+    createFolder(settings.pictureFolder, "wireless/");
+    record[Slot::wireless_desc] = context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder);
+  }
+}
+
+}  // namespace qm

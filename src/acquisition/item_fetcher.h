@@ -1,0 +1,58 @@
+#pragma once
+// One item address becomes one product record: the id taken from the address, items already
+// shown in the product list skipped, the item-data service asked, its answer mapped slot by slot,
+// the pictures and description media stored through the media layer. Progress goes to the item's
+// row of the download run's progress list. Several fetches run at once, one per worker thread.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "acquisition/item_media.h"
+#include "base/error_log.h"
+#include "base/progress_rows.h"
+#include "base/ranked_mutex.h"
+#include "net/endpoints.h"
+#include "product/product_record.h"
+#include "settings/settings.h"
+
+namespace qm {
+
+// The item id of an address, or empty text: the text after "id=" up to the next "&", where the
+// "id=" follows "?", "&" or "#"; failing that, on the Taiwan item host, the text between "item/"
+// and ".htm". The address is lower-cased first.
+std::string extractItemId(std::string_view address, std::string_view taiwanItemHost);
+
+// What a fetch reads and writes beside its own record. Every write to `rows` and `log` is made
+// while holding `lock`, the download run's lock; requests and picture downloads run outside it.
+struct ItemFetchContext {
+  WorkerLock& lock;
+  ProgressRows& rows;
+  ErrorLog& log;
+  ItemMedia& media;
+  // True when a product shown in the product list has this item id (ProductList::listsItemId).
+  std::function<bool(const std::string& itemId)> listsItemId;
+  // The option box "下载销售属性图片" at the moment of asking.
+  std::function<bool()> sellPictures;
+  // The answer text for an address, empty on failure (HttpRequest::fetchPageText).
+  std::function<std::string(const std::string& address)> fetchPage;
+  Endpoints endpoints;                       // the item-data service, its key, the Taiwan host
+  std::shared_ptr<const Settings> settings;  // the run's options; pictureFolder is the Img folder
+};
+
+class ItemFetcher {
+ public:
+  explicit ItemFetcher(ItemFetchContext context) : context_(std::move(context)) {}
+
+  // Always a record: empty for a duplicate or an address without id; defaults only, with an empty
+  // title, for an error answer or a failed request (the saving step then stores nothing).
+  ProductRecord fetch(const std::string& address, int row) const;
+
+ private:
+  void setStatus(int row, const std::string& status) const;
+  void mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
+
+  ItemFetchContext context_;
+};
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+// What the item fetch hands the pictures and descriptions of an item to: the picture store and
+// the description media. The fetch decides what is passed and in which order; where the files go
+// and how they are fetched is for the media layer.
+#include <string>
+#include <vector>
+
+#include "media/picture_store.h"
+
+namespace qm {
+
+class ItemMedia {
+ public:
+  virtual ~ItemMedia() = default;
+  // The picture field of the product: the main pictures as the picture options choose them, then,
+  // when `withPropertyPictures`, the sales-property entries; each picture stored on the way.
+  virtual std::string pictureField(const std::vector<std::string>& mainPictures,
+                                   const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) = 0;
+  // Every picture address of the description rewritten to a relocation link.
+  virtual std::string relinkDescription(const std::string& description) = 0;
+  // The description's (mobile description's) media downloaded into the product's folder and the
+  // text rewritten to point at them; progress goes to `row`.
+  virtual std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) = 0;
+  virtual std::string localiseMobileDescription(const std::string& description, int row,
+                                                const std::string& productFolder) = 0;
+};
+
+}  // namespace qm

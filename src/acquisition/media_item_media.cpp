@@ -1,0 +1,23 @@
+#include "acquisition/media_item_media.h"
+
+namespace qm {
+
+std::string MediaItemMedia::pictureField(const std::vector<std::string>& mainPictures,
+                                         const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) {
+  return buildPictureField(pictures_, mainPictures, propertyPictures, [withPropertyPictures] { return withPropertyPictures; });
+}
+
+std::string MediaItemMedia::relinkDescription(const std::string& description) {
+  return descriptions_.relinkDescription(description);
+}
+
+std::string MediaItemMedia::localiseDescription(const std::string& description, int row, const std::string& productFolder) {
+  return descriptions_.localiseDescription(description, row, productFolder);
+}
+
+std::string MediaItemMedia::localiseMobileDescription(const std::string& description, int row,
+                                                      const std::string& productFolder) {
+  return descriptions_.localiseMobileDescription(description, row, productFolder);
+}
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+// The item fetch's pictures and descriptions handed to the media layer: the product pictures to
+// the current group's picture store, the description media to the item's folders under "Img/".
+#include "acquisition/item_media.h"
+#include "media/description_media.h"
+#include "media/picture_store.h"
+
+namespace qm {
+
+class MediaItemMedia : public ItemMedia {
+ public:
+  MediaItemMedia(PictureStore pictures, DescriptionMedia descriptions)
+      : pictures_(std::move(pictures)), descriptions_(std::move(descriptions)) {}
+
+  // The box was read by the fetch under the run's lock; the store takes that reading.
+  std::string pictureField(const std::vector<std::string>& mainPictures,
+                           const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) override;
+  std::string relinkDescription(const std::string& description) override;
+  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) override;
+  std::string localiseMobileDescription(const std::string& description, int row,
+                                        const std::string& productFolder) override;
+
+ private:
+  PictureStore pictures_;
+  DescriptionMedia descriptions_;
+};
+
+}  // namespace qm

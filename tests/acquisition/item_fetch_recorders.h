@@ -1,0 +1,57 @@
+#pragma once
+// Recorders for the item fetch's seams: the progress rows and the media layer.
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "acquisition/item_media.h"
+#include "base/progress_rows.h"
+
+namespace qm::test {
+
+class RecordingRows : public ProgressRows {
+ public:
+  void setRowStatus(int row, const std::string& status) override {
+    std::lock_guard lock(mutex_);
+    statuses_[row].push_back(status);
+  }
+  std::vector<std::string> statuses(int row) const {
+    std::lock_guard lock(mutex_);
+    auto found = statuses_.find(row);
+    return found == statuses_.end() ? std::vector<std::string>{} : found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<int, std::vector<std::string>> statuses_;
+};
+
+// Names each picture by its address and marks each description operation, so that tests see
+// what the fetch handed over and in which order.
+class RecordingMedia : public ItemMedia {
+ public:
+  std::string pictureField(const std::vector<std::string>& mainPictures, const std::vector<PropertyPicture>& propertyPictures,
+                           bool withPropertyPictures) override {
+    std::string field;
+    for (const std::string& address : mainPictures) field += address + "|";
+    if (withPropertyPictures)
+      for (const PropertyPicture& p : propertyPictures) field += p.url + ":1:0:" + p.properties + "|";
+    return field;
+  }
+  std::string relinkDescription(const std::string& description) override {
+    calls.push_back("relink");
+    return "relinked(" + description + ")";
+  }
+  std::string localiseDescription(const std::string& description, int row, const std::string& folder) override {
+    calls.push_back("local " + std::to_string(row) + " " + folder);
+    return "local(" + description + ")";
+  }
+  std::string localiseMobileDescription(const std::string& description, int row, const std::string& folder) override {
+    calls.push_back("mobile " + std::to_string(row) + " " + folder);
+    return "mobile(" + description + ")";
+  }
+  std::vector<std::string> calls;
+};
+
+}  // namespace qm::test

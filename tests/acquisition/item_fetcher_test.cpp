@@ -1,0 +1,288 @@
+#include "acquisition/item_fetcher.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "acquisition/item_answer_fields.h"
+#include "item_fetch_recorders.h"
+#include "support/fixed_clock.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+#include "textutil/md5.h"
+
+namespace qm {
+namespace {
+
+TEST(ExtractItemId, TakesTheIdQueryValueOrTheTaiwanPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://item.taobao.com/item.htm?id=123#detail", "123"},
+      {"https://item.taobao.com/item.htm?ID=123", "123"},
+      {"https://item.taobao.com/item.htm?spm=a1&id=42&ns=1", "42"},
+      {"https://item.taobao.com/item.htm?id=42", "42"},
+      {"https://item.taobao.com/item.htm?itemid=5", ""},
+      {"https://item.taobao.com/item.htm#id=7", "7"},
+      {"http://tw.taobao.com/item/42.htm", "42"},
+      {"http://TW.TAOBAO.COM/item/43.htm?spm=1", "43"},
+      {"http://shop.example/item/42.htm", ""},
+      {"http://tw.taobao.com/item/42", ""},
+      {"", ""},
+  };
+  for (const auto& [address, id] : cases) EXPECT_EQ(extractItemId(address, "tw.taobao.com"), id) << address;
+}
+
+TEST(ItemAnswerFields, FeeRules) {
+  struct Case {
+    Fees answer, mapped;
+  } cases[] = {
+      {{"", "12.00", "20.00"}, {"12.00", "12.00", "20.00"}},
+      {{"8.00", "", "20.00"}, {"8.00", "8.00", "20.00"}},
+      {{"", "12.00", ""}, {"", "12.00", ""}},
+      {{"5.00", "7.00", ""}, {"5.00", "7.00", ""}},
+      {{"0.00", "0.00", "20.00"}, {"0.00", "0.00", "20.00"}},  // E is not empty, so P takes it
+      {{"5.00", "0.00", ""}, {"5.00", "5.00", ""}},
+      {{"0.00", "9.00", ""}, {"9.00", "9.00", ""}},
+      {{"", "", "15.00"}, {"15.00", "15.00", "15.00"}},
+      {{"0", "", "15.00"}, {"0", "0", "15.00"}},  // only "0.00" counts as zero
+  };
+  for (const Case& c : cases) {
+    const Fees got = applyFeeRules(c.answer);
+    EXPECT_EQ(got.post + "|" + got.express + "|" + got.ems, c.mapped.post + "|" + c.mapped.express + "|" + c.mapped.ems)
+        << c.answer.post << "|" << c.answer.express << "|" << c.answer.ems;
+  }
+}
+
+TEST(ItemAnswerFields, SafeFolderName) {
+  EXPECT_EQ(safeFolderName("a\\b/c:d*e?f<g>h|i\"j.k l&m;n", false), "abcdefghijklmn");
+  EXPECT_EQ(safeFolderName("\\/:*?<>|\". &;", false), "");
+  EXPECT_EQ(safeFolderName("连衣裙 2016.新款", false), "连衣裙2016新款");
+  const std::string digest = safeFolderName("连衣裙 2016.新款", true);
+  EXPECT_EQ(digest.size(), 16u);
+  EXPECT_EQ(digest, safeFolderName("连衣裙2016新款", true));
+  EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+// One answer with every field; `change` replaces the text of the elements it names.
+std::string itemAnswer(const std::map<std::string, std::string>& change = {}) {
+  std::map<std::string, std::string> f = {
+      {"title", "&amp;amp;lt;春装&amp;amp;gt; 连衣裙 女"}, {"sell_point", "显瘦&amp;透气"},
+      {"cid", "50010850"}, {"price", "168.00"}, {"city", "杭州"}, {"state", "浙江"},
+      {"freight_payer", "buyer"}, {"post_fee", "10.00"}, {"express_fee", "12.00"}, {"ems_fee", "25.00"},
+      {"stuff_status", "new"}, {"props", "20000:29534;1627207:28341"}, {"num", "180"}, {"outer_id", "LSY-1601"},
+      {"desc", "&lt;p&gt;&lt;img src=&quot;http://p/d1.jpg&quot;&gt;&lt;/p&gt;"}, {"wireless_desc", "&lt;img&gt;http://p/w.jpg&lt;/img&gt;"},
+      {"property_alias", "1627207:28341:墨黑"}, {"input_pids", "20000,1627207"}, {"input_str", "莉莎雅,黑色,白色"},
+  };
+  for (const auto& [name, text] : change) f[name] = text;
+  std::string sku;
+  const char* skus[][4] = {{"10.00", "5", "", "1627207:28341;20509:28315"},
+                           {"11.00", "6", "B-1", "1627207:28320;20509:28315"},
+                           {"12.00", "7", "C-1", "1627207:28326;20509:28315"}};
+  const char* names[] = {"1627207:28341:颜色分类:黑色;20509:28315:尺码:M", "1627207:28320:颜色分类:白色;20509:28315:尺码:M",
+                         "1627207:28326:颜色分类:红色;20509:28315:尺码:M"};
+  for (int i = 0; i < 3; ++i)
+    sku += std::string("<sku><price>") + skus[i][0] + "</price><quantity>" + skus[i][1] + "</quantity><outer_id>" +
+           skus[i][2] + "</outer_id><properties>" + skus[i][3] + "</properties><properties_name>" + names[i] +
+           "</properties_name></sku>";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><item_get_response><item><cid>" + f["cid"] + "</cid><desc>" +
+         f["desc"] + "</desc><ems_fee>" + f["ems_fee"] + "</ems_fee><express_fee>" + f["express_fee"] +
+         "</express_fee><food_security><prd_license_no>QS3301</prd_license_no><factory>临安食品</factory>"
+         "<stock_date_end>2016-04-20</stock_date_end></food_security><freight_payer>" + f["freight_payer"] +
+         "</freight_payer><input_pids>" + f["input_pids"] + "</input_pids><input_str>" + f["input_str"] +
+         "</input_str><item_imgs><item_img><url>http://p/m1.jpg</url></item_img><item_img><url>http://p/m2.jpg</url>"
+         "</item_img></item_imgs><location><city>" + f["city"] + "</city><state>" + f["state"] + "</state></location><num>" +
+         f["num"] + "</num><outer_id>" + f["outer_id"] + "</outer_id><post_fee>" + f["post_fee"] + "</post_fee><price>" +
+         f["price"] + "</price><prop_imgs><prop_img><properties>1627207:28341</properties><url>http://p/black.jpg</url>"
+         "</prop_img><prop_img><properties>1627207:28320</properties><url>http://p/white.jpg</url></prop_img></prop_imgs>"
+         "<property_alias>" + f["property_alias"] + "</property_alias><props>" + f["props"] + "</props><sell_point>" +
+         f["sell_point"] + "</sell_point><skus>" + sku + "</skus><stuff_status>" + f["stuff_status"] +
+         "</stuff_status><title>" + f["title"] + "</title><wireless_desc>" + f["wireless_desc"] +
+         "</wireless_desc></item></item_get_response><!--top010185218147.et2-->";
+}
+
+constexpr const char* kKey = "K&9 key";
+constexpr const char* kAddress = "https://item.taobao.com/item.htm?id=520000000001";
+
+struct FetchFixture : ::testing::Test {
+  test::TempDir dir;
+  WorkerLock lock;
+  test::RecordingRows rows;
+  ErrorLog log{dir.file("ErrorLog.log"), std::make_shared<test::FixedClock>()};
+  test::RecordingMedia media;
+  std::string answer = itemAnswer();
+  std::vector<std::string> requested;
+  std::vector<std::string> shownIds;
+  bool sellPictures = true;
+  Settings settings = [this] {
+    Settings s;
+    s.pictureFolder = dir.str() + "Img/";
+    return s;
+  }();
+
+  ProductRecord fetch(const std::string& address = kAddress, int row = 3) {
+    Endpoints endpoints = Endpoints::defaults();
+    endpoints.itemService = "http://svc.test";
+    endpoints.installKey = kKey;
+    ItemFetcher fetcher(ItemFetchContext{
+        lock, rows, log, media,
+        [this](const std::string& id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); },
+        [this] { return sellPictures; },
+        [this](const std::string& request) {
+          requested.push_back(request);
+          return answer;
+        },
+        endpoints, std::make_shared<const Settings>(settings)});
+    return fetcher.fetch(address, row);
+  }
+  std::string logText() { return gbkToUtf8(test::readFile(dir.file("ErrorLog.log"))); }
+};
+
+TEST_F(FetchFixture, MapsEveryFieldOfTheAnswer) {
+  const ProductRecord r = fetch();
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0], "http://svc.test/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=K%269%20key&Goodsid=520000000001&V=2006");
+  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载.", "正在下载..", "下载完毕"}));
+  const std::pair<Slot, std::string> expected[] = {
+      {Slot::title, "<春装> 连衣裙 女"},  // decoded twice; the folder is made after the first
+      {Slot::item_id, "520000000001"},
+      {Slot::sell_point, "显瘦&透气"},  // decoded once
+      {Slot::cid, "50010850"},
+      {Slot::price, "168.00"},
+      {Slot::location_city, "杭州"},
+      {Slot::location_state, "浙江"},
+      {Slot::freight_payer, "1"},
+      {Slot::post_fee, "10.00"},
+      {Slot::express_fee, "12.00"},
+      {Slot::ems_fee, "25.00"},
+      {Slot::picture, "http://p/m1.jpg|http://p/m2.jpg|http://p/black.jpg:1:0:1627207:28341|http://p/white.jpg:1:0:1627207:28320|"},
+      {Slot::stuff_status, "0"},
+      {Slot::props, "20000:29534;1627207:28341;"},
+      {Slot::desc, "local(<p><img src=\"http://p/d1.jpg\"></p>)"},
+      {Slot::wireless_desc, "mobile(<img>http://p/w.jpg</img>)"},
+      {Slot::num, "180"},
+      {Slot::skus, "12.000000:7:C-1:1627207:28326;20509:28315;;11.000000:6:B-1:1627207:28320;20509:28315;;"
+                   "10.000000:5::1627207:28341;20509:28315;;"},
+      {Slot::input_text, "20000,1627207<:FG:>莉莎雅,黑色,白色"},
+      {Slot::outer_id, "LSY-1601"},
+      // The service's alias first, then the rebuilt entries whose value is an input value.
+      {Slot::property_alias, "1627207:28341:墨黑;1627207:28320:白色;"},
+      {Slot::food_security, "prd_license_no:QS3301;design_code:;factory:临安食品;factory_site:;contact:;mix:;"
+                            "plan_storage:;period:;food_additive:;supplier:;product_date_start:;product_date_end:;"
+                            "stock_date_start:;stock_date_end:2016-04-20;"},
+      {Slot::list_time, "1980-1-1  0:00:00"},  // defaults applied
+  };
+  for (const auto& [slot, text] : expected) EXPECT_EQ(r[slot], text) << "slot " << static_cast<int>(slot);
+  EXPECT_EQ(media.calls, (std::vector<std::string>{"local 3 amplt春装ampgt连衣裙女", "mobile 3 amplt春装ampgt连衣裙女"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.str() + "Img/wireless"));
+}
+
+TEST_F(FetchFixture, AnswerVariantsMapAsTheRulesSay) {
+  struct Case {
+    std::map<std::string, std::string> change;
+    Slot slot;
+    std::string expected;
+  } cases[] = {
+      {{{"stuff_status", "unused"}}, Slot::stuff_status, "1"},
+      {{{"stuff_status", "second"}}, Slot::stuff_status, "3"},
+      {{{"stuff_status", ""}}, Slot::stuff_status, "3"},
+      {{{"freight_payer", "seller"}}, Slot::freight_payer, "2"},
+      {{{"freight_payer", "seller"}}, Slot::post_fee, "0"},
+      {{{"freight_payer", "seller"}}, Slot::express_fee, "0"},
+      {{{"freight_payer", "seller"}}, Slot::ems_fee, "0"},
+      {{{"post_fee", ""}, {"express_fee", "12.00"}, {"ems_fee", "20.00"}}, Slot::post_fee, "12.00"},
+      {{{"post_fee", "8.00"}, {"express_fee", ""}, {"ems_fee", "20.00"}}, Slot::express_fee, "8.00"},
+      {{{"post_fee", ""}, {"express_fee", "12.00"}, {"ems_fee", ""}}, Slot::post_fee, "0"},
+      {{{"props", ""}}, Slot::props, ";"},
+      {{{"input_pids", ""}, {"input_str", ""}}, Slot::input_text, "<:FG:>"},
+      {{{"input_str", "莉莎雅"}, {"property_alias", ""}}, Slot::property_alias, ""},
+      {{{"title", "&quot;&amp;nbsp;&quot;"}}, Slot::title, "\" \""},
+  };
+  for (const Case& c : cases) {
+    answer = itemAnswer(c.change);
+    EXPECT_EQ(fetch()[c.slot], c.expected) << c.change.begin()->first << "=" << c.change.begin()->second;
+  }
+}
+
+TEST_F(FetchFixture, OptionsChooseWhatHappensToPicturesAndDescriptions) {
+  struct Case {
+    int downDesPic;
+    bool wireless, newSku, titleMd5, sellPictures;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {3, true, true, false, true, {"relink", "mobile 3 "}},
+      {2, true, true, false, true, {}},
+      {0, false, true, false, true, {"local 3 "}},
+      {1, true, false, true, false, {"local 3 ", "mobile 3 "}},
+  };
+  for (const Case& c : cases) {
+    settings.downDesPic = c.downDesPic;
+    settings.wireless = c.wireless;
+    settings.newSku = c.newSku;
+    settings.titleMd5 = c.titleMd5;
+    sellPictures = c.sellPictures;
+    media.calls.clear();
+    const ProductRecord r = fetch();
+    const std::string folder = c.titleMd5 ? md5Hex("amplt春装ampgt连衣裙女").substr(8, 16) : "amplt春装ampgt连衣裙女";
+    std::vector<std::string> calls = c.calls;
+    for (std::string& call : calls)
+      if (call != "relink") call += folder;
+    EXPECT_EQ(media.calls, calls) << c.downDesPic;
+    EXPECT_EQ(r[Slot::wireless_desc].empty(), !c.wireless) << c.downDesPic;
+    EXPECT_EQ(r[Slot::desc].rfind("<p>", 0) == 0, c.downDesPic == 2) << c.downDesPic;
+    EXPECT_EQ(r[Slot::property_alias], c.newSku ? "1627207:28341:墨黑;1627207:28320:白色;" : "1627207:28341:墨黑");
+    EXPECT_EQ(r[Slot::picture].find(":1:0:") != std::string::npos, c.sellPictures);
+  }
+}
+
+TEST_F(FetchFixture, ErrorAnswerGivesCodeAndMessageAndALogLineWithoutTheKey) {
+  answer = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>530</code><msg>Remote service error</msg>"
+           "<sub_code>isv.item-not-exist</sub_code><sub_msg>宝贝不存在 K&amp;9 key</sub_msg></error_response>";
+  const ProductRecord r = fetch();
+  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载.", "530-Remote service error"}));
+  EXPECT_EQ(r[Slot::title], "");
+  EXPECT_EQ(r[Slot::item_id], "");
+  EXPECT_EQ(r[Slot::list_time], "1980-1-1  0:00:00");
+  EXPECT_NE(logText().find("商品链接:520000000001|code:530|MsgRemote service error|sub_msg宝贝不存在 K&amp;9 key"),
+            std::string::npos);
+  EXPECT_TRUE(media.calls.empty());
+}
+
+TEST_F(FetchFixture, FailedAnswersEndDownloadedWithAnEmptyTitleLoggedWithTheKeyMasked) {
+  for (const std::string failed : {std::string(), std::string("Service Unavailable"), std::string("<item_get_response><item><ti")}) {
+    answer = failed;
+    const ProductRecord r = fetch("https://item.taobao.com/item.htm?id=77", 5);
+    EXPECT_EQ(r[Slot::title], "");
+    EXPECT_EQ(rows.statuses(5).back(), "下载完毕");
+    EXPECT_EQ(r[Slot::food_security].substr(0, 15), "prd_license_no:");
+  }
+  const std::string logged = logText();
+  EXPECT_NE(logged.find("http://svc.test/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=******&Goodsid=77&V=2006\r\nService Unavailable"),
+            std::string::npos);
+  EXPECT_EQ(logged.find("K%269"), std::string::npos);
+  EXPECT_EQ(logged.find("K&9"), std::string::npos);
+}
+
+TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
+  shownIds = {"520000000001", ""};
+  struct Case {
+    std::string address, status;
+  } cases[] = {
+      {kAddress, "重复跳过"},
+      {"https://item.taobao.com/item.htm?id=520000000001#x", "重复跳过"},
+      {"https://item.taobao.com/item.htm?itemid=5", "商品连接错误"},
+      {"not an address", "商品连接错误"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    const ProductRecord r = fetch(c.address, row);
+    EXPECT_EQ(rows.statuses(row), std::vector<std::string>{c.status}) << c.address;
+    EXPECT_EQ(r, ProductRecord{}) << c.address;  // not even the defaults
+    ++row;
+  }
+  EXPECT_TRUE(requested.empty());
+  shownIds = {"5200000000011"};  // exact comparison: a longer id is no duplicate
+  fetch();
+  EXPECT_EQ(requested.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qm
