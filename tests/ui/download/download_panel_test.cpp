@@ -10,9 +10,12 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "acquisition/item_list.h"
+#include "demo_catalogue.h"
+#include "demo_service.h"
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/stored_products.h"
@@ -28,6 +31,13 @@ class DownloadPanelTest : public QObject {
   // id; while `held` is set, fetches wait until it is cleared.
   struct Fixture {
     test::TempDir dir;
+    const demo::DemoService* service;
+    // Before the state, which reads the hosts when it is made.
+    bool configured = (test::writeFile(dir.file("Config.ini"),
+                                       "[Set]\r\nThread=2\r\n" + (service ? "[Hosts]\r\nItemService=" + service->address() +
+                                                                             "\r\nSoftKey=DEMO-KEY\r\n"
+                                                                       : std::string())),
+                       true);
     ProcessState state{AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>()};
     test::RecordingDesktop desktop;
     std::mutex mutex;
@@ -35,10 +45,10 @@ class DownloadPanelTest : public QObject {
     bool held = false;
     std::unique_ptr<MainWindow> window;
 
-    Fixture() {
-      test::writeFile(state.paths.settingsFile, "[Set]\r\nThread=2\r\n");
+    // With `service`, the window's own item fetch asks it; otherwise the stand-in fetch below.
+    explicit Fixture(const demo::DemoService* demoService = nullptr) : service(demoService) {
       MainWindowOptions options{false, false, false};
-      options.itemFetch = [this](ProgressRows& rows) -> ItemFetch {
+      if (!service) options.itemFetch = [this](ProgressRows& rows) -> ItemFetch {
         return [this, &rows](const std::string& address, int row) {
           {
             std::lock_guard guard(state.workerLock);
@@ -170,6 +180,31 @@ class DownloadPanelTest : public QObject {
     QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
     QVERIFY(test::titlesUnder(f.state.productStore, "默认分组").empty());
     QCOMPARE(f.find<QTreeWidget>("超级列表框2")->topLevelItemCount(), 2);  // the third item never began
+  }
+
+  void fiveAddressesAgainstTheDemoServiceBecomeProductsWithPictures() {
+    demo::DemoService service(demo::ServiceOptions{QUILLMARK_DEMO_CATALOGUE_FOR_TESTS, 0, {}});
+    QVERIFY(service.start(0) > 0);
+    const std::vector<std::string> ids = demo::Catalogue::load(QUILLMARK_DEMO_CATALOGUE_FOR_TESTS).ids();
+    Fixture f(&service);
+    f.openFromMenu("按商品地址搜索");
+    const QString text = QString::fromStdString("https://item.taobao.com/item.htm?id=" + ids[0] + "&spm=1\n" +
+                                                "https://item.taobao.com/item.htm?id=" + ids[1] + "\n" +
+                                                "https://detail.tmall.com/item.htm?id=" + ids[2] + "\n" +
+                                                "https://item.taobao.com/item.htm?id=999999999\n" +
+                                                "https://item.taobao.com/item.htm?id=" + ids[0] + "\n");
+    f.find<QPlainTextEdit>("编辑框1")->setPlainText(text);
+    QTest::mouseClick(f.find<QPushButton>("按钮1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QFrame>("画板1")->isHidden(), 30000);
+    QCOMPARE(f.find<QPushButton>("按钮1")->text(), QStringLiteral("开始"));
+    QTRY_COMPARE(f.listTitles().size(), 3);  // the duplicate line gone, the unknown item refused
+    ProductCursor c = f.state.productStore.query("SELECT 宝贝图片 FROM 商品数据 WHERE 分类=?", {std::string("默认分组")});
+    int products = 0;
+    for (; !c.atEnd(); c.next(), ++products) {
+      const std::string picture = c.field(0).substr(0, 32);
+      QVERIFY(std::filesystem::file_size(f.state.paths.imagesDirectory + "默认分组/" + picture + ".tbi") > 0);
+    }
+    QCOMPARE(products, 3);
   }
 
   void statusHeaderScrollsToTheFirstRowStillDownloading() {
