@@ -9,10 +9,6 @@ ProcessState::ProcessState(AppPaths appPaths, std::shared_ptr<const Clock> local
       endpoints(Endpoints::fromSettings(IniFile::load(paths.settingsFile))),
       clock(std::move(localClock)) {}
 
-ProcessState::~ProcessState() {
-  // A run thread still going ends at its next safe point; it must not be joined from here, where
-  // the window that it writes to is already gone.
-  if (run.runThread.joinable()) run.runThread.detach();
-}
+ProcessState::~ProcessState() = default;
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "acquisition/download_run.h"
 #include "base/app_paths.h"
 #include "base/clock.h"
 #include "base/error_log.h"
@@ -20,14 +21,6 @@
 #include "settings/settings_state.h"
 
 namespace qm {
-
-// The flags through which the download run is started and stopped.
-struct DownloadRunFlags {
-  std::atomic<bool> downloading{false};    // a run is in progress; group selection is ignored
-  std::atomic<bool> poolActive{false};     // the run waits on its pool workers
-  std::atomic<bool> stopRequested{false};  // asks the run to wind its pool down
-  std::thread runThread;                   // the run's own thread, replaced by the next start
-};
 
 struct ProcessState {
   explicit ProcessState(AppPaths appPaths, std::shared_ptr<const Clock> localClock = std::make_shared<SystemClock>());

@@ -1,8 +1,8 @@
 // quillmark-cli: the program's commands without its window, one subcommand per file.
-#include <cstring>
 #include <iostream>
 #include <string_view>
 
+#include "copy_command.h"
 #include "export_command.h"
 
 namespace {
@@ -14,6 +14,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
+    {"copy", qm::cli::runCopyCommand, qm::cli::kCopyUsage},
     {"export", qm::cli::runExportCommand, qm::cli::kExportUsage},
 };
 

@@ -169,6 +169,7 @@ void ProductListView::buildMenu() {
     QAction* action = menu_->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromUtf8(caption));
     connect(action, &QAction::triggered, this, command);
+    return action;
   };
   auto nothing = [] {};
   add("查看选定商品", [this] { commands_->viewSelectedItemPage(); });
@@ -176,9 +177,8 @@ void ProductListView::buildMenu() {
   add("去重复勾选商品", [this] { commands_->deleteDuplicateCheckedProducts(); });
   add("复制勾选商品连接", [this] { commands_->copyCheckedItemAddresses(); });
   menu_->addSeparator();
-  add("按店铺搜索商品", nothing);
-  add("按类目搜索商品", nothing);
-  add("按商品地址搜索", nothing);
+  for (const char* caption : {"按店铺搜索商品", "按类目搜索商品", "按商品地址搜索"})
+    downloadActions_.push_back(add(caption, nothing));
   menu_->addSeparator();
   add("勾选所有商品", [this] { setAllChecked(true); });
   add("高级勾选商品", [this] { openAdvancedCheck(); });

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 #include "base/desktop.h"
 #include "app/process_state.h"
@@ -67,6 +68,8 @@ class ProductListView : public QObject {
   ~ProductListView() override;
 
   QMenu* menu() const { return menu_; }
+  // The three entries that open the download panel; the window connects them.
+  const std::vector<QAction*>& downloadActions() const { return downloadActions_; }
   ProductListModel* model() const { return model_; }
 
  private:
@@ -83,6 +86,7 @@ class ProductListView : public QObject {
   ProductListModel* model_;
   std::unique_ptr<class ProductListCommands> commands_;
   QMenu* menu_;
+  std::vector<QAction*> downloadActions_;
 };
 
 }  // namespace qm

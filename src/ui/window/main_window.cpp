@@ -1,5 +1,6 @@
 #include "ui/window/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "base/busy_panel.h"
 #include "ui/common/busy_panel_view.h"
 #include "app/clock_check.h"
+#include "app/item_fetch_wiring.h"
 #include "app/component_check.h"
 #include "base/error_handler.h"
 #include "ui/window/hint_area.h"
@@ -170,17 +173,7 @@ void MainWindow::buildDataPage(QWidget* page) {
 }
 
 void MainWindow::buildPanels(QWidget* page) {
-  downloadPanel_ = makePanel("画板1", page);
-  downloadPanel_->resize(525, 296);
-  placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
-  clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
-                             {8, 246, 360, 20});
-  clockWarning_->setStyleSheet("color: #d01010;");
-  clockWarning_->hide();
-  auto* closeDownload = makeSmallButton("关闭2", QStringLiteral("×"), downloadPanel_);
-  closeDownload->setGeometry(500, 5, 17, 17);
-  connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
-  downloadPanel_->hide();
+  buildDownloadPanel(page);
 
   settingsPanel_ = new QGroupBox(QStringLiteral("系 统 参 数 设 置"), page);
   settingsPanel_->setObjectName("外形框1");
@@ -212,6 +205,23 @@ void MainWindow::buildPanels(QWidget* page) {
   closeAttributes->setGeometry(360, 5, 17, 17);
   connect(closeAttributes, &QPushButton::clicked, attributePanel_, &QWidget::hide);
   attributePanel_->hide();
+}
+
+void MainWindow::buildDownloadPanel(QWidget* page) {
+  downloadPanel_ = makePanel("画板1", page);
+  downloadPanel_->resize(525, 296);
+  placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
+  clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
+                             {72, 102, 400, 20});
+  clockWarning_->setStyleSheet("color: #d01010;");
+  clockWarning_->hide();
+  auto* closeDownload = makeSmallButton("关闭2", QStringLiteral("×"), downloadPanel_);
+  closeDownload->setGeometry(500, 5, 17, 17);
+  connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
+  ItemFetchFactory fetch = options_.itemFetch;
+  if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
+  downloadPanelView_ = new DownloadPanelView(downloadPanel_, state_, desktop_, std::move(fetch));
+  downloadPanel_->hide();
 }
 
 void MainWindow::buildHelpPage(QWidget* page) {
@@ -294,6 +304,8 @@ void MainWindow::placeWindowAndPanels() {
 void MainWindow::bindGroupTree() {
   groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
   productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
+  for (QAction* action : productListView_->downloadActions())
+    connect(action, &QAction::triggered, downloadPanelView_, &DownloadPanelView::openPanel);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -360,6 +372,7 @@ void MainWindow::runClosingSteps() {
   if (closed_) return;
   closed_ = true;
   hintTimer_->stop();
+  downloadPanelView_->shutdown();  // a run still going writes to the panel: it ends first
   desktop_.openAddress(state_.endpoints.makerExitPage());
   startup::saveGroupTree(state_, desktop_);
   startup::closeProductStore(state_);

@@ -5,9 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "base/desktop.h"
 #include "app/process_state.h"
 #include "ui/productlist/product_list_view.h"
+#include "base/desktop.h"
+#include "ui/download/download_panel_view.h"
 
 class QFrame;
 class QGroupBox;
@@ -25,6 +26,8 @@ struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
   bool tuneProcess = true;         // working set and processor affinity
   bool installErrorHandler = true;
+  // The item fetch of the download runs; the process's own (makeItemFetch) when not given.
+  ItemFetchFactory itemFetch;
 };
 
 class MainWindow : public QWidget {
@@ -55,6 +58,7 @@ class MainWindow : public QWidget {
   void buildFrame();
   void buildDataPage(QWidget* page);
   void buildPanels(QWidget* page);
+  void buildDownloadPanel(QWidget* page);
   void buildHelpPage(QWidget* page);
   void buildHintPictures();
 
@@ -96,6 +100,7 @@ class MainWindow : public QWidget {
   QPushButton* exportButton_ = nullptr;
   QPushButton* attributesButton_ = nullptr;
   QFrame* downloadPanel_ = nullptr;
+  DownloadPanelView* downloadPanelView_ = nullptr;
   QLabel* clockWarning_ = nullptr;
   QGroupBox* settingsPanel_ = nullptr;
   QFrame* attributePanel_ = nullptr;

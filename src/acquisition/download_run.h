@@ -1,0 +1,107 @@
+#pragma once
+// One download run: the typed addresses become item entries, a pool of `Thread` workers fetches
+// them, each with a row in the progress list, and the products are stored in the group that was
+// current when the run started, at once (OnSaveData) or all at the end. A stop is a request the
+// run honours at its safe points; products already stored stay.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "acquisition/download_panel.h"
+#include "acquisition/item_list.h"
+#include "base/error_log.h"
+#include "base/ranked_mutex.h"
+#include "product/product_record.h"
+#include "product/product_store.h"
+#include "productlist/product_list.h"
+
+namespace qm {
+
+// The process-wide flags of the download run.
+struct DownloadRunFlags {
+  std::atomic<bool> downloading{false};    // a run is in progress; group selection is ignored
+  std::atomic<bool> poolActive{false};     // the run waits on its pool workers
+  std::atomic<bool> stopRequested{false};  // asks the run to wind its pool down
+};
+
+// Fetches one item for the 0-based progress row `row`; always a record, empty when nothing is to
+// be stored.
+using ItemFetch = std::function<ProductRecord(const std::string& address, int row)>;
+
+// The process's objects a run works on.
+struct DownloadRunPlace {
+  DownloadPanel& panel;
+  WorkerLock& workerLock;
+  ProductStore& store;
+  ErrorLog& log;
+  ProductList& productList;
+  DownloadRunFlags& flags;
+};
+
+struct DownloadRunSetup {
+  int threads = 5;          // Thread
+  bool saveAtOnce = false;  // OnSaveData
+  std::string groupKey;     // the group current when the run started
+  std::string itemListFile;
+  int pollMs = 1000;        // the watch loop's period
+  int settleMs = 500;       // pause after the list is reloaded
+  int stopWaitMs = 30000;   // how long a stop waits for busy workers
+};
+
+// What became of one entry; the command line reports it.
+struct ItemOutcome {
+  ItemEntry entry;
+  int row = -1;                   // -1: never begun
+  std::optional<bool> stored;     // set once a store was tried
+};
+
+class DownloadRun {
+ public:
+  DownloadRun(DownloadRunPlace place, DownloadRunSetup setup, ItemFetch fetch);
+  DownloadRun(const DownloadRun&) = delete;
+  DownloadRun& operator=(const DownloadRun&) = delete;
+  ~DownloadRun();
+
+  // The run itself, on its own thread, over the text of the address box.
+  void run(const std::string& addressText);
+  // The stop button: in the pool phase the run winds its pool down and asks whether to keep what
+  // was fetched; otherwise it ends at its next safe point without touching the panel again.
+  void stop();
+
+  // After run() has returned.
+  std::vector<ItemOutcome> outcomes() const;
+
+ private:
+  struct Shared;
+  void work(std::intptr_t itemNumber);
+  bool fetchAll(std::size_t itemCount);
+  void watch(std::size_t itemCount, const class ThreadPool& pool);
+  bool saveAndFinish();
+  // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
+  bool tell(const std::function<void()>& write);
+  bool cancelled() const;
+
+  DownloadRunPlace place_;
+  DownloadRunSetup setup_;
+  std::shared_ptr<Shared> shared_;
+  mutable std::recursive_mutex phaseMutex_;  // stop() against the run's phase changes and writes
+  bool cancelled_ = false;                   // guarded by phaseMutex_
+};
+
+// Progress rows that stop passing writes on once the calling worker's pool has been released:
+// a worker outliving a stop changes nothing the run has moved past.
+class PoolGuardedRows : public ProgressRows {
+ public:
+  explicit PoolGuardedRows(ProgressRows& rows) : rows_(rows) {}
+  void setRowStatus(int row, const std::string& status) override;
+
+ private:
+  ProgressRows& rows_;
+};
+
+}  // namespace qm

@@ -1,0 +1,32 @@
+#include "acquisition/download_runner.h"
+
+#include <chrono>
+#include <thread>
+
+namespace qm {
+
+DownloadRunner::~DownloadRunner() {
+  if (running()) stop();
+}
+
+bool DownloadRunner::start(std::shared_ptr<DownloadRun> run, std::string addressText) {
+  newest_ = run;
+  flags_.downloading = true;
+  panel_.setStartCaption(download_text::kStop);
+  return thread_.start([run = std::move(run), text = std::move(addressText)](std::intptr_t) { run->run(text); }, 0);
+}
+
+void DownloadRunner::stop() {
+  if (newest_) newest_->stop();
+}
+
+void DownloadRunner::stopAndWait(const std::function<void()>& whileWaiting) {
+  if (!running()) return;
+  stop();
+  while (running()) {
+    if (whileWaiting) whileWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,31 @@
+#include "app/item_fetch_wiring.h"
+
+#include "acquisition/item_fetcher.h"
+#include "acquisition/media_item_media.h"
+#include "media/description_media.h"
+#include "media/picture_store.h"
+#include "net/http_request.h"
+#include "settings/http_options.h"
+
+namespace qm {
+
+// One fetcher and one media adapter per run, from the settings of the moment the run starts and
+// the group current then; the fetch is shared by every worker of the run.
+ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
+  const std::shared_ptr<const Settings> settings = state.settings.record();
+  const int speel = state.settings.speel();
+  const std::string groupKey = state.currentGroupKey.get();
+  auto media = std::make_shared<MediaItemMedia>(
+      PictureStore(state.paths.imagesDirectory, groupKey, pictureOptionsFrom(*settings, speel)),
+      DescriptionMedia(settings->pictureFolder, groupKey, descriptionMediaOptionsFrom(*settings, speel, state.endpoints),
+                       state.errorLog, rows, state.workerLock));
+  const HttpRequest request(httpOptionsFrom(*settings, speel));
+  auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
+      state.workerLock, rows, state.errorLog, *media,
+      [&list = state.productList](const std::string& id) { return list.listsItemId(id); },
+      [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
+      [request](const std::string& address) { return request.fetchPageText(address); }, state.endpoints, settings});
+  return [fetcher, media](const std::string& address, int row) { return fetcher->fetch(address, row); };
+}
+
+}  // namespace qm

@@ -1,0 +1,211 @@
+#include "ui/download/download_panel_view.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "acquisition/item_list.h"
+#include "ui/common/qt_interface_thread.h"
+#include "ui/common/qt_widget_placement.h"
+
+namespace qm {
+namespace {
+
+constexpr int kStatusColumn = 2;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+DownloadPanelView::DownloadPanelView(QFrame* panel, ProcessState& state, Desktop& desktop, ItemFetchFactory fetchFactory)
+    : QObject(panel),
+      panel_(panel),
+      state_(state),
+      desktop_(desktop),
+      fetchFactory_(std::move(fetchFactory)),
+      guardedRows_(std::make_unique<PoolGuardedRows>(*this)),
+      runner_(*this, state.run) {
+  buildControls();
+}
+
+DownloadPanelView::~DownloadPanelView() { closing_ = true; }
+
+void DownloadPanelView::shutdown() {
+  closing_ = true;
+  runner_.stopAndWait([] { QCoreApplication::processEvents(); });
+}
+
+void DownloadPanelView::buildControls() {
+  QFrame* p = panel_;
+  placeNamed(new QLabel(QStringLiteral("下载方式:"), p), "透明标签2", {8, 8, 62, 18});
+  const char* const names[] = {"单选框1", "单选框2", "单选框3"};
+  const char* const captions[] = {"下载整店宝贝", "下载类目宝贝", "下载单件宝贝[多个地址用回车分开]"};
+  const QRect places[] = {{72, 6, 100, 20}, {172, 6, 100, 20}, {272, 6, 222, 20}};
+  for (int i = 0; i < 3; ++i) {
+    options_[i] = placeNamed(new QRadioButton(QString::fromUtf8(captions[i]), p), names[i], places[i]);
+    options_[i]->setAutoExclusive(false);  // two of them cannot stay selected: the click handler clears them
+    connect(options_[i], &QRadioButton::clicked, this, [this, i] { onOptionClicked(i); });
+  }
+  addressCaption_ = placeNamed(new QLabel(QStringLiteral("店铺地址:"), p), "透明标签1", {8, 34, 62, 18});
+  addresses_ = placeNamed(new QPlainTextEdit(p), "编辑框1", {72, 32, 396, 60});
+  keywordCaption_ = placeNamed(new QLabel(QStringLiteral("关键字:"), p), "标签9", {8, 100, 62, 18});
+  keyword_ = placeNamed(new QLineEdit(p), "关键字", {72, 98, 200, 22});
+  startButton_ = placeNamed(new QPushButton(QString::fromUtf8(download_text::kStart), p), "按钮1", {474, 32, 46, 60});
+  connect(startButton_, &QPushButton::clicked, this, &DownloadPanelView::pressStartButton);
+
+  messages_ = placeNamed(new QPlainTextEdit(p), "编辑框2", {1, 129, 523, 158});
+  messages_->setReadOnly(true);
+  progress_ = placeNamed(new QTreeWidget(p), "超级列表框2", {1, 129, 523, 141});
+  progress_->setRootIsDecorated(false);
+  progress_->setColumnCount(3);
+  progress_->setHeaderLabels({QStringLiteral("编号"), QStringLiteral("商品名称"), QStringLiteral("状态")});
+  for (int c = 0; c < 3; ++c) progress_->setColumnWidth(c, kColumnWidths[c]);
+  progress_->header()->setSectionsClickable(true);
+  connect(progress_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+    if (section == kStatusColumn) scrollToFirstDownloadingRow();
+  });
+  statusLine_ = p->findChild<QLabel*>(QStringLiteral("状态文本"));
+  if (statusLine_) statusLine_->raise();  // the message area reaches below the list, under the status line
+  if (auto* warning = p->findChild<QLabel*>(QStringLiteral("标签10"))) warning->raise();
+  applySingleItemsLayout();
+}
+
+void DownloadPanelView::openPanel() {
+  if (panel_->isVisible()) return;
+  progress_->clear();
+  options_[0]->setChecked(false);
+  options_[1]->setChecked(false);
+  options_[2]->setChecked(true);
+  addressCaption_->setText(QStringLiteral("宝贝地址:"));
+  panel_->show();
+  panel_->raise();
+  addresses_->clear();
+  messages_->clear();
+  applySingleItemsLayout();
+  QCoreApplication::processEvents();
+}
+
+void DownloadPanelView::onOptionClicked(int clicked) {
+  for (int i = 0; i < 3; ++i)
+    if (i != clicked) options_[i]->setChecked(false);  // one group: the clicked one alone is selected
+  addressCaption_->setText(QStringLiteral("宝贝地址:"));
+  options_[0]->setChecked(false);
+  options_[1]->setChecked(false);
+  if (options_[2]->isChecked()) applySingleItemsLayout();
+}
+
+void DownloadPanelView::applySingleItemsLayout() {
+  addresses_->resize(396, 60);
+  addresses_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  addresses_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  messages_->setGeometry(messages_->x(), 129, messages_->width(), 158);
+  messages_->clear();
+  progress_->setGeometry(progress_->x(), 129, progress_->width(), 141);
+  progress_->show();
+  progress_->raise();
+  if (statusLine_) statusLine_->raise();
+  options_[0]->setChecked(false);
+  options_[1]->setChecked(false);
+  keyword_->hide();
+  keywordCaption_->hide();
+  keyword_->clear();
+}
+
+void DownloadPanelView::pressStartButton() {
+  if (startButton_->text() != QString::fromUtf8(download_text::kStart)) {
+    runner_.stop();
+    return;
+  }
+  options_[2]->setChecked(true);
+  const std::string text = addresses_->toPlainText().toStdString();
+  const std::string refusal = startCheckMessage(text, state_.endpoints.tmallDomain);
+  if (!refusal.empty()) {
+    desktop_.showMessage({.text = refusal, .icon = MessageIcon::Information});
+    return;
+  }
+  const std::shared_ptr<const Settings> settings = state_.settings.record();
+  DownloadRunSetup setup{.threads = settings->thread,
+                         .saveAtOnce = settings->onSaveData,
+                         .groupKey = state_.currentGroupKey.get(),
+                         .itemListFile = state_.paths.itemListFile};
+  auto run = std::make_shared<DownloadRun>(
+      DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
+      fetchFactory_(*guardedRows_));
+  runner_.start(std::move(run), text);
+}
+
+void DownloadPanelView::scrollToFirstDownloadingRow() {
+  for (int r = 0; r < progress_->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* item = progress_->topLevelItem(r);
+    if (item->text(kStatusColumn).startsWith(QStringLiteral("正"))) {
+      progress_->scrollToItem(item);
+      return;
+    }
+  }
+}
+
+void DownloadPanelView::write(std::function<void()> work) {
+  postToInterfaceThread([panel = panel_, work = std::move(work)] {
+    if (panel) work();
+  });
+}
+
+void DownloadPanelView::appendRow(const std::string& number, const std::string& address, const std::string& status) {
+  write([this, number, address, status] {
+    auto* item = new QTreeWidgetItem(progress_, {qt(number), qt(address), qt(status)});
+    progress_->scrollToItem(item);
+  });
+}
+
+void DownloadPanelView::setRowStatus(int row, const std::string& status) {
+  write([this, row, status] {
+    if (QTreeWidgetItem* item = progress_->topLevelItem(row)) item->setText(kStatusColumn, qt(status));
+  });
+}
+
+void DownloadPanelView::setRowIcon(int row) {
+  write([this, row] {
+    if (QTreeWidgetItem* item = progress_->topLevelItem(row))
+      item->setIcon(0, progress_->style()->standardIcon(QStyle::SP_DialogApplyButton));
+  });
+}
+
+void DownloadPanelView::clearRows() {
+  write([this] { progress_->clear(); });
+}
+
+void DownloadPanelView::clearMessages() {
+  write([this] { messages_->clear(); });
+}
+
+void DownloadPanelView::setStatusLine(const std::string& text) {
+  write([this, text] {
+    if (statusLine_) statusLine_->setText(qt(text));
+  });
+}
+
+void DownloadPanelView::setStartCaption(const std::string& caption) {
+  write([this, caption] { startButton_->setText(qt(caption)); });
+}
+
+void DownloadPanelView::hidePanel() {
+  write([this] { panel_->hide(); });
+}
+
+bool DownloadPanelView::askSaveFetched() {
+  if (closing_) return false;
+  const Message question{.text = download_text::kSaveQuestion,
+                         .title = download_text::kSaveQuestionTitle,
+                         .icon = MessageIcon::Question,
+                         .buttons = MessageButtons::YesNo};
+  return desktop_.showMessage(question) == MessageAnswer::Yes;
+}
+
+}  // namespace qm

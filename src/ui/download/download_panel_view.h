@@ -1,0 +1,85 @@
+#pragma once
+// The download panel 画板1: the address box, the option buttons, the start button, the progress
+// list 超级列表框2 and the status line. It forwards the start button to the core's runner and
+// shows what the run tells it; any thread may call it, every write reaches the widgets on the
+// interface thread in the order it was made.
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "acquisition/download_panel.h"
+#include "acquisition/download_runner.h"
+#include "app/process_state.h"
+#include "base/desktop.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace qm {
+
+// Makes the item fetch of one run, reporting to `rows`.
+using ItemFetchFactory = std::function<ItemFetch(ProgressRows& rows)>;
+
+class DownloadPanelView : public QObject, public DownloadPanel {
+  Q_OBJECT
+ public:
+  static constexpr int kColumnWidths[3] = {50, 345, 110};
+
+  DownloadPanelView(QFrame* panel, ProcessState& state, Desktop& desktop, ItemFetchFactory fetchFactory);
+  ~DownloadPanelView() override;
+  // Stops a run still going and waits for it, serving its calls meanwhile; a save question
+  // from then on is answered No. The window calls it before its widgets go.
+  void shutdown();
+
+  // Any of the three download entries of the list menu.
+  void openPanel();
+  // The start button: start checks and a new run, or a stop.
+  void pressStartButton();
+  DownloadRunner& runner() { return runner_; }
+
+  void appendRow(const std::string& number, const std::string& address, const std::string& status) override;
+  void setRowStatus(int row, const std::string& status) override;
+  void setRowIcon(int row) override;
+  void clearRows() override;
+  void clearMessages() override;
+  void setStatusLine(const std::string& text) override;
+  void setStartCaption(const std::string& caption) override;
+  void hidePanel() override;
+  bool askSaveFetched() override;
+
+ private:
+  void buildControls();
+  void onOptionClicked(int clicked);
+  void applySingleItemsLayout();
+  void scrollToFirstDownloadingRow();
+  // Queues `write` for the interface thread; it is dropped once the panel is gone.
+  void write(std::function<void()> write);
+
+  QPointer<QFrame> panel_;
+  ProcessState& state_;
+  Desktop& desktop_;
+  ItemFetchFactory fetchFactory_;
+  std::atomic<bool> closing_{false};
+
+  QRadioButton* options_[3] = {nullptr, nullptr, nullptr};
+  QLabel* addressCaption_ = nullptr;
+  QPlainTextEdit* addresses_ = nullptr;
+  QLabel* keywordCaption_ = nullptr;
+  QLineEdit* keyword_ = nullptr;
+  QPushButton* startButton_ = nullptr;
+  QTreeWidget* progress_ = nullptr;
+  QPlainTextEdit* messages_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+
+  std::unique_ptr<PoolGuardedRows> guardedRows_;
+  DownloadRunner runner_;
+};
+
+}  // namespace qm

@@ -1,0 +1,229 @@
+#include "acquisition/download_run.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <algorithm>
+#include <thread>
+#include <mutex>
+
+#include "support/recording_download_panel.h"
+#include "support/run_directory.h"
+#include "support/stored_products.h"
+#include "support/temp_dir.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+namespace text = download_text;
+const std::string kGroup = "默认分组";
+
+std::string address(int id) { return "http://item.taobao.com/item.htm?id=" + std::to_string(id); }
+
+// Lets a test hold the fetch of one item until it has done what it wants.
+class Gate {
+ public:
+  void waitUntilReached() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return reached_; });
+  }
+  void open() {
+    std::lock_guard guard(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  void pass() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+class DownloadRunTest : public ::testing::Test {
+ protected:
+  DownloadRunTest() { dir.state.productList.fill(ProductFilter{kGroup}); }
+
+  // Stands in for the item fetch: the duplicate test on the list's ids, the progress texts, and
+  // a record titled after the id. The item numbered `gatedId` waits at the gate.
+  ItemFetch fakeFetch(int gatedId = -1) {
+    return [this, gatedId](const std::string& working, int row) {
+      const std::string id = itemListKey(working);
+      ProductRecord record;
+      {
+        std::lock_guard guard(dir.state.workerLock);
+        if (dir.state.productList.listsItemId(id)) {
+          panel.setRowStatus(row, text::kDuplicate);
+          return record;
+        }
+        panel.setRowStatus(row, "正在下载.");
+      }
+      if (std::to_string(gatedId) == id) gate.pass();
+      record[Slot::title] = "商品" + id;
+      record[Slot::item_id] = id;
+      record.fillDefaults();
+      std::lock_guard guard(dir.state.workerLock);
+      panel.setRowStatus(row, "下载完毕");
+      return record;
+    };
+  }
+
+  std::unique_ptr<DownloadRun> makeRun(int threads, bool saveAtOnce, ItemFetch fetch) {
+    DownloadRunSetup setup{.threads = threads, .saveAtOnce = saveAtOnce, .groupKey = kGroup,
+                           .itemListFile = dir.state.paths.itemListFile, .pollMs = 1000, .settleMs = 0};
+    dir.state.run.downloading = true;
+    return std::make_unique<DownloadRun>(
+        DownloadRunPlace{panel, dir.state.workerLock, dir.state.productStore, dir.state.errorLog, dir.state.productList, dir.state.run},
+        setup, std::move(fetch));
+  }
+
+  std::vector<std::string> stored() { return test::titlesUnder(dir.state.productStore, kGroup); }
+  std::string errorLog() { return test::readFile(dir.state.paths.errorLogFile); }
+
+  test::RunDirectory dir;
+  test::RecordingDownloadPanel panel;
+  Gate gate;
+};
+
+TEST_F(DownloadRunTest, OneAddressWithFiveWorkersGivesOneRowNumberedOne) {
+  auto run = makeRun(5, false, fakeFetch());
+  run->run("  " + address(7) + "  \r\nnot an address");
+
+  const auto rows = panel.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].number, "1");
+  EXPECT_EQ(rows[0].address, address(7));
+  EXPECT_EQ(rows[0].statuses, (std::vector<std::string>{text::kReady, "正在下载.", "下载完毕"}));
+  EXPECT_TRUE(rows[0].icon);
+  EXPECT_EQ(stored(), std::vector<std::string>{"商品7"});
+  ASSERT_EQ(dir.state.productList.rows()->size(), 1u);  // the list shows the group again
+  EXPECT_EQ(dir.state.productList.rows()->row(0).title, "商品7");
+  EXPECT_EQ(panel.statusLines(), (std::vector<std::string>{text::downloadingStatus(1, 5), text::kSavingStarts, text::kSavingDone}));
+  const auto calls = panel.calls();
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+            (std::vector<std::string>{"clearRows", "hide", "clearMessages", "caption:开始"}));
+  EXPECT_FALSE(dir.state.run.downloading);
+  EXPECT_FALSE(dir.state.run.poolActive);
+  EXPECT_EQ(test::readFile(dir.state.paths.itemListFile), address(7) + "\r\n");
+}
+
+TEST_F(DownloadRunTest, NoAddressEndsAtOnceWithZeroItems) {
+  auto run = makeRun(5, false, fakeFetch());
+  run->run("http://example.com/?id=1");
+  EXPECT_EQ(panel.calls(), (std::vector<std::string>{"clearMessages", "clearRows", std::string("status:") + text::kNoItems, "caption:开始"}));
+  EXPECT_FALSE(dir.state.run.downloading);
+}
+
+TEST_F(DownloadRunTest, ManyItemsOnFiveWorkersEachGetOneRowAndAreStored) {
+  std::string addresses;
+  for (int id = 1; id <= 60; ++id) addresses += address(id) + "\r\n";
+  for (bool saveAtOnce : {false, true}) {
+    auto run = makeRun(5, saveAtOnce, fakeFetch());
+    run->run(addresses);
+    std::vector<std::string> numbers;
+    for (const auto& row : panel.rows()) numbers.push_back(row.number);
+    ASSERT_EQ(numbers.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(numbers[i], std::to_string(i + 1));
+    for (const ItemOutcome& outcome : run->outcomes()) EXPECT_EQ(outcome.stored, std::optional<bool>(true));
+    EXPECT_EQ(stored().size(), saveAtOnce ? 120u : 60u);
+    dir.state.productList.fill(ProductFilter{std::string("其他")});  // no duplicates for the second round
+  }
+}
+
+TEST_F(DownloadRunTest, ADuplicateStoredAtOnceGoesFromSkippedToSaveFailed) {
+  ASSERT_EQ(test::storeProducts(dir.state.productStore, {{.title = "已有", .groupKey = kGroup, .itemId = "42"}}), "");
+  dir.state.productList.fill(ProductFilter{kGroup});
+  auto run = makeRun(5, true, fakeFetch());
+  run->run(address(42) + "\r\n" + address(43));
+
+  const auto rows = panel.rows();
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) {
+    if (row.address == address(42))
+      EXPECT_EQ(row.statuses, (std::vector<std::string>{text::kReady, text::kDuplicate, text::kSaveFailed}));
+    else
+      EXPECT_EQ(row.statuses.back(), text::kSaved);
+  }
+  EXPECT_EQ(stored(), (std::vector<std::string>{"已有", "商品43"}));
+  EXPECT_NE(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
+}
+
+TEST_F(DownloadRunTest, StopWhilePreparingEndsWithoutTouchingThePanelAgain) {
+  auto run = makeRun(5, false, fakeFetch());
+  run->stop();  // the run has not reached its pool yet
+  run->run(address(1));
+  EXPECT_EQ(panel.calls(), (std::vector<std::string>{std::string("status:") + text::kStoppingThreads, "caption:开始",
+                                                    std::string("status:") + text::kUserStopped}));
+  EXPECT_FALSE(dir.state.run.downloading);
+  EXPECT_FALSE(dir.state.run.poolActive);
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(DownloadRunTest, StopWhileSavingEndsBetweenTwoProducts) {
+  auto run = makeRun(5, false, fakeFetch());
+  panel.onCall([&](const std::string& call) {
+    if (call == std::string("status:") + text::kSavingStarts) run->stop();
+  });
+  run->run(address(1) + "\r\n" + address(2));
+  EXPECT_TRUE(stored().empty());
+  const auto calls = panel.calls();
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+            (std::vector<std::string>{std::string("status:") + text::kStoppingThreads, "caption:开始", std::string("status:") + text::kUserStopped}));
+  EXPECT_FALSE(panel.hidden());
+  EXPECT_FALSE(dir.state.run.downloading);
+}
+
+struct StopCase {
+  bool saveAtOnce;
+  bool answerYes;
+  std::vector<std::string> stored;
+};
+
+class StopWhileFetchingTest : public DownloadRunTest, public ::testing::WithParamInterface<StopCase> {};
+
+// One worker, three items: the first is being fetched when the stop comes, the others never begin.
+TEST_P(StopWhileFetchingTest, AsksWhetherToKeepWhatWasFetched) {
+  const StopCase& c = GetParam();
+  panel.answerSave(c.answerYes);
+  auto run = makeRun(1, c.saveAtOnce, fakeFetch(1));
+  std::thread runThread([&] { run->run(address(1) + "\r\n" + address(2) + "\r\n" + address(3)); });
+  gate.waitUntilReached();
+  EXPECT_TRUE(dir.state.run.poolActive);
+  run->stop();
+  EXPECT_FALSE(dir.state.run.downloading);
+  gate.open();
+  runThread.join();
+
+  EXPECT_EQ(panel.rows().size(), 1u);
+  EXPECT_EQ(stored(), c.stored);
+  EXPECT_TRUE(panel.hidden());
+  EXPECT_FALSE(dir.state.run.stopRequested);
+  EXPECT_FALSE(dir.state.run.downloading);
+  // The watch loop may or may not have shown its line before the fetch reached the gate.
+  std::vector<std::string> lines = panel.statusLines();
+  std::erase(lines, text::downloadingStatus(3, 1));
+  std::vector<std::string> expectedLines = {text::kStoppingThreads, text::kStoppingPool};
+  if (c.answerYes) expectedLines.insert(expectedLines.end(), {text::kSavingStarts, text::kSavingDone});
+  EXPECT_EQ(lines, expectedLines);
+  const auto calls = panel.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ask"), calls.end());
+  EXPECT_EQ(calls.back(), "caption:开始");
+  // With Yes and saving at the end, the entries never begun are empty records the saving refuses.
+  if (c.answerYes && !c.saveAtOnce) {
+    EXPECT_NE(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StopWhileFetchingTest,
+                         ::testing::Values(StopCase{false, true, {"商品1"}}, StopCase{false, false, {}},
+                                           StopCase{true, false, {"商品1"}}, StopCase{true, true, {"商品1"}}));
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,61 @@
+#include "copy_command.h"
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/item_fetch_wiring.h"
+#include "copy_run.h"
+
+namespace qm::cli {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
+
+bool parse(int argc, char** argv, CopyOptions& options) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return false;
+    if (arg == "--run-dir")
+      options.runDirectory = argv[++i];
+    else if (arg == "--group")
+      options.groupKey = argv[++i];
+    else if (arg == "--file")
+      options.addressFile = argv[++i];
+    else
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runCopyCommand(int argc, char** argv) {
+  CopyOptions options;
+  if (!parse(argc, argv, options)) {
+    std::cerr << "usage: quillmark-cli " << kCopyUsage << "\n";
+    return kCopySetupError;
+  }
+  if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
+  std::string addresses;
+  if (options.addressFile.empty()) {
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    addresses = text.str();
+  } else {
+    std::ifstream file(options.addressFile, std::ios::binary);
+    if (!file) {
+      std::cerr << "quillmark-cli: cannot read " << options.addressFile << "\n";
+      return kCopySetupError;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    addresses = text.str();
+  }
+  std::signal(SIGINT, onInterrupt);
+  return copyItems(options, addresses, makeItemFetch, [] { return interrupted != 0; }, std::cout, std::cerr);
+}
+
+}  // namespace qm::cli
