@@ -4,6 +4,7 @@
 // menu "列表框菜单". Fills started on the interface thread run beside its event loop, so a large
 // group never freezes the window.
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <memory>
