@@ -68,7 +68,9 @@ class GroupTree {
   int level(int index) const { return nodes_.at(static_cast<std::size_t>(index)).level; }
   int parent(int index) const;
   // The children of `parentIndex` in order; -1 gives the top-level items.
-  std::vector<int> children(int parentIndex) const;
+  const std::vector<int>& children(int parentIndex) const;
+  // The item's position among its parent's children.
+  int row(int index) const;
   // The index one past the last item below `index`.
   int subtreeEnd(int index) const;
 
@@ -111,6 +113,18 @@ class GroupTree {
     GroupItem item;
     int level = 1;
   };
+  // Parents, positions and children of every item, worked out in one walk when the tree's shape
+  // has changed, so that a view asking about every item of a large tree is answered at once.
+  struct Shape {
+    bool current = false;
+    std::vector<int> parent;
+    std::vector<int> row;
+    std::vector<int> subtreeEnd;
+    std::vector<std::vector<int>> children;
+    std::vector<int> topLevel;
+  };
+  const Shape& shape() const;
+  void shapeChanged() { shape_.current = false; }
   int resolve(std::optional<int> index) const { return index ? *index : selected_; }
   bool valid(int index) const { return index >= 0 && index < count(); }
   void notifyChanged();
@@ -119,6 +133,7 @@ class GroupTree {
   Desktop* desktop_;
   std::string filePath_;
   std::vector<Node> nodes_;  // in pre-order
+  mutable Shape shape_;
   int selected_ = -1;
   std::vector<GroupTreeListener*> listeners_;
 };

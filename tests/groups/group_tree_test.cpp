@@ -80,6 +80,37 @@ TEST_F(TreeFixture, DepthsOnlyNeedToAgreeWithEachOther) {
   EXPECT_EQ(tree.children(-1), (std::vector<int>{0, 2}));
 }
 
+// Parents, positions and children follow every change of the tree's shape.
+TEST_F(TreeFixture, StructureFollowsEveryChange) {
+  auto expectStructureMatchesLevels = [this](const char* after) {
+    for (int i = 0; i < tree.count(); ++i) {
+      int parent = -1;
+      for (int j = i - 1; j >= 0 && parent < 0; --j)
+        if (tree.level(j) == tree.level(i) - 1) parent = j;
+      EXPECT_EQ(tree.parent(i), parent) << after << " item " << i;
+      const std::vector<int>& siblings = tree.children(parent);
+      ASSERT_LT(tree.row(i), static_cast<int>(siblings.size())) << after;
+      EXPECT_EQ(siblings[static_cast<std::size_t>(tree.row(i))], i) << after;
+      int end = i + 1;
+      while (end < tree.count() && tree.level(end) > tree.level(i)) ++end;
+      EXPECT_EQ(tree.subtreeEnd(i), end) << after << " item " << i;
+    }
+  };
+  build({{"所有分组", 1}, {"默认分组", 2}, {"a", 3}, {"b", 3}, {"c", 2}, {"top", 1}});
+  expectStructureMatchesLevels("build");
+  EXPECT_EQ(tree.children(find("默认分组")), (std::vector<int>{2, 3}));
+  tree.appendItem(find("a"), GroupItem{.name = "a1"});
+  expectStructureMatchesLevels("append");
+  EXPECT_EQ(tree.children(find("a")), std::vector<int>{find("a1")});
+  tree.removeItem(find("默认分组"));
+  expectStructureMatchesLevels("remove");
+  EXPECT_EQ(tree.children(-1), (std::vector<int>{0, 2}));
+  EXPECT_EQ(tree.children(find("所有分组")), std::vector<int>{find("c")});
+  tree.clear();
+  EXPECT_TRUE(tree.children(-1).empty());
+  EXPECT_TRUE(tree.children(5).empty());
+}
+
 TEST_F(TreeFixture, LoadThenSaveIsByteIdentical) {
   const std::string bytes = record("所有分组", 3, 1) + record("默认分组", 2, 2, 4) + record("子", 0x50000000, 3) +
                             record("", 1, 3) + record("另一组", 0, 2) + record("顶层", 0xF0000000, 1);
