@@ -1,7 +1,9 @@
 #include "groups/group_tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/replace_file.h"
@@ -29,16 +31,20 @@ std::string trimSpaces(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string readWholeFile(const std::string& path, bool& readable) {
-  readable = false;
+// The file's bytes; a missing file reads as empty. Empty `failure` when the bytes are the file's.
+std::string readWholeFile(const std::string& path, std::string& failure) {
+  failure.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
+  if (!file) {
+    if (errno != ENOENT) failure = std::strerror(errno);
+    return {};
+  }
   std::string bytes;
   char buffer[65536];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  readable = !std::ferror(file);
+  if (std::ferror(file)) failure = std::strerror(errno);
   std::fclose(file);
-  return bytes;
+  return failure.empty() ? bytes : std::string();
 }
 
 // Where messages go before the tree is bound: nowhere.
@@ -64,8 +70,15 @@ void GroupTree::notifyChanged() {
 }
 
 bool GroupTree::load() {
-  bool readable = false;
-  const std::string bytes = readWholeFile(filePath_, readable);
+  std::string failure;
+  const std::string bytes = readWholeFile(filePath_, failure);
+  if (!failure.empty()) {
+    fileState_ = FileState::Unreadable;
+    replaceWith({});
+    reportUnreadableFile(failure);
+    return false;
+  }
+  fileState_ = FileState::Read;
   CategoryFileContent content = parseCategoryFile(bytes);
   const bool complete = replaceWith(content.records) && !content.damaged;
   if (!complete) reportDamagedFile();
@@ -82,7 +95,14 @@ void GroupTree::reportDamagedFile() {
                                kHintTitle, MessageIcon::Warning});
 }
 
+void GroupTree::reportUnreadableFile(const std::string& reason) {
+  desktop_->showMessage(Message{"读取分组文件失败!\r\n" + filePath_ + "\r\n" + reason +
+                                    "\r\n\r\n分组文件不会被改写, 这次对分组的修改也不会保存. 请检查文件的权限后重新打开软件.",
+                                kHintTitle, MessageIcon::Error});
+}
+
 bool GroupTree::save() {
+  if (fileState_ == FileState::Unreadable) return false;  // the user's groups are still in it
   const std::string failure = replaceFile(filePath_, serializeCategoryFile(records()));
   if (failure.empty()) return true;
   desktop_->showMessage(Message{"保存分组文件失败, 分组的修改没有保存!\r\n" + failure, kHintTitle, MessageIcon::Error});

@@ -57,9 +57,14 @@ class GroupTree {
   }
   const std::string& filePath() const { return filePath_; }
   // Replaces the tree with the file's items (a missing file reads as an empty tree). A damaged
-  // file keeps its complete records, is copied aside and the user is told. False when damaged.
+  // file keeps its complete records, is copied aside and the user is told. A file that exists
+  // but cannot be read is reported and leaves the tree empty; it is never written over while
+  // this process runs. False when damaged or unreadable.
   bool load();
-  // Writes the whole tree through a temporary file; a failure is shown. False on failure.
+  // True once load() has read the file (or found none).
+  bool loaded() const { return fileState_ == FileState::Read; }
+  // Writes the whole tree through a temporary file; a failure is shown. False on failure, and
+  // without writing when the file could not be read.
   bool save();
 
   // Structure, by pre-order index.
@@ -129,9 +134,13 @@ class GroupTree {
   bool valid(int index) const { return index >= 0 && index < count(); }
   void notifyChanged();
   void reportDamagedFile();
+  void reportUnreadableFile(const std::string& reason);
+
+  enum class FileState { NotRead, Read, Unreadable };
 
   Desktop* desktop_;
   std::string filePath_;
+  FileState fileState_ = FileState::NotRead;
   std::vector<Node> nodes_;  // in pre-order
   mutable Shape shape_;
   int selected_ = -1;

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/process_state.h"
 #include "app/startup_steps.h"
+#include "groups/group_commands.h"
+#include "app/command_wiring.h"
+#include "support/other_user.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
@@ -136,6 +141,34 @@ TEST_F(TreeFixture, ADamagedFileKeepsItsCompleteGroupsIsCopiedAsideAndIsReported
   test::writeFile(file, record("a", 0, 3) + record("b", 0, 1));
   EXPECT_FALSE(tree.load());
   EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+// Category.sdb left owned by another user (mode 0600 after a run with sudo): the user hears of
+// it, and neither a new group nor closing writes the default tree over the file.
+TEST_F(TreeFixture, AnUnreadableFileIsReportedAndNeverOverwritten) {
+  const std::string bytes = record("所有分组", 3, 1) + record("三千件商品的分组", 0, 2);
+  test::writeFile(file, bytes);
+  test::openFolderToEveryone(dir.str());
+  ASSERT_EQ(chmod(file.c_str(), 0), 0);
+  const std::string childFailure = test::runAsOtherUser([this]() -> std::string {
+    ProcessState state{AppPaths::fromRunDirectory(dir.str())};
+    test::RecordingDesktop seen;
+    startup::loadGroupTree(state, seen);
+    if (seen.messages().size() != 1 || seen.messages()[0].text.find("读取分组文件失败") != 0) return "not reported";
+    if (seen.messages()[0].text.find(file) == std::string::npos) return "the file is not named";
+    if (state.groupTree.loaded()) return "counted as loaded";
+    startup::addDefaultGroupsIfEmpty(state);  // the window still works with the default groups
+    state.started = true;
+    GroupCommands commands(groupCommandTargets(state), seen);
+    state.groupTree.select(1);
+    commands.addGroup();
+    if (state.groupTree.save()) return "a save reported success";
+    startup::saveGroupTree(state, seen);
+    return {};
+  });
+  EXPECT_EQ(childFailure, "");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  EXPECT_EQ(test::readFile(file), bytes);
 }
 
 TEST_F(TreeFixture, KeysDropEveryRootPrefix) {
