@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "product/access_val.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace qm {
@@ -152,6 +155,51 @@ TEST_F(StoreFixture, TransactionRollsBackOnRequestAndWhenDropped) {
   EXPECT_EQ(store.query("select * from 商品数据").rowCount(), 0u);
 }
 
+// An empty file, or a database holding other tables only, gets the products table; the other
+// tables stay.
+TEST_F(StoreFixture, AFileWithoutTheTableGetsIt) {
+  const std::pair<const char*, const char*> cases[] = {{"empty file", ""}, {"other tables", "CREATE TABLE notes(x);"}};
+  for (const auto& [what, script] : cases) {
+    std::filesystem::remove(file);
+    test::writeFile(file, "");
+    if (*script) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    ASSERT_FALSE(store.open().has_value()) << what;
+    EXPECT_EQ(columnNames(), kExpectedColumns) << what;
+    EXPECT_EQ(insertTitle("a"), "") << what;
+    EXPECT_EQ(store.query("select name from sqlite_master where type='index' and name='id'").rowCount(), 1u) << what;
+    if (*script) {
+      EXPECT_EQ(store.query("select * from notes").error(), "") << what;
+    }
+    store.close();
+  }
+}
+
+// A database the user may not write (left owned by root after a run with sudo) says so in words,
+// and the file stays as it was.
+TEST_F(StoreFixture, AReadOnlyDatabaseSaysSoAndIsLeftAlone) {
+  ASSERT_FALSE(store.open().has_value());
+  ASSERT_EQ(insertTitle("kept"), "");
+  store.close();
+  const std::string bytes = test::readFile(file);
+  test::openFolderToEveryone(dir.str());
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(test::runAsOtherUser([this]() -> std::string {
+              ProductStore readOnly(file);
+              const std::optional<Message> failure = readOnly.open();
+              if (!failure) return "opened";
+              if (failure->text.find("打开数据库文件失败!\r\n数据库文件是只读的") != 0) return failure->text;
+              if (failure->text.find(file) == std::string::npos) return "the file is not named: " + failure->text;
+              return {};
+            }),
+            "");
+  EXPECT_EQ(test::readFile(file), bytes);
+}
+
 TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatement) {
   EXPECT_EQ(insertTitle("x"), "database is not open");
   test::writeFile(file, std::string(4096, 'J'));  // a file that is not an SQLite database
@@ -162,6 +210,7 @@ TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatemen
   EXPECT_FALSE(store.isOpen());
   EXPECT_EQ(insertTitle("x"), "file is not a database");
   EXPECT_EQ(store.query("select * from 商品数据").error(), "file is not a database");
+  EXPECT_EQ(test::readFile(file), std::string(4096, 'J'));  // left as it was
 }
 
 TEST(AccessVal, ReadsTheLeadingNumberAsAccessDoes) {
