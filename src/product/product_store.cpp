@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "product/access_val.h"
@@ -54,6 +55,19 @@ Message failureMessage(std::string text, MessageIcon icon) {
 }
 
 std::string engineError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+bool holdsZeroByte(const SqlValue& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return text && text->find('\0') != std::string::npos;
+}
+
+// The engine measures a text only up to its first zero byte, so a value holding one would pass
+// the column's size check; no text reaches the store with one.
+SqlValues withoutZeroBytes(SqlValues values) {
+  for (SqlValue& value : values)
+    if (auto* text = std::get_if<std::string>(&value)) std::erase(*text, '\0');
+  return values;
+}
 
 }  // namespace
 
@@ -205,7 +219,10 @@ std::string ProductStore::runStatement(std::string_view sql, const SqlValues& va
   SqliteStatement* statement = cachedStatement(sql);
   if (!statement) return lastError();
   std::string failure;
-  int result = statement->bind(values);
+  // Bound without copying: the values must live until the statement has run.
+  const bool cleaning = std::any_of(values.begin(), values.end(), holdsZeroByte);
+  const SqlValues cleaned = cleaning ? withoutZeroBytes(values) : SqlValues{};
+  int result = statement->bind(cleaning ? cleaned : values);
   while (result == SQLITE_OK || result == SQLITE_ROW) {
     result = statement->step();
     if (result == SQLITE_ROW && rows) {

@@ -112,6 +112,21 @@ TEST_F(StoreFixture, TextSizesCountCharactersAndAnOverLongValueIsRefusedWithTheE
   EXPECT_EQ(store.write("insert into 商品数据(宝贝描述) values(?)", {std::string(300000, 'd')}), "");
 }
 
+// A zero byte would hide the rest of a text from the size check: no stored text keeps one.
+TEST_F(StoreFixture, ZeroBytesNeverReachTheStore) {
+  ASSERT_FALSE(store.open().has_value());
+  const std::string hidden = std::string(60, 'a') + '\0' + std::string(20, 'b');
+  EXPECT_NE(insertTitle(hidden).find("CHECK constraint failed"), std::string::npos);
+  EXPECT_EQ(store.write("insert into 商品数据(宝贝名称,宝贝描述) values(?,?)",
+                        {std::string("标\0题", 7), std::string("\0描述\0", 8)}),
+            "");
+  ProductCursor stored = store.query("select 宝贝名称, 宝贝描述 from 商品数据");
+  ASSERT_EQ(stored.rowCount(), 1u);
+  EXPECT_EQ(stored.field(0), "标题");
+  EXPECT_EQ(stored.field(1), "描述");
+  EXPECT_EQ(store.query("select * from 商品数据 where 宝贝名称=?", {std::string("标\0题", 7)}).rowCount(), 1u);
+}
+
 TEST_F(StoreFixture, CursorReadsByPositionNullAsEmptyAndOrdersByValOfThePrice) {
   ASSERT_FALSE(store.open().has_value());
   const char* const prices[] = {"99.00", "100", "5.5", "abc", " 1 2"};
