@@ -28,12 +28,17 @@ void openProductStore(ProcessState& state, Desktop& desktop) { (void)qm::openPro
 
 void loadSettings(ProcessState& state, Desktop&) { state.settings.load(); }
 
-void saveGroupTree(ProcessState& state, Desktop&) { (void)state.groupTree.save(); }  // the tree shows a failure
+// A file whose content never reached this process is left as it is: writing the defaults over it
+// would lose the user's groups and options.
+void saveGroupTree(ProcessState& state, Desktop&) {
+  if (state.groupTree.loaded()) (void)state.groupTree.save();  // the tree shows a failure
+}
 
 void closeProductStore(ProcessState& state) { state.productStore.close(); }
 
 // Keeps what the panel shows at this moment, unsaved edits included.
 void saveSettings(ProcessState& state, Desktop& desktop) {
+  if (!state.settings.loaded()) return;
   const std::string failure = state.settings.save();
   if (!failure.empty()) showSettingsNotSaved(desktop, failure);
 }

@@ -15,7 +15,7 @@ bool addDefaultGroupsIfEmpty(ProcessState& state);
 void openProductStore(ProcessState& state, Desktop& desktop);
 void loadSettings(ProcessState& state, Desktop& desktop);
 
-// Closing, after the maker's page has been opened.
+// Closing, after the maker's page has been opened. A file that was not loaded is not saved.
 void saveGroupTree(ProcessState& state, Desktop& desktop);
 void closeProductStore(ProcessState& state);
 void saveSettings(ProcessState& state, Desktop& desktop);

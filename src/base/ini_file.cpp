@@ -57,6 +57,16 @@ std::string_view cutGbk(std::string_view text, std::size_t limit) {
   return text.substr(0, i);
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+std::string swapBytePairs(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+  return out;
+}
+
 }  // namespace
 
 bool gbkNamesEqual(std::string_view a, std::string_view b) {
@@ -84,22 +94,33 @@ IniFile IniFile::load(const std::string& path) {
 
 IniFile IniFile::fromBytes(std::string_view bytes) {
   IniFile ini;
+  // Kept as GBK inside, which holds every character of the other forms (as GB18030).
+  std::string text;
+  if (bytes.starts_with(kUtf8Mark)) {
+    ini.encoding_ = Encoding::Utf8WithMark;
+    text = utf8ToGbk(bytes.substr(kUtf8Mark.size()));
+  } else if (bytes.starts_with(kUtf16LeMark)) {
+    ini.encoding_ = Encoding::Utf16LeWithMark;
+    text = utf8ToGbk(utf16leToUtf8(bytes.substr(kUtf16LeMark.size())));
+  } else if (bytes.starts_with(kUtf16BeMark)) {
+    ini.encoding_ = Encoding::Utf16BeWithMark;
+    text = utf8ToGbk(utf16leToUtf8(swapBytePairs(bytes.substr(kUtf16BeMark.size()))));
+  } else {
+    text = bytes;
+  }
+  // A line ends at "\r\n", "\n" or a lone "\r"; no GBK trail byte is either of them.
   std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t newline = bytes.find('\n', start);
-    if (newline == std::string_view::npos) {
-      ini.lines_.push_back({std::string(bytes.substr(start)), ""});
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      ini.lines_.push_back({text.substr(start), ""});
       break;
     }
-    std::size_t end = newline;
-    std::string ending = "\n";
-    if (end > start && bytes[end - 1] == '\r') {
-      --end;
-      ending = "\r\n";
-    }
-    ini.lines_.push_back({std::string(bytes.substr(start, end - start)), ending});
-    start = newline + 1;
+    const std::size_t endingSize = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+    ini.lines_.push_back({text.substr(start, end - start), text.substr(end, endingSize)});
+    start = end + endingSize;
   }
+  if (!ini.lines_.empty() && !ini.lines_.front().ending.empty()) ini.newline_ = ini.lines_.front().ending;
   return ini;
 }
 
@@ -156,21 +177,27 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     return;
   }
   if (found.sectionLine == npos) {
-    if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = "\r\n";
-    lines_.push_back({"[" + gbkSection + "]", "\r\n"});
-    lines_.push_back({line, "\r\n"});
+    if (!lines_.empty() && lines_.back().ending.empty()) lines_.back().ending = newline_;
+    lines_.push_back({"[" + gbkSection + "]", newline_});
+    lines_.push_back({line, newline_});
     return;
   }
   // After the section's last non-blank line, so that a blank line before the next section stays.
   std::size_t insertAt = found.sectionEnd;
   while (insertAt > found.sectionLine + 1 && trimmed(lines_[insertAt - 1].text).empty()) --insertAt;
-  if (lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = "\r\n";
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{line, "\r\n"});
+  if (lines_[insertAt - 1].ending.empty()) lines_[insertAt - 1].ending = newline_;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{line, newline_});
 }
 
 std::string IniFile::bytes() const {
   std::string out;
   for (const Line& line : lines_) out += line.text + line.ending;
+  switch (encoding_) {
+    case Encoding::Gbk: return out;
+    case Encoding::Utf8WithMark: return std::string(kUtf8Mark) + gbkToUtf8(out);
+    case Encoding::Utf16LeWithMark: return std::string(kUtf16LeMark) + utf8ToUtf16le(gbkToUtf8(out));
+    case Encoding::Utf16BeWithMark: return std::string(kUtf16BeMark) + swapBytePairs(utf8ToUtf16le(gbkToUtf8(out)));
+  }
   return out;
 }
 

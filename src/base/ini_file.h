@@ -2,7 +2,9 @@
 // Config.ini with the meaning of the platform's profile functions: a GBK file of [sections] and
 // key=value lines; section and key names match without regard to letter case; the first of
 // repeated sections or keys wins; a value is read up to the profile buffer's size; a write
-// changes one key in place and keeps every other byte of the file.
+// changes one key in place and keeps every other byte of the file. A file an editor saved as
+// UTF-8 or UTF-16 with a byte-order mark, or with CR-only line ends, is read as well and written
+// back in its own form.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +20,8 @@ class IniFile {
   IniFile() = default;
   // Reads the file; a missing or unreadable file gives an empty one.
   static IniFile load(const std::string& path);
-  static IniFile fromBytes(std::string_view gbkBytes);
+  // GBK bytes, or UTF-8 / UTF-16 text after its byte-order mark.
+  static IniFile fromBytes(std::string_view bytes);
 
   // The value (UTF-8) of `key` in `section`, trimmed and without surrounding quotes; nothing when
   // the section or the key is missing.
@@ -33,7 +36,7 @@ class IniFile {
   // the file. Line breaks in `value` become spaces.
   void set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The file's bytes as they stand (GBK).
+  // The file's bytes as they stand, in the file's own encoding.
   std::string bytes() const;
   // Writes the file through a temporary file and a rename. Empty on success, else the reason.
   [[nodiscard]] std::string save(const std::string& path) const;
@@ -41,8 +44,9 @@ class IniFile {
  private:
   struct Line {
     std::string text;    // GBK, without its line ending
-    std::string ending;  // "\r\n", "\n" or "" for a last line without one
+    std::string ending;  // "\r\n", "\n", "\r" or "" for a last line without one
   };
+  enum class Encoding { Gbk, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark };
   struct Found {
     std::size_t sectionLine = npos;  // the section's header line
     std::size_t sectionEnd = npos;   // one past its last line
@@ -53,6 +57,8 @@ class IniFile {
   Found find(std::string_view gbkSection, std::string_view gbkKey) const;
 
   std::vector<Line> lines_;
+  Encoding encoding_ = Encoding::Gbk;
+  std::string newline_ = "\r\n";  // for lines the program adds: the file's first line ending
 };
 
 // Compares two GBK names ignoring the case of ASCII letters; the trail byte of a double-byte

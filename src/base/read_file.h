@@ -8,4 +8,8 @@ namespace qm {
 // The file's bytes; nothing when it cannot be opened or a read fails.
 [[nodiscard]] std::optional<std::string> readWholeFile(const std::string& path);
 
+// The file's bytes; a missing file reads as empty. `failure` gets the system's reason when the
+// file exists but cannot be read, and is empty otherwise.
+[[nodiscard]] std::string readFileIfPresent(const std::string& path, std::string& failure);
+
 }  // namespace qm

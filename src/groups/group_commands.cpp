@@ -127,6 +127,8 @@ bool GroupCommands::finishNameEdit(int index, const std::string& newName) {
   if (targets_.currentGroupKey.get() == tree_.groupKey(index))
     targets_.currentGroupKey.set(tree_.groupKeyIfNamed(index, newName));
   tree_.setName(index, newName);
+  // The products are under the new key already: the file must name the group the same way now.
+  tree_.save();
   return true;
 }
 

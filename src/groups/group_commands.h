@@ -48,7 +48,7 @@ class GroupCommands : public GroupTreeListener {
   // Whether the name editor may open: never on the root or without a selection.
   bool nameEditAllowed() const;
   // The name editor closed on `index` with `newName`: true accepts the name (the tree then
-  // bears it), false keeps the old one.
+  // bears it and its file is written), false keeps the old one.
   [[nodiscard]] bool finishNameEdit(int index, const std::string& newName);
 
  private:

@@ -1,7 +1,9 @@
 #include "groups/group_tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/read_file.h"
@@ -48,7 +50,15 @@ void GroupTree::notifyChanged() {
 }
 
 bool GroupTree::load() {
-  const std::string bytes = readWholeFile(filePath_).value_or("");
+  std::string failure;
+  const std::string bytes = readFileIfPresent(filePath_, failure);
+  if (!failure.empty()) {
+    fileState_ = FileState::Unreadable;
+    replaceWith({});
+    reportUnreadableFile(failure);
+    return false;
+  }
+  fileState_ = FileState::Read;
   CategoryFileContent content = parseCategoryFile(bytes);
   const bool complete = replaceWith(content.records) && !content.damaged;
   if (!complete) reportDamagedFile();
@@ -65,7 +75,14 @@ void GroupTree::reportDamagedFile() {
                                kHintTitle, MessageIcon::Warning});
 }
 
+void GroupTree::reportUnreadableFile(const std::string& reason) {
+  desktop_->showMessage(Message{"读取分组文件失败!\r\n" + filePath_ + "\r\n" + reason +
+                                    "\r\n\r\n分组文件不会被改写, 这次对分组的修改也不会保存. 请检查文件的权限后重新打开软件.",
+                                kHintTitle, MessageIcon::Error});
+}
+
 bool GroupTree::save() {
+  if (fileState_ == FileState::Unreadable) return false;  // the user's groups are still in it
   const std::string failure = replaceFile(filePath_, serializeCategoryFile(records()));
   if (failure.empty()) return true;
   desktop_->showMessage(Message{"保存分组文件失败, 分组的修改没有保存!\r\n" + failure, kHintTitle, MessageIcon::Error});
@@ -95,6 +112,7 @@ bool GroupTree::replaceWith(const std::vector<TreeItemRecord>& records) {
     int level;
   };
   nodes_.clear();
+  shapeChanged();
   selected_ = -1;
   std::vector<Level> open;
   bool complete = true;
@@ -115,28 +133,52 @@ bool GroupTree::replaceWith(const std::vector<TreeItemRecord>& records) {
   return complete;
 }
 
-int GroupTree::parent(int index) const {
-  if (!valid(index)) return -1;
-  const int wanted = level(index) - 1;
-  for (int i = index - 1; i >= 0; --i)
-    if (level(i) == wanted) return i;
-  return -1;
+const GroupTree::Shape& GroupTree::shape() const {
+  if (shape_.current) return shape_;
+  const int n = count();
+  Shape& shape = shape_;
+  shape.parent.assign(static_cast<std::size_t>(n), -1);
+  shape.row.assign(static_cast<std::size_t>(n), 0);
+  shape.subtreeEnd.assign(static_cast<std::size_t>(n), n);
+  shape.children.assign(static_cast<std::size_t>(n), {});
+  shape.topLevel.clear();
+  std::vector<int> ancestors;
+  for (int i = 0; i < n; ++i) {
+    while (!ancestors.empty() && level(ancestors.back()) >= level(i)) {
+      shape.subtreeEnd[static_cast<std::size_t>(ancestors.back())] = i;
+      ancestors.pop_back();
+    }
+    const int parentIndex = ancestors.empty() ? -1 : ancestors.back();
+    std::vector<int>& siblings = parentIndex < 0 ? shape.topLevel : shape.children[static_cast<std::size_t>(parentIndex)];
+    shape.parent[static_cast<std::size_t>(i)] = parentIndex;
+    shape.row[static_cast<std::size_t>(i)] = static_cast<int>(siblings.size());
+    siblings.push_back(i);
+    ancestors.push_back(i);
+  }
+  shape.current = true;
+  return shape;
 }
 
-std::vector<int> GroupTree::children(int parentIndex) const {
-  std::vector<int> out;
-  const int first = parentIndex + 1;
-  const int end = parentIndex < 0 ? count() : subtreeEnd(parentIndex);
-  const int childLevel = parentIndex < 0 ? 1 : level(parentIndex) + 1;
-  for (int i = first; i < end; ++i)
-    if (level(i) == childLevel) out.push_back(i);
-  return out;
+int GroupTree::parent(int index) const {
+  if (!valid(index)) return -1;
+  return shape().parent[static_cast<std::size_t>(index)];
+}
+
+const std::vector<int>& GroupTree::children(int parentIndex) const {
+  static const std::vector<int> none;
+  if (parentIndex < 0) return shape().topLevel;
+  if (!valid(parentIndex)) return none;
+  return shape().children[static_cast<std::size_t>(parentIndex)];
+}
+
+int GroupTree::row(int index) const {
+  if (!valid(index)) return -1;
+  return shape().row[static_cast<std::size_t>(index)];
 }
 
 int GroupTree::subtreeEnd(int index) const {
-  int end = index + 1;
-  while (end < count() && level(end) > level(index)) ++end;
-  return end;
+  if (!valid(index)) return index + 1;
+  return shape().subtreeEnd[static_cast<std::size_t>(index)];
 }
 
 int GroupTree::appendItem(int parentIndex, GroupItem item) {
@@ -144,6 +186,7 @@ int GroupTree::appendItem(int parentIndex, GroupItem item) {
   const int at = parentIndex < 0 ? count() : subtreeEnd(parentIndex);
   const int newLevel = parentIndex < 0 ? 1 : level(parentIndex) + 1;
   nodes_.insert(nodes_.begin() + at, Node{std::move(item), newLevel});
+  shapeChanged();
   if (selected_ >= at) ++selected_;
   notifyChanged();
   return at;
@@ -155,6 +198,7 @@ void GroupTree::removeItem(int index) {
   const int parentIndex = parent(index);
   const bool selectionRemoved = selected_ >= index && selected_ < end;
   nodes_.erase(nodes_.begin() + index, nodes_.begin() + end);
+  shapeChanged();
   if (selected_ >= end) selected_ -= end - index;
   notifyChanged();
   // Like a tree control, a removed selection moves to a surviving item: here the parent.
@@ -166,6 +210,7 @@ void GroupTree::removeItem(int index) {
 
 void GroupTree::clear() {
   nodes_.clear();
+  shapeChanged();
   selected_ = -1;
   notifyChanged();
 }

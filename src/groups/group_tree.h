@@ -57,9 +57,14 @@ class GroupTree {
   }
   const std::string& filePath() const { return filePath_; }
   // Replaces the tree with the file's items (a missing file reads as an empty tree). A damaged
-  // file keeps its complete records, is copied aside and the user is told. False when damaged.
+  // file keeps its complete records, is copied aside and the user is told. A file that exists
+  // but cannot be read is reported and leaves the tree empty; it is never written over while
+  // this process runs. False when damaged or unreadable.
   [[nodiscard]] bool load();
-  // Writes the whole tree through a temporary file; a failure is shown. False on failure.
+  // True once load() has read the file (or found none).
+  bool loaded() const { return fileState_ == FileState::Read; }
+  // Writes the whole tree through a temporary file; a failure is shown. False on failure, and
+  // without writing when the file could not be read.
   [[nodiscard]] bool save();
 
   // Structure, by pre-order index.
@@ -68,7 +73,9 @@ class GroupTree {
   int level(int index) const { return nodes_.at(static_cast<std::size_t>(index)).level; }
   int parent(int index) const;
   // The children of `parentIndex` in order; -1 gives the top-level items.
-  std::vector<int> children(int parentIndex) const;
+  const std::vector<int>& children(int parentIndex) const;
+  // The item's position among its parent's children.
+  int row(int index) const;
   // The index one past the last item below `index`.
   int subtreeEnd(int index) const;
 
@@ -111,14 +118,31 @@ class GroupTree {
     GroupItem item;
     int level = 1;
   };
+  // Parents, positions and children of every item, worked out in one walk when the tree's shape
+  // has changed, so that a view asking about every item of a large tree is answered at once.
+  struct Shape {
+    bool current = false;
+    std::vector<int> parent;
+    std::vector<int> row;
+    std::vector<int> subtreeEnd;
+    std::vector<std::vector<int>> children;
+    std::vector<int> topLevel;
+  };
+  const Shape& shape() const;
+  void shapeChanged() { shape_.current = false; }
   int resolve(std::optional<int> index) const { return index ? *index : selected_; }
   bool valid(int index) const { return index >= 0 && index < count(); }
   void notifyChanged();
   void reportDamagedFile();
+  void reportUnreadableFile(const std::string& reason);
+
+  enum class FileState { NotRead, Read, Unreadable };
 
   Desktop* desktop_;
   std::string filePath_;
+  FileState fileState_ = FileState::NotRead;
   std::vector<Node> nodes_;  // in pre-order
+  mutable Shape shape_;
   int selected_ = -1;
   std::vector<GroupTreeListener*> listeners_;
 };

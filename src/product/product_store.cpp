@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "product/access_val.h"
@@ -17,6 +18,7 @@ constexpr const char* kNotOpen = "database is not open";
 constexpr const char* kTransactionEnded = "transaction already ended";
 constexpr const char* kComponentFailure = "数据库组件创建失败!请与开发商联系!";
 constexpr const char* kOpenFailure = "打开数据库文件失败!\r\n";
+constexpr const char* kReadOnly = "数据库文件是只读的, 商品无法保存. 请检查文件的权限: ";
 // Too many distinct statement texts means callers build texts with values in them: start over
 // rather than keep them all.
 constexpr std::size_t kStatementCacheLimit = 64;
@@ -37,6 +39,8 @@ std::string schemaStatements() {
          "CREATE INDEX id ON " + kProductTable + "(编号);\n";
 }
 
+constexpr const char* kTableCount = "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?";
+
 void valFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
   sqlite3_result_double(context, text ? accessVal(text) : 0.0);
@@ -50,6 +54,19 @@ Message failureMessage(std::string text, MessageIcon icon) {
 }
 
 std::string engineError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+bool holdsZeroByte(const SqlValue& value) {
+  const auto* text = std::get_if<std::string>(&value);
+  return text && text->find('\0') != std::string::npos;
+}
+
+// The engine measures a text only up to its first zero byte, so a value holding one would pass
+// the column's size check; no text reaches the store with one.
+SqlValues withoutZeroBytes(SqlValues values) {
+  for (SqlValue& value : values)
+    if (auto* text = std::get_if<std::string>(&value)) std::erase(*text, '\0');
+  return values;
+}
 
 }  // namespace
 
@@ -94,7 +111,10 @@ std::optional<Message> ProductStore::open() {
   (void)createIfMissing();  // a file that could not be made fails the opening below, which says why
   std::lock_guard lock(mutex_);
   closeConnection();
-  if (std::string failure = openConnection(); !failure.empty()) {
+  std::string failure = openConnection();
+  if (failure.empty()) failure = createTableIfMissing();
+  if (!failure.empty()) {
+    closeConnection();
     openError_ = failure;
     return failureMessage(kOpenFailure + failure, MessageIcon::Information);
   }
@@ -110,6 +130,12 @@ std::string ProductStore::openConnection() {
   sqlite3* db = nullptr;
   // The store's lock serialises every use of the connection, so the engine's own mutex is not needed.
   int result = sqlite3_open_v2(databaseFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  // A file the user may not write opens for reading only; every save would then fail with an
+  // unhelpful engine text, so it is refused here with the reason.
+  if (result == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close(db);
+    return kReadOnly + databaseFile_;
+  }
   // One transaction per product must stay fast, and a crash of the program must lose nothing
   // committed: the write-ahead journal gives both without a disk flush per commit. The process
   // is the file's only user, so it holds the file alone and spares the file locks of each
@@ -130,6 +156,19 @@ std::string ProductStore::openConnection() {
   db_ = db;
   openError_.clear();
   return {};
+}
+
+// An empty file, or a database without the products table, gets the table a new file has. A
+// file whose contents cannot be read is reported through the engine's text and not changed.
+std::string ProductStore::createTableIfMissing() {
+  std::vector<std::vector<std::string>> rows;
+  if (std::string failure = runStatement(kTableCount, {std::string(kTableName)}, &rows); !failure.empty()) return failure;
+  if (rows.empty() || rows[0].empty()) return "no answer from the database";
+  if (rows[0][0] != "0") return {};
+  Transaction creating = begin();
+  const std::string script = schemaStatements();
+  if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return lastError();
+  return creating.commit();
 }
 
 // Runs `test` in a transaction; when the engine refuses it (the column is missing), runs
@@ -180,7 +219,10 @@ std::string ProductStore::runStatement(std::string_view sql, const SqlValues& va
   SqliteStatement* statement = cachedStatement(sql);
   if (!statement) return lastError();
   std::string failure;
-  int result = statement->bind(values);
+  // Bound without copying: the values must live until the statement has run.
+  const bool cleaning = std::any_of(values.begin(), values.end(), holdsZeroByte);
+  const SqlValues cleaned = cleaning ? withoutZeroBytes(values) : SqlValues{};
+  int result = statement->bind(cleaning ? cleaned : values);
   while (result == SQLITE_OK || result == SQLITE_ROW) {
     result = statement->step();
     if (result == SQLITE_ROW && rows) {

@@ -67,8 +67,9 @@ class ProductStore {
   // Creates the database file with its empty table when the file is missing. It is built beside
   // and renamed into place, so a half-made file is never left. Empty on success, else the reason.
   [[nodiscard]] std::string createIfMissing();
-  // Makes sure the file exists, (re)opens the connection and adds the two columns an older file
-  // lacks. Nothing on success, else the message to show the user.
+  // Makes sure the file exists, (re)opens the connection, makes the table in a file without it
+  // (an empty file) and adds the two columns an older file lacks. A read-only or damaged file is
+  // refused and left as it is. Nothing on success, else the message to show the user.
   [[nodiscard]] std::optional<Message> open();
   void close();
   bool isOpen() const;
@@ -104,6 +105,7 @@ class ProductStore {
   // All of these expect the caller to hold mutex_.
   [[nodiscard]] std::string createSchemaFile(const std::string& path);
   [[nodiscard]] std::string openConnection();
+  [[nodiscard]] std::string createTableIfMissing();
   void upgradeColumn(std::string_view test, std::string_view alteration);
   void closeConnection();
   [[nodiscard]] std::string runStatement(std::string_view sql, const SqlValues& values, std::vector<std::vector<std::string>>* rows);

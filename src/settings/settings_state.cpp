@@ -47,6 +47,7 @@ void SettingsState::load() {
   record_ = std::move(record);
   form_ = std::move(content.form);
   speel_ = content.speel;
+  loaded_ = true;
 }
 
 std::string SettingsState::save() {

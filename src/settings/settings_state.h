@@ -28,6 +28,8 @@ class SettingsState {
 
   // Reads the file into the record and the panel's values; a missing file or key gives defaults.
   void load();
+  // True once load() has run: before it, the panel's values are defaults, not the user's.
+  bool loaded() const { return loaded_; }
   // Writes the panel's values and the record to the file, then loads it again. Empty on success;
   // else the reason, naming the file, and the unsaved values stay as they are.
   [[nodiscard]] std::string save();
@@ -40,6 +42,7 @@ class SettingsState {
   mutable std::shared_ptr<const Settings> record_;
   SettingsForm form_;
   std::atomic<int> speel_{100};
+  std::atomic<bool> loaded_{false};
 };
 
 }  // namespace qm

@@ -20,10 +20,28 @@ std::size_t utf8SequenceLength(const char* text, std::size_t left) {
   return length;
 }
 
-// How many input bytes one refused unit takes.
-using UnitLength = std::size_t (*)(const char* text, std::size_t left);
-std::size_t oneByte(const char*, std::size_t) { return 1; }
-std::size_t twoBytes(const char*, std::size_t left) { return std::min<std::size_t>(2, left); }
+// What a refused unit becomes: appends its stand-in to `out` and returns how many input bytes
+// the unit takes.
+using Refusal = std::size_t (*)(const char* text, std::size_t left, std::string& out);
+
+std::size_t refusedGbkByte(const char* text, std::size_t, std::string& out) {
+  // A lone 0x80 is the euro sign in the platform's GBK, as files written before hold it; GB18030
+  // writes it as A2E3.
+  out += static_cast<unsigned char>(text[0]) == 0x80 ? "€" : "?";
+  return 1;
+}
+std::size_t refusedUtf8Sequence(const char* text, std::size_t left, std::string& out) {
+  out += '?';
+  return utf8SequenceLength(text, left);
+}
+std::size_t refusedUtf8ToUtf16(const char* text, std::size_t left, std::string& out) {
+  out.append("?\0", 2);
+  return utf8SequenceLength(text, left);
+}
+std::size_t refusedUtf16Unit(const char*, std::size_t left, std::string& out) {
+  out += '?';
+  return std::min<std::size_t>(2, left);
+}
 
 // One conversion descriptor per direction and thread: opening one costs far more than a short
 // conversion.
@@ -38,8 +56,8 @@ class Converter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts the whole input; each unit iconv refuses (invalid, not representable, or cut off at
-  // the end) becomes `replacement` and the conversion goes on after it.
-  std::string run(std::string_view input, std::string_view replacement, UnitLength unitLength) {
+  // the end) becomes what `refused` makes of it and the conversion goes on after it.
+  std::string run(std::string_view input, Refusal refused) {
     std::string out;
     if (!ok()) return out;
     out.reserve(input.size() * 2 + 16);
@@ -54,8 +72,7 @@ class Converter {
       out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
       if (rc != static_cast<std::size_t>(-1)) break;
       if (errno == E2BIG) continue;
-      out.append(replacement);
-      std::size_t skip = unitLength(in, inLeft);
+      std::size_t skip = refused(in, inLeft, out);
       in += skip;
       inLeft -= skip;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -123,16 +140,18 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
+// GB18030 is GBK for every character GBK has and gives every other character (and every code
+// of GBK's user-defined areas) a code of its own, so any name survives the trip through a file.
 std::string gbkToUtf8(std::string_view gbk) {
   if (isAscii(gbk)) return std::string(gbk);
-  thread_local Converter converter("UTF-8", "CP936");
-  return converter.run(gbk, "?", oneByte);
+  thread_local Converter converter("UTF-8", "GB18030");
+  return converter.run(gbk, refusedGbkByte);
 }
 
 std::string utf8ToGbk(std::string_view utf8) {
   if (isAscii(utf8)) return std::string(utf8);
-  thread_local Converter converter("CP936", "UTF-8");
-  return converter.run(utf8, "?", utf8SequenceLength);
+  thread_local Converter converter("GB18030", "UTF-8");
+  return converter.run(utf8, refusedUtf8Sequence);
 }
 
 std::string utf8ToUtf16le(std::string_view utf8) {
@@ -144,12 +163,12 @@ std::string utf8ToUtf16le(std::string_view utf8) {
 void appendUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   if (appendWellFormedUtf8AsUtf16le(out, utf8)) return;
   thread_local Converter converter("UTF-16LE", "UTF-8");
-  out += converter.run(utf8, std::string_view("?\0", 2), utf8SequenceLength);
+  out += converter.run(utf8, refusedUtf8ToUtf16);
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
   thread_local Converter converter("UTF-8", "UTF-16LE");
-  return converter.run(utf16le, "?", twoBytes);
+  return converter.run(utf16le, refusedUtf16Unit);
 }
 
 std::size_t gbkLength(std::string_view utf8) { return utf8ToGbk(utf8).size(); }

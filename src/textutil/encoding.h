@@ -1,16 +1,18 @@
 #pragma once
-// Conversions at the program's edges: texts are UTF-8 inside, GBK (code page 936) in files,
-// digests and byte counts, UTF-16LE in the export file.
+// Conversions at the program's edges: texts are UTF-8 inside, GBK in files, digests and byte
+// counts (read and written as GB18030, which agrees with GBK wherever GBK has the character),
+// UTF-16LE in the export file.
 #include <string>
 #include <string_view>
 
 namespace qm {
 
-// GBK bytes to UTF-8. A byte sequence that is not GBK becomes "?" so that a damaged file still
-// reads; nothing is dropped silently.
+// GBK bytes to UTF-8. A byte sequence that is neither GBK nor GB18030 becomes "?" so that a
+// damaged file still reads; nothing is dropped silently.
 std::string gbkToUtf8(std::string_view gbk);
 
-// UTF-8 to GBK bytes. A character GBK cannot hold (or a broken UTF-8 sequence) becomes "?".
+// UTF-8 to GBK bytes; a character GBK cannot hold takes its GB18030 code, so that it reads back
+// as itself. A broken UTF-8 sequence becomes "?".
 std::string utf8ToGbk(std::string_view utf8);
 
 // UTF-8 to UTF-16 little-endian bytes, without a byte-order mark.

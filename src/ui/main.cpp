@@ -1,11 +1,14 @@
 // Program start: the process-wide state, then the main window and the message loop.
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 
 #include "base/app_paths.h"
+#include "base/run_directory_lock.h"
 #include "ui/window/main_window.h"
 #include "app/process_state.h"
 #include "ui/common/qt_desktop.h"
@@ -32,6 +35,13 @@ void chooseInterfaceFont(QApplication& app) {
   }
 }
 
+// The reason goes to the terminal or log that started the program as well as to the screen.
+void refuseToStart(qm::Desktop& desktop, const std::string& reason, qm::MessageIcon icon) {
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  std::fflush(stderr);
+  desktop.showMessage({reason, qm::kMakerMessageTitle, icon});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,8 +52,19 @@ int main(int argc, char** argv) {
 
   qm::QtDesktop desktop;
   const qm::AppPaths paths = qm::AppPaths::fromRunDirectory(qm::AppPaths::programDirectory());
+  // Held until the process ends. A second copy is turned away before it opens or writes anything.
+  const qm::RunDirectoryLock runDirectoryLock = qm::RunDirectoryLock::acquire(paths.runDirectory);
+  if (runDirectoryLock.outcome() == qm::RunDirectoryLock::Outcome::HeldElsewhere) {
+    refuseToStart(desktop, qm::runDirectoryInUseMessage(paths.runDirectory), qm::MessageIcon::Warning);
+    return 1;
+  }
   if (const std::string problem = qm::checkDirectoryWritable(paths.runDirectory); !problem.empty()) {
-    desktop.showMessage({problem, qm::kMakerMessageTitle, qm::MessageIcon::Error});
+    refuseToStart(desktop, problem, qm::MessageIcon::Error);
+    return 1;
+  }
+  if (!runDirectoryLock.held()) {
+    refuseToStart(desktop, qm::runDirectoryNotLockedMessage(paths.runDirectory, runDirectoryLock.failure()),
+                  qm::MessageIcon::Error);
     return 1;
   }
 

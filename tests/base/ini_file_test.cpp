@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 
@@ -29,6 +31,40 @@ TEST(IniFile, WritesOneKeyInPlaceAndKeepsEveryOtherByte) {
             "; 注释\r\n[Hosts]\r\nMakerSite=http://m\r\n\r\n[Set]\r\nThread=5\r\nUnknown=keep me\r\nOutPorp=真\r\n"
             "\r\n[Tail]\nx=1\r\n[New]\r\nKey=v\r\n");
   EXPECT_EQ(ini.readString("Set", "OutPorp", ""), "真");
+}
+
+// Forms an editor may save the file in: each is read, and a write keeps its form.
+TEST(IniFile, EditorFormsAreReadAndWrittenBackInTheirOwnForm) {
+  auto swapped = [](std::string text) {
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
+    return text;
+  };
+  const struct {
+    const char* form;
+    std::string newline;
+    std::function<std::string(const std::string&)> encode;  // from UTF-8
+  } cases[] = {
+      {"UTF-8 with a mark", "\r\n", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"UTF-16LE with a mark", "\r\n", [](const std::string& t) { return "\xFF\xFE" + utf8ToUtf16le(t); }},
+      {"UTF-16BE with a mark", "\r\n", [&](const std::string& t) { return "\xFE\xFF" + swapped(utf8ToUtf16le(t)); }},
+      {"GBK with CR-only line ends", "\r", [](const std::string& t) { return utf8ToGbk(t); }},
+      {"UTF-8 with a mark and CR-only line ends", "\r", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+  };
+  for (const auto& c : cases) {
+    auto text = [&](std::vector<std::string> lines) {
+      std::string joined;
+      for (const std::string& line : lines) joined += line + c.newline;
+      return joined;
+    };
+    IniFile ini = IniFile::fromBytes(c.encode(text({"[Set]", "DownAllPic=假", "Number=墨😀", "[Hosts]", "x=1"})));
+    EXPECT_EQ(ini.readString("Set", "DownAllPic", ""), "假") << c.form;
+    EXPECT_EQ(ini.readString("Set", "Number", ""), "墨😀") << c.form;
+    EXPECT_EQ(ini.readString("Hosts", "x", ""), "1") << c.form;
+    ini.set("Set", "Number", "新");
+    ini.set("Set", "OutPorp", "真");
+    EXPECT_EQ(ini.bytes(), c.encode(text({"[Set]", "DownAllPic=假", "Number=新", "OutPorp=真", "[Hosts]", "x=1"})))
+        << c.form;
+  }
 }
 
 TEST(IniFile, AValueCannotBreakIntoLinesAndEndsAtAZeroByte) {

@@ -8,6 +8,7 @@
 
 #include "support/run_directory.h"
 #include "support/stored_products.h"
+#include "textutil/encoding.h"
 
 namespace qm {
 namespace {
@@ -38,6 +39,16 @@ struct CommandsFixture : ::testing::Test, test::RunDirectory {
   std::vector<std::string> under(const std::string& key) { return test::titlesUnder(state.productStore, key); }
   void makePictureFolder(const std::string& key) { fs::create_directories(fs::path(state.paths.imagesDirectory) / key); }
   bool pictureFolder(const std::string& key) { return fs::is_directory(fs::path(state.paths.imagesDirectory) / key); }
+  // The products listed under the group named `name` in the tree a new start reads from the file.
+  std::vector<std::string> underAfterRestart(const std::string& name) {
+    GroupTree restarted;
+    restarted.bind(desktop, state.paths.groupFile);
+    restarted.load();
+    for (int i = 0; i < restarted.count(); ++i)
+      if (restarted.item(i).name == name) return under(restarted.groupKey(i));
+    ADD_FAILURE() << "no group " << name << " after the restart";
+    return {};
+  }
 };
 
 TEST_F(CommandsFixture, SelectingAGroupListsItsProductsExceptDuringADownload) {
@@ -78,6 +89,30 @@ TEST_F(CommandsFixture, RenamingAGroupWithADashInItsNameGivesTheKeyTheTreeGives)
   EXPECT_EQ(under("默认分组-c"), std::vector<std::string>{"p2"});
   EXPECT_EQ(under("默认分组-c-sub"), std::vector<std::string>{"p3"});
   EXPECT_EQ(state.currentGroupKey.get(), "默认分组-c");
+}
+
+// Names GBK cannot hold, and a code of GBK's user-defined area, keep their products after the
+// tree has been written and read again.
+TEST_F(CommandsFixture, RenamedGroupsKeepTheirProductsAcrossARestartWhateverTheirCharacters) {
+  const std::string userDefined = gbkToUtf8("\xAA\xA1");
+  const std::pair<const char*, std::string> renames[] = {
+      {"other", "😀"}, {"a-b", userDefined}, {"sub", "한국어"}, {"默认分组-a-b", "₹"}};
+  for (const auto& [from, to] : renames) {
+    select(from);
+    ASSERT_TRUE(commands.finishNameEdit(find(from), to)) << to;
+  }
+  ASSERT_TRUE(tree.save());
+  EXPECT_EQ(underAfterRestart("😀"), std::vector<std::string>{"p4"});
+  EXPECT_EQ(underAfterRestart(userDefined), std::vector<std::string>{"p2"});
+  EXPECT_EQ(underAfterRestart("한국어"), std::vector<std::string>{"p3"});
+  EXPECT_TRUE(underAfterRestart("₹").empty());
+}
+
+// A process killed right after a rename finds the new name with the products it took.
+TEST_F(CommandsFixture, AnAcceptedRenameIsInTheFileAtOnce) {
+  select("other");
+  ASSERT_TRUE(commands.finishNameEdit(find("other"), "renamed"));
+  EXPECT_EQ(underAfterRestart("renamed"), std::vector<std::string>{"p4"});
 }
 
 TEST_F(CommandsFixture, ANewKeyEqualToAnotherOldKeyDoesNotCollectItsProducts) {

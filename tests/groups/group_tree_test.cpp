@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/process_state.h"
 #include "app/startup_steps.h"
+#include "groups/group_commands.h"
+#include "app/command_wiring.h"
+#include "support/other_user.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
@@ -82,6 +87,37 @@ TEST_F(TreeFixture, DepthsOnlyNeedToAgreeWithEachOther) {
   EXPECT_EQ(tree.children(-1), (std::vector<int>{0, 2}));
 }
 
+// Parents, positions and children follow every change of the tree's shape.
+TEST_F(TreeFixture, StructureFollowsEveryChange) {
+  auto expectStructureMatchesLevels = [this](const char* after) {
+    for (int i = 0; i < tree.count(); ++i) {
+      int parent = -1;
+      for (int j = i - 1; j >= 0 && parent < 0; --j)
+        if (tree.level(j) == tree.level(i) - 1) parent = j;
+      EXPECT_EQ(tree.parent(i), parent) << after << " item " << i;
+      const std::vector<int>& siblings = tree.children(parent);
+      ASSERT_LT(tree.row(i), static_cast<int>(siblings.size())) << after;
+      EXPECT_EQ(siblings[static_cast<std::size_t>(tree.row(i))], i) << after;
+      int end = i + 1;
+      while (end < tree.count() && tree.level(end) > tree.level(i)) ++end;
+      EXPECT_EQ(tree.subtreeEnd(i), end) << after << " item " << i;
+    }
+  };
+  build({{"所有分组", 1}, {"默认分组", 2}, {"a", 3}, {"b", 3}, {"c", 2}, {"top", 1}});
+  expectStructureMatchesLevels("build");
+  EXPECT_EQ(tree.children(find("默认分组")), (std::vector<int>{2, 3}));
+  tree.appendItem(find("a"), GroupItem{.name = "a1"});
+  expectStructureMatchesLevels("append");
+  EXPECT_EQ(tree.children(find("a")), std::vector<int>{find("a1")});
+  tree.removeItem(find("默认分组"));
+  expectStructureMatchesLevels("remove");
+  EXPECT_EQ(tree.children(-1), (std::vector<int>{0, 2}));
+  EXPECT_EQ(tree.children(find("所有分组")), std::vector<int>{find("c")});
+  tree.clear();
+  EXPECT_TRUE(tree.children(-1).empty());
+  EXPECT_TRUE(tree.children(5).empty());
+}
+
 TEST_F(TreeFixture, LoadThenSaveIsByteIdentical) {
   const std::string bytes = record("所有分组", 3, 1) + record("默认分组", 2, 2, 4) + record("子", 0x50000000, 3) +
                             record("", 1, 3) + record("另一组", 0, 2) + record("顶层", 0xF0000000, 1);
@@ -107,6 +143,34 @@ TEST_F(TreeFixture, ADamagedFileKeepsItsCompleteGroupsIsCopiedAsideAndIsReported
   test::writeFile(file, record("a", 0, 3) + record("b", 0, 1));
   EXPECT_FALSE(tree.load());
   EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+// Category.sdb left owned by another user (mode 0600 after a run with sudo): the user hears of
+// it, and neither a new group nor closing writes the default tree over the file.
+TEST_F(TreeFixture, AnUnreadableFileIsReportedAndNeverOverwritten) {
+  const std::string bytes = record("所有分组", 3, 1) + record("三千件商品的分组", 0, 2);
+  test::writeFile(file, bytes);
+  test::openFolderToEveryone(dir.str());
+  ASSERT_EQ(chmod(file.c_str(), 0), 0);
+  const std::string childFailure = test::runAsOtherUser([this]() -> std::string {
+    ProcessState state{AppPaths::fromRunDirectory(dir.str())};
+    test::RecordingDesktop seen;
+    startup::loadGroupTree(state, seen);
+    if (seen.messages().size() != 1 || seen.messages()[0].text.find("读取分组文件失败") != 0) return "not reported";
+    if (seen.messages()[0].text.find(file) == std::string::npos) return "the file is not named";
+    if (state.groupTree.loaded()) return "counted as loaded";
+    startup::addDefaultGroupsIfEmpty(state);  // the window still works with the default groups
+    state.started = true;
+    GroupCommands commands(groupCommandTargets(state), seen);
+    state.groupTree.select(1);
+    commands.addGroup();
+    if (state.groupTree.save()) return "a save reported success";
+    startup::saveGroupTree(state, seen);
+    return {};
+  });
+  EXPECT_EQ(childFailure, "");
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  EXPECT_EQ(test::readFile(file), bytes);
 }
 
 TEST_F(TreeFixture, KeysDropEveryRootPrefix) {

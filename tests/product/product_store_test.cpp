@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <thread>
 
 #include "product/access_val.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace qm {
@@ -112,6 +115,21 @@ TEST_F(StoreFixture, TextSizesCountCharactersAndAnOverLongValueIsRefusedWithTheE
   EXPECT_EQ(store.write("insert into 商品数据(宝贝描述) values(?)", {std::string(300000, 'd')}), "");
 }
 
+// A zero byte would hide the rest of a text from the size check: no stored text keeps one.
+TEST_F(StoreFixture, ZeroBytesNeverReachTheStore) {
+  ASSERT_FALSE(store.open().has_value());
+  const std::string hidden = std::string(60, 'a') + '\0' + std::string(20, 'b');
+  EXPECT_NE(insertTitle(hidden).find("CHECK constraint failed"), std::string::npos);
+  EXPECT_EQ(store.write("insert into 商品数据(宝贝名称,宝贝描述) values(?,?)",
+                        {std::string("标\0题", 7), std::string("\0描述\0", 8)}),
+            "");
+  ProductCursor stored = store.query("select 宝贝名称, 宝贝描述 from 商品数据");
+  ASSERT_EQ(stored.rowCount(), 1u);
+  EXPECT_EQ(stored.field(0), "标题");
+  EXPECT_EQ(stored.field(1), "描述");
+  EXPECT_EQ(store.query("select * from 商品数据 where 宝贝名称=?", {std::string("标\0题", 7)}).rowCount(), 1u);
+}
+
 TEST_F(StoreFixture, CursorReadsByPositionNullAsEmptyAndOrdersByValOfThePrice) {
   ASSERT_FALSE(store.open().has_value());
   const char* const prices[] = {"99.00", "100", "5.5", "abc", " 1 2"};
@@ -178,6 +196,51 @@ TEST_F(StoreFixture, AQueryRacingAnOpenWriteWaitsAndSeesOnlyCommittedRows) {
   EXPECT_EQ(seen, std::vector<std::string>{"committed"});
 }
 
+// An empty file, or a database holding other tables only, gets the products table; the other
+// tables stay.
+TEST_F(StoreFixture, AFileWithoutTheTableGetsIt) {
+  const std::pair<const char*, const char*> cases[] = {{"empty file", ""}, {"other tables", "CREATE TABLE notes(x);"}};
+  for (const auto& [what, script] : cases) {
+    std::filesystem::remove(file);
+    test::writeFile(file, "");
+    if (*script) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    ASSERT_FALSE(store.open().has_value()) << what;
+    EXPECT_EQ(columnNames(), kExpectedColumns) << what;
+    EXPECT_EQ(insertTitle("a"), "") << what;
+    EXPECT_EQ(store.query("select name from sqlite_master where type='index' and name='id'").rowCount(), 1u) << what;
+    if (*script) {
+      EXPECT_EQ(store.query("select * from notes").error(), "") << what;
+    }
+    store.close();
+  }
+}
+
+// A database the user may not write (left owned by root after a run with sudo) says so in words,
+// and the file stays as it was.
+TEST_F(StoreFixture, AReadOnlyDatabaseSaysSoAndIsLeftAlone) {
+  ASSERT_FALSE(store.open().has_value());
+  ASSERT_EQ(insertTitle("kept"), "");
+  store.close();
+  const std::string bytes = test::readFile(file);
+  test::openFolderToEveryone(dir.str());
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_EQ(test::runAsOtherUser([this]() -> std::string {
+              ProductStore readOnly(file);
+              const std::optional<Message> failure = readOnly.open();
+              if (!failure) return "opened";
+              if (failure->text.find("打开数据库文件失败!\r\n数据库文件是只读的") != 0) return failure->text;
+              if (failure->text.find(file) == std::string::npos) return "the file is not named: " + failure->text;
+              return {};
+            }),
+            "");
+  EXPECT_EQ(test::readFile(file), bytes);
+}
+
 TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatement) {
   EXPECT_EQ(insertTitle("x"), "database is not open");
   test::writeFile(file, std::string(4096, 'J'));  // a file that is not an SQLite database
@@ -188,6 +251,7 @@ TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatemen
   EXPECT_FALSE(store.isOpen());
   EXPECT_EQ(insertTitle("x"), "file is not a database");
   EXPECT_EQ(store.query("select * from 商品数据").error(), "file is not a database");
+  EXPECT_EQ(test::readFile(file), std::string(4096, 'J'));  // left as it was
 }
 
 TEST(AccessVal, ReadsTheLeadingNumberAsAccessDoes) {

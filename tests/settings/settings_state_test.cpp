@@ -198,6 +198,7 @@ TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
   EXPECT_FALSE(state.settings.record()->wireless);
 
   ProcessState unwritable{AppPaths::fromRunDirectory(dir.str() + "gone/")};
+  startup::loadSettings(unwritable, desktop);
   startup::saveSettings(unwritable, desktop);
   ASSERT_EQ(desktop.messages().size(), 1u);
   EXPECT_NE(desktop.messages()[0].text.find("gone/Config.ini"), std::string::npos);

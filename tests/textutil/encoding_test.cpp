@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace qm {
 namespace {
 
@@ -21,8 +23,38 @@ TEST(Encoding, GbkUtf8AndUtf16RoundTrip) {
 TEST(Encoding, BadInputBecomesQuestionMarksNotLoss) {
   EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a?b");
   EXPECT_EQ(gbkToUtf8("ab\xC4"), "ab?");  // cut inside a double-byte character
-  EXPECT_EQ(utf8ToGbk("a😀b"), "a?b");      // no such character in GBK
   EXPECT_EQ(utf8ToGbk("a\xE4\xB8" "b"), "a??b");  // each stray byte, never the "b" after them
+}
+
+// Every double-byte code, the user-defined areas included, reads as a character of its own and
+// is written back as the same two bytes.
+TEST(Encoding, EveryDoubleByteGbkCodeRoundTripsToADistinctCharacter) {
+  std::set<std::string> characters;
+  int codes = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      ++codes;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string text = gbkToUtf8(code);
+      EXPECT_EQ(utf8ToGbk(text), code) << std::hex << lead << trail;
+      characters.insert(text);
+    }
+  }
+  EXPECT_EQ(codes, 23940);
+  EXPECT_EQ(characters.size(), 23940u);
+  EXPECT_EQ(utf8ToGbk(gbkToUtf8("\xAA\xA1")), "\xAA\xA1");  // a user-defined code
+}
+
+// Characters GBK lacks take their GB18030 codes and read back as themselves; the euro sign of
+// files written with GBK's single byte still reads.
+TEST(Encoding, CharactersOutsideGbkSurviveTheRoundTrip) {
+  for (const std::string text : {"a😀b", "한국어", "₹100", "𠀀字", "𝄞"}) {
+    EXPECT_EQ(gbkToUtf8(utf8ToGbk(text)), text) << text;
+  }
+  EXPECT_EQ(utf8ToGbk("a😀b"), "a\x94\x39\xFC\x36" "b");
+  EXPECT_EQ(gbkToUtf8("1\x80" "2"), "1€2");
+  EXPECT_NE(utf8ToGbk("😀"), utf8ToGbk("🙂"));
 }
 
 TEST(Encoding, AsciiCaseOnly) {

@@ -20,13 +20,11 @@ int GroupTreeModel::itemOf(const QModelIndex& index) const {
 
 QModelIndex GroupTreeModel::indexOf(int item) const {
   if (item < 0 || item >= tree_.count()) return {};
-  const std::vector<int> siblings = tree_.children(tree_.parent(item));
-  const auto row = std::find(siblings.begin(), siblings.end(), item) - siblings.begin();
-  return createIndex(static_cast<int>(row), 0, static_cast<quintptr>(item));
+  return createIndex(tree_.row(item), 0, static_cast<quintptr>(item));
 }
 
 QModelIndex GroupTreeModel::index(int row, int column, const QModelIndex& parent) const {
-  const std::vector<int> children = tree_.children(itemOf(parent));
+  const std::vector<int>& children = tree_.children(itemOf(parent));
   if (column != 0 || row < 0 || row >= static_cast<int>(children.size())) return {};
   return createIndex(row, 0, static_cast<quintptr>(children[static_cast<std::size_t>(row)]));
 }

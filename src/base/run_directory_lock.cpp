@@ -1,0 +1,60 @@
+#include "base/run_directory_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace qm {
+
+RunDirectoryLock RunDirectoryLock::acquire(const std::string& runDirectory) {
+  const std::string path = (std::filesystem::path(runDirectory) / kRunDirectoryLockFile).string();
+  // Not inherited: a browser or helper the program starts must not keep the directory locked.
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (descriptor < 0) return RunDirectoryLock(Outcome::Failed, -1, path + ": " + std::strerror(errno));
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return RunDirectoryLock(Outcome::Held, descriptor, {});
+  const int reason = errno;
+  ::close(descriptor);
+  if (reason == EWOULDBLOCK) return RunDirectoryLock(Outcome::HeldElsewhere, -1, {});
+  return RunDirectoryLock(Outcome::Failed, -1, path + ": " + std::strerror(reason));
+}
+
+RunDirectoryLock::RunDirectoryLock(RunDirectoryLock&& other) noexcept
+    : outcome_(other.outcome_),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      failure_(std::move(other.failure_)) {}
+
+RunDirectoryLock& RunDirectoryLock::operator=(RunDirectoryLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    outcome_ = other.outcome_;
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    failure_ = std::move(other.failure_);
+  }
+  return *this;
+}
+
+RunDirectoryLock::~RunDirectoryLock() { release(); }
+
+// Closing the file ends the lock; the file itself stays, so that no second copy can take a lock
+// on a file that is about to be removed.
+void RunDirectoryLock::release() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+}
+
+std::string runDirectoryInUseMessage(const std::string& runDirectory) {
+  return "程序已经在这个文件夹中运行:\n" + runDirectory +
+         "\n\n同一个文件夹中的数据只能由一个程序使用, 请使用已经打开的程序窗口.";
+}
+
+std::string runDirectoryNotLockedMessage(const std::string& runDirectory, const std::string& failure) {
+  return "无法锁定程序所在的文件夹:\n" + runDirectory + "\n" + failure +
+         "\n\n为了不让两个程序同时修改同一份数据, 程序没有启动.";
+}
+
+}  // namespace qm
