@@ -8,6 +8,7 @@
 #include "base/app_paths.h"
 #include "ui/window/main_window.h"
 #include "app/process_state.h"
+#include "ui/common/qt_chinese_texts.h"
 #include "ui/common/qt_desktop.h"
 #include "net/http_library.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   prepareBrowserEngine();
   QApplication app(argc, argv);
   chooseInterfaceFont(app);
+  qm::loadQtChineseTexts(app);
   qm::initHttpLibrary();
 
   qm::QtDesktop desktop;

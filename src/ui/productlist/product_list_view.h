@@ -63,6 +63,7 @@ class ProductListView : public QObject {
 
  private:
   void buildMenu();
+  void showSortIndicator();
   void connectButtons(QWidget* buttonBar);
   void setAllChecked(bool checked);
   void deleteCheckedOnItsOwnThread();
@@ -75,6 +76,8 @@ class ProductListView : public QObject {
   ProductListModel* model_;
   std::unique_ptr<class ProductListCommands> commands_;
   QMenu* menu_;
+  int sortedColumn_ = -1;
+  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace qm
