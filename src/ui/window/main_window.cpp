@@ -185,8 +185,9 @@ void MainWindow::buildPanels(QWidget* page) {
   connect(settingsControls, &SettingsPanel::programHelpWanted, this, &MainWindow::showHelpPage);
   connect(page->findChild<QPushButton*>("按钮11"), &QPushButton::clicked, this, &MainWindow::fitSettingsPanelToRows);
   settingsPanel_->setStyleSheet(
-      "#外形框1 { border: 2px solid #5b8fd0; border-radius: 4px; margin-top: 8px; background: #f4f8fd; }"
-      " #外形框1::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #1d4f8c; font-weight: bold; }");
+      "#外形框1 { border: 2px solid #5b8fd0; border-radius: 4px; margin-top: 0; background: #f4f8fd; }"
+      " #外形框1::title { subcontrol-origin: border; subcontrol-position: top left; left: 10px; top: 4px;"
+      " color: #1d4f8c; font-weight: bold; }");
   settingsPanel_->hide();
 
   makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
