@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "product/access_val.h"
+#include "product/title_collation.h"
 
 namespace qm {
 namespace {
@@ -147,6 +148,7 @@ std::string ProductStore::openConnection() {
   if (result == SQLITE_OK)
     result = sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, valFunction,
                                         nullptr, nullptr, nullptr);
+  if (result == SQLITE_OK) result = registerTitleCollation(db);
   if (result != SQLITE_OK) {
     std::string failure = engineError(db);
     sqlite3_close(db);

@@ -15,8 +15,8 @@ const char* orderClause(ProductOrder order) {
   switch (order) {
     case ProductOrder::PriceAscending: return " ORDER BY val(\"宝贝价格\") ASC, \"编号\"";
     case ProductOrder::PriceDescending: return " ORDER BY val(\"宝贝价格\") DESC, \"编号\"";
-    case ProductOrder::TitleAscending: return " ORDER BY \"宝贝名称\" ASC, \"编号\"";
-    case ProductOrder::TitleDescending: return " ORDER BY \"宝贝名称\" DESC, \"编号\"";
+    case ProductOrder::TitleAscending: return " ORDER BY \"宝贝名称\" COLLATE zh_title ASC, \"编号\"";
+    case ProductOrder::TitleDescending: return " ORDER BY \"宝贝名称\" COLLATE zh_title DESC, \"编号\"";
     case ProductOrder::Stored: break;
   }
   return "";

@@ -65,8 +65,15 @@ void SettingsCommands::showEdited(const SettingsForm& form) {
 }
 
 // An empty address (the maker's host not set) opens nothing.
-void SettingsCommands::openDescriptionPictureHelp() { desktop_.openAddress(endpoints_.settingsHelpPage()); }
+void SettingsCommands::openDescriptionPictureHelp() { openHelp(endpoints_.settingsHelpPage()); }
 
-void SettingsCommands::openSettingsHelp() { desktop_.openAddress(endpoints_.makerHelpPage()); }
+void SettingsCommands::openSettingsHelp() { openHelp(endpoints_.makerHelpPage()); }
+
+void SettingsCommands::openHelp(const std::string& address) {
+  if (address.empty())
+    view_.showProgramHelp();
+  else
+    desktop_.openAddress(address);
+}
 
 }  // namespace qm

@@ -20,6 +20,8 @@ class SettingsView {
   virtual void showForm(const SettingsForm& form) = 0;
   virtual bool isPanelShown() const = 0;
   virtual void setPanelShown(bool shown) = 0;
+  // The program's own help page, for a help link with no maker's page behind it.
+  virtual void showProgramHelp() = 0;
 };
 
 // Whether the stock and price options may be changed: not while the sales properties are left out.
@@ -44,6 +46,7 @@ class SettingsCommands {
   void openSettingsHelp();                        // 超级链接框1
 
  private:
+  void openHelp(const std::string& address);
   void showEdited(const SettingsForm& form);
 
   SettingsState& settings_;

@@ -11,6 +11,7 @@
 #include "base/run_directory_lock.h"
 #include "ui/window/main_window.h"
 #include "app/process_state.h"
+#include "ui/common/qt_chinese_texts.h"
 #include "ui/common/qt_desktop.h"
 #include "net/http_library.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   prepareBrowserEngine();
   QApplication app(argc, argv);
   chooseInterfaceFont(app);
+  qm::loadQtChineseTexts(app);
   (void)qm::initHttpLibrary();  // the component check below tells the user when it did not start
 
   qm::QtDesktop desktop;

@@ -68,6 +68,19 @@ TEST_F(ListFixture, HeaderClicksSortInTheSharedDirectoryKeepingRowDataWithItsRow
   for (std::size_t r = 0; r < rows->size(); ++r) EXPECT_EQ(rows->data().itemIds[r], "id-" + rows->row(r).title);
 }
 
+TEST_F(ListFixture, TitlesSortInPinyinOrderWithoutRegardToCase) {
+  ASSERT_EQ(test::storeProducts(state.productStore, {{"Banana", "zh", "1", "1"}, {"apple", "zh", "1", "2"},
+                                                     {"苹果", "zh", "1", "3"}, {"阿胶", "zh", "1", "4"},
+                                                     {"香蕉", "zh", "1", "5"}, {"Zebra", "zh", "1", "6"}}),
+            "");
+  // Chinese titles come before Latin ones in the Chinese order.
+  const std::vector<std::string> ascending = {"阿胶", "苹果", "香蕉", "apple", "Banana", "Zebra"};
+  list.fill({"zh", ProductOrder::TitleAscending});
+  EXPECT_EQ(column(&ProductRow::title), ascending);
+  list.fill({"zh", ProductOrder::TitleDescending});
+  EXPECT_EQ(column(&ProductRow::title), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+}
+
 TEST_F(ListFixture, ChecksAreReadInRowOrderAndEveryFillClearsThem) {
   list.fill({"g", ProductOrder::Stored});
   list.rows()->setChecked(2, true);

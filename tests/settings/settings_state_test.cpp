@@ -19,9 +19,11 @@ class RecordingView : public SettingsView {
   void showForm(const SettingsForm& form) override { shown = form; }
   bool isPanelShown() const override { return visible; }
   void setPanelShown(bool show) override { visible = show; }
+  void showProgramHelp() override { ++programHelpShown; }
 
   SettingsForm shown;
   bool visible = false;
+  int programHelpShown = 0;
 };
 
 struct Fixture {
@@ -168,7 +170,7 @@ TEST(SettingsCommands, OutPorpAndChPriceClicksAdjustTheOtherOptions) {
   EXPECT_EQ(withChPriceClicked(form, true).panel.multiple, "2.5");
 }
 
-TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOnlyWhenItsHostIsSet) {
+TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOrWithoutItsHostTheProgramsOwnHelp) {
   for (const char* host : {"", "http://maker.example"}) {
     Fixture f;
     f.endpoints.makerSite = host;
@@ -178,6 +180,7 @@ TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOnlyWhenItsHostIsSet) {
         *host ? std::vector<std::string>{f.endpoints.settingsHelpPage(), f.endpoints.makerHelpPage()}
               : std::vector<std::string>{};
     EXPECT_EQ(f.desktop.openedAddresses(), expected) << host;
+    EXPECT_EQ(f.view.programHelpShown, *host ? 0 : 2) << host;
   }
 }
 

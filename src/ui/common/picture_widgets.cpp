@@ -23,7 +23,10 @@ const char* const kPictureButtonStyle =
 
 const char* const kSmallButtonStyle =
     "QPushButton { color: white; font-size: 11px; font-weight: bold; padding: 0; border: 1px solid #d8e6f7;"
-    " border-radius: 3px; background: #3a78c2; } QPushButton:hover { background: #e05a4f; }";
+    " border-radius: 3px; background: #3a78c2; } QPushButton:hover { background: %1; }";
+// Only a close button warns in red under the mouse; the others just lighten.
+const char* const kCloseHover = "#e05a4f";
+const char* const kOtherHover = "#5b95d8";
 
 }  // namespace
 
@@ -37,7 +40,8 @@ QPushButton* makePictureButton(const QString& name, const QString& caption, QWid
 QPushButton* makeSmallButton(const QString& name, const QString& glyph, QWidget* parent) {
   QPushButton* button = makeCommandButton(name, glyph, parent);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setStyleSheet(kSmallButtonStyle);
+  const bool closes = glyph == QStringLiteral("×");
+  button->setStyleSheet(QString::fromUtf8(kSmallButtonStyle).arg(QString::fromUtf8(closes ? kCloseHover : kOtherHover)));
   return button;
 }
 

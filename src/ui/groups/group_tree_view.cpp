@@ -90,9 +90,11 @@ GroupTreeView::GroupTreeView(QTreeView* view, ProcessState& state, Desktop& desk
 
   menu_->setObjectName("树型框菜单");
   connect(menu_->addAction(QStringLiteral("添加分组")), &QAction::triggered, this, [this] { commands_->addGroup(); });
-  connect(menu_->addAction(QStringLiteral("删除分组")), &QAction::triggered, this, [this] { commands_->deleteGroup(); });
+  deleteAction_ = menu_->addAction(QStringLiteral("删除分组"));
+  connect(deleteAction_, &QAction::triggered, this, [this] { commands_->deleteGroup(); });
   menu_->addSeparator();
-  connect(menu_->addAction(QStringLiteral("修改分组")), &QAction::triggered, this, [this] { commands_->renameGroup(); });
+  renameAction_ = menu_->addAction(QStringLiteral("修改分组"));
+  connect(renameAction_, &QAction::triggered, this, [this] { commands_->renameGroup(); });
 
   connect(model_, &GroupTreeModel::treeReplaced, this, &GroupTreeView::showTree);
   connect(model_, &GroupTreeModel::selectionMoved, this, &GroupTreeView::showSelection);
@@ -129,6 +131,10 @@ void GroupTreeView::openMenu(const QPoint& position) {
   const QModelIndex index = view_->indexAt(position);
   if (!index.isValid()) return;
   tree_.select(model_->itemOf(index));
+  // The root is neither deleted nor renamed: the menu says so instead of doing nothing.
+  const bool groupCommandsApply = commands_->nameEditAllowed();
+  deleteAction_->setEnabled(groupCommandsApply);
+  renameAction_->setEnabled(groupCommandsApply);
   menu_->popup(view_->viewport()->mapToGlobal(position));
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/command_wiring.h"
 
+class QAction;
 class QMenu;
 class QTreeView;
 
@@ -64,6 +65,8 @@ class GroupTreeView : public QObject {
   std::unique_ptr<GroupCommands> commands_;
   GroupTreeModel* model_;
   QMenu* menu_;
+  QAction* deleteAction_ = nullptr;
+  QAction* renameAction_ = nullptr;
 };
 
 }  // namespace qm

@@ -4,8 +4,11 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QThread>
+#include <QToolTip>
 #include <QTreeView>
 #include <thread>
 
@@ -19,6 +22,23 @@ namespace {
 enum Column { kCheckColumn, kTitleColumn, kPriceColumn, kAttributesColumn };
 
 const char* const kAttributesShown[] = {"无属性", "有属性"};
+
+// A title too long for its column shows whole as a tooltip; one that fits shows none.
+class CutTitleTips : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || index.column() != kTitleColumn)
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString title = index.data(Qt::DisplayRole).toString();
+    if (sizeHint(option, index).width() > option.rect.width())
+      QToolTip::showText(event->globalPos(), title, view, option.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -140,10 +160,23 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
   header->setSectionsMovable(false);
   header->setMinimumSectionSize(kColumnWidths[kCheckColumn]);
   for (int column = 0; column < ProductListModel::kColumnCount; ++column) view_->setColumnWidth(column, kColumnWidths[column]);
-  connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-    state_.productList.sortByColumn(column, state_.currentGroupKey.get());
-    model_->showCurrentRows();
+  view_->setItemDelegate(new CutTitleTips(view_));
+  // The arrow marks the column of the last sort until a fill in stored order replaces the rows.
+  header->setSortIndicatorShown(true);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    sortedColumn_ = -1;
+    showSortIndicator();
   });
+  connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    if (state_.productList.sortByColumn(column, state_.currentGroupKey.get())) {
+      model_->showCurrentRows();
+      sortedColumn_ = column;
+      // The direction flips after each sort: the one just used is the opposite of the next.
+      sortedOrder_ = state_.productList.sortDescending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
+    showSortIndicator();  // also undoes the header's own flip on a column that does not sort
+  });
+  showSortIndicator();
   // The selected row is the highlighted one; Qt's current index moves without highlighting (focus).
   connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     const QModelIndexList highlighted = view_->selectionModel()->selectedRows();
@@ -163,6 +196,8 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
 ProductListView::~ProductListView() { state_.productList.setFillRunner(nullptr); }
 
 // Entries of later features are present and do nothing until those features connect them.
+void ProductListView::showSortIndicator() { view_->header()->setSortIndicator(sortedColumn_, sortedOrder_); }
+
 void ProductListView::buildMenu() {
   menu_->setObjectName("列表框菜单");
   auto add = [this](const char* caption, auto command) {

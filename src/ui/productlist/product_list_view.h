@@ -75,6 +75,7 @@ class ProductListView : public QObject {
 
  private:
   void buildMenu();
+  void showSortIndicator();
   void connectButtons(const ProductListButtons& buttons);
   void setAllChecked(bool checked);
   void deleteCheckedOnItsOwnThread();
@@ -88,6 +89,8 @@ class ProductListView : public QObject {
   std::unique_ptr<class ProductListCommands> commands_;
   QMenu* menu_;
   std::vector<QAction*> downloadActions_;
+  int sortedColumn_ = -1;
+  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -20,6 +21,11 @@ namespace {
 const char* const kStockCaptionStart = "将所有商品库存修改为:";
 const char* const kStockCaptionBlank = "              ";
 constexpr int kRowHeight = 20;
+// What the number boxes take as typed: a count of pieces, a factor, and an addend that may lower
+// prices.
+const char* const kWholeNumber = R"(\d{0,9})";
+const char* const kDecimalNumber = R"(\d{0,9}(\.\d{0,4})?)";
+const char* const kSignedDecimalNumber = R"(-?\d{0,9}(\.\d{0,4})?)";
 
 }  // namespace
 
@@ -53,14 +59,15 @@ void SettingsPanel::buildExportOptions() {
   replaceStock_ = addCheckBox("选择框3", stockCaption.toUtf8().constData(), {16, 104, 300, kRowHeight});
   connect(replaceStock_, &QCheckBox::clicked, this, &SettingsPanel::forwardEdit);
   stock_ = addEditBox("商品件数",
-                      blankOfCaption(replaceStock_, QString::fromUtf8(kStockCaptionStart), kStockCaptionBlank));
+                      blankOfCaption(replaceStock_, QString::fromUtf8(kStockCaptionStart), kStockCaptionBlank),
+                      kWholeNumber);
 
   rewritePrices_ = addCheckBox("选择框4", "将所有的商品价格修改为:", {16, 128, 165, kRowHeight});
   connect(rewritePrices_, &QCheckBox::clicked, this, [this](bool checked) { commands_.chPriceClicked(checked); });
   placeNamed(new QLabel(QStringLiteral("原价 ×"), this), "倍数_标签", {184, 128, 40, kRowHeight});
-  factor_ = addEditBox("倍数", {224, 128, 50, kRowHeight});
+  factor_ = addEditBox("倍数", {224, 128, 50, kRowHeight}, kDecimalNumber);
   placeNamed(new QLabel(QStringLiteral("+"), this), "加数_标签", {280, 128, 12, kRowHeight});
-  addend_ = addEditBox("加数", {294, 128, 50, kRowHeight});
+  addend_ = addEditBox("加数", {294, 128, 50, kRowHeight}, kSignedDecimalNumber);
   roundPrices_ = addCheckBox("选择框5", "小数位四舍五入", {360, 128, 150, kRowHeight});
   connect(roundPrices_, &QCheckBox::clicked, this, &SettingsPanel::forwardEdit);
 }
@@ -102,8 +109,9 @@ QCheckBox* SettingsPanel::addCheckBox(const char* name, const char* caption, QRe
   return placeNamed(new QCheckBox(QString::fromUtf8(caption), this), name, geometry);
 }
 
-QLineEdit* SettingsPanel::addEditBox(const char* name, QRect geometry) {
+QLineEdit* SettingsPanel::addEditBox(const char* name, QRect geometry, const char* accepted) {
   auto* edit = placeNamed(new QLineEdit(this), name, geometry);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromUtf8(accepted)), edit));
   connect(edit, &QLineEdit::textEdited, this, &SettingsPanel::forwardEdit);
   return edit;
 }

@@ -26,6 +26,10 @@ class SettingsPanel : public QWidget, public SettingsView {
   void showForm(const SettingsForm& form) override;
   bool isPanelShown() const override;
   void setPanelShown(bool shown) override;
+  void showProgramHelp() override { emit programHelpWanted(); }
+
+ signals:
+  void programHelpWanted();
 
  private:
   void buildPictureOptions();
@@ -33,7 +37,8 @@ class SettingsPanel : public QWidget, public SettingsView {
   void buildDescriptionPictures();
   void buildButtons();
   QCheckBox* addCheckBox(const char* name, const char* caption, QRect geometry);
-  QLineEdit* addEditBox(const char* name, QRect geometry);
+  // An edit box that takes only text matching the pattern `accepted`.
+  QLineEdit* addEditBox(const char* name, QRect geometry, const char* accepted);
   QRadioButton* addRadioButton(const char* name, const char* caption, QRect geometry);
   // The edit box that sits in the blank run of a check box's caption.
   QRect blankOfCaption(const QCheckBox* box, const QString& before, const QString& blank) const;

@@ -15,10 +15,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
-#include <QWebEngineView>
 
 #include "base/busy_panel.h"
 #include "ui/common/busy_panel_view.h"
+#include "ui/common/deferred_web_view.h"
 #include "app/clock_check.h"
 #include "app/item_fetch_wiring.h"
 #include "app/component_check.h"
@@ -42,6 +42,8 @@ namespace {
 
 const char* const kCaption = "Vantrel-Quillmark2006";
 constexpr int kTitleBandHeight = 100;
+constexpr int kSettingsPanelTop = 59;
+constexpr int kSettingsPanelHeight = 271;
 
 // Shows or hides the clock warning from the clock-check thread; does nothing once the window
 // is gone.
@@ -117,7 +119,7 @@ void MainWindow::buildFrame() {
 
   hintLabel_ = placeNamed(new LinkLabel(QStringLiteral("不会使用请点击这里."), this), "透明标签12", {368, 56, 124, 17});
   auto* detailLabel = placeNamed(new LinkLabel(QStringLiteral("详细帮助"), this), "透明标签9", {368, 82, 56, 17});
-  auto openHelp = [this] { desktop_.openAddress(state_.endpoints.makerHelpPage()); };
+  auto openHelp = [this] { openMakerPage(state_.endpoints.makerHelpPage()); };
   connect(hintLabel_, &LinkLabel::pressed, this, openHelp);
   connect(detailLabel, &LinkLabel::pressed, this, openHelp);
   connect(hintLabel_, &LinkLabel::mouseMovedTo, this, &MainWindow::onHintLabelMouseMove);
@@ -151,7 +153,7 @@ void MainWindow::buildDataPage(QWidget* page) {
   auto* banner = placeNamed(new ClickablePicture(page), "图片框3", {8, 385, 167, 46});
   banner->setPixmap(bannerPicture(banner->size()));
   banner->setCursor(Qt::PointingHandCursor);
-  connect(banner, &ClickablePicture::pressed, this, [this] { desktop_.openAddress(state_.endpoints.makerHomePage()); });
+  connect(banner, &ClickablePicture::pressed, this, [this] { openMakerPage(state_.endpoints.makerHomePage()); });
 
   QFrame* buttonBar = makePanel("画板2", page);
   buttonBar->setGeometry(174, 387, 609, 44);
@@ -178,9 +180,15 @@ void MainWindow::buildPanels(QWidget* page) {
   settingsPanel_ = new QGroupBox(QStringLiteral("系 统 参 数 设 置"), page);
   settingsPanel_->setObjectName("外形框1");
   settingsPanel_->setAutoFillBackground(true);
-  settingsPanel_->resize(525, 271);
+  settingsPanel_->resize(525, kSettingsPanelHeight);
   auto* settingsControls = new SettingsPanel(settingsPanel_, state_, desktop_);
   connect(settingsButton_, &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
+  connect(settingsControls, &SettingsPanel::programHelpWanted, this, &MainWindow::showHelpPage);
+  connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::fitSettingsPanelToRows);
+  settingsPanel_->setStyleSheet(
+      "#外形框1 { border: 2px solid #5b8fd0; border-radius: 4px; margin-top: 0; background: #f4f8fd; }"
+      " #外形框1::title { subcontrol-origin: border; subcontrol-position: top left; left: 10px; top: 4px;"
+      " color: #1d4f8c; font-weight: bold; }");
   settingsPanel_->hide();
 
   auto exportView = makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
@@ -297,7 +305,7 @@ void MainWindow::placeWindowAndPanels() {
   resize(kWidth, kHeight);
   pages_->resize(pages_->width(), 438);
   downloadPanel_->move(208, 43);
-  settingsPanel_->move(216, 59);
+  settingsPanel_->move(216, kSettingsPanelTop);
 }
 
 // The views follow the core's tree and list from here on; the file is bound and loaded next.
@@ -320,10 +328,10 @@ void MainWindow::runComponentCheck() {
 
 void MainWindow::createHelpView() {
   if (!options_.browserViews) return;
-  auto* view = placeNamed(new QWebEngineView(helpGroup_), "帮助网页", {5, 16, 765, 230});
+  // The engine starts when the help page is first shown, not with the window.
+  auto* view = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
   const std::string page = state_.endpoints.softwareDescriptionPage();
   view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
-  view->show();
 }
 
 int MainWindow::currentPage() const { return pages_->currentIndex(); }
@@ -338,6 +346,28 @@ void MainWindow::showHelpPage() {
   helpPageButton_->setEnabled(false);
   dataPageButton_->setEnabled(true);
   pages_->setCurrentIndex(1);
+}
+
+// The open panel reaches from a row boundary down to the list's bottom edge, so no row shows
+// cut in half below or above it.
+void MainWindow::fitSettingsPanelToRows() {
+  if (settingsPanel_->isHidden()) return;
+  const int rowHeight = productList_->model() && productList_->model()->rowCount() > 0
+                            ? productList_->sizeHintForRow(0)
+                            : productList_->fontMetrics().height() + 4;
+  const int rowsTop = productList_->y() + productList_->frameWidth() + productList_->header()->height();
+  const int listBottom = productList_->geometry().bottom() + 1;
+  int top = rowsTop;
+  while (top + rowHeight <= listBottom - kSettingsPanelHeight) top += rowHeight;
+  settingsPanel_->setGeometry(settingsPanel_->x(), top, settingsPanel_->width(), listBottom - top);
+}
+
+// With no maker's site set there is no page to open: the program's own help stands in.
+void MainWindow::openMakerPage(const std::string& address) {
+  if (address.empty())
+    showHelpPage();
+  else
+    desktop_.openAddress(address);
 }
 
 void MainWindow::onHintLabelMouseMove(int x, int y) {

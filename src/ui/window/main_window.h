@@ -73,6 +73,8 @@ class MainWindow : public QWidget {
   void runComponentCheck();
   void createHelpView();
 
+  void openMakerPage(const std::string& address);
+  void fitSettingsPanelToRows();
   void runClosingSteps();
   void onHintTimerTick();
   void setHintPicturesVisible(bool visible);

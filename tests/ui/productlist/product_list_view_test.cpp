@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "ui/window/main_window.h"
@@ -93,6 +95,36 @@ class ProductListViewTest : public QObject {
     QCOMPARE(f.column(1), QStringList({"a", "b", "c"}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 10, 5));
     QCOMPARE(f.column(2), QStringList({"100", "10", "9.5"}));
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 10, 5));
+    QCOMPARE(header->sortIndicatorSection(), 2);  // the attributes column does not sort
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    f.tree()->setCurrentIndex(f.treeIndex("鞋"));  // a fill in stored order
+    QTRY_COMPARE(f.column(1), QStringList({"靴子"}));
+    QCOMPARE(header->sortIndicatorSection(), -1);
+  }
+
+  void aTitleCutOffByItsColumnShowsWholeAsATooltip() {
+    Fixture f;
+    const QString longTitle = QString(60, QChar(0x978B));  // 60 × 鞋: wider than the column
+    test::storeProducts(f.state.productStore, {{longTitle.toStdString(), "默认分组", "1"}});
+    f.state.productList.fill({std::string("默认分组"), ProductOrder::Stored});
+    QAbstractItemModel* model = f.list()->model();
+    QTRY_COMPARE(model->rowCount(), 4);
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QModelIndex title = model->index(r, 1);
+      const QRect place = f.list()->visualRect(title);
+      QHelpEvent event(QEvent::ToolTip, place.center(), f.list()->viewport()->mapToGlobal(place.center()));
+      QToolTip::hideText();
+      QCoreApplication::sendEvent(f.list()->viewport(), &event);
+      const bool cut = title.data().toString() == longTitle;
+      QTRY_COMPARE(QToolTip::isVisible(), cut);
+      if (cut) QCOMPARE(QToolTip::text(), longTitle);
+    }
   }
 
   void checkBoxesAndButtonsReachTheCoreList() {
@@ -158,6 +190,20 @@ class ProductListViewTest : public QObject {
     f.tree()->setCurrentIndex(f.treeIndex("默认分组"));
     QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组-鞋"));
     QCOMPARE(f.column(1), QStringList({"靴子"}));
+  }
+
+  void theRootGroupCannotBeDeletedOrRenamedFromTheMenu() {
+    Fixture f;
+    auto* menu = f.window->findChild<QMenu*>("树型框菜单");
+    for (const char* group : {"所有分组", "鞋", "所有分组"}) {
+      emit f.tree()->customContextMenuRequested(f.tree()->visualRect(f.treeIndex(group)).center());
+      QTRY_VERIFY(menu->isVisible());
+      menu->hide();
+      const bool root = QString::fromUtf8(group) == "所有分组";
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+          QVERIFY2(action->isEnabled() == (!root || action->text() == "添加分组"), qPrintable(action->text()));
+    }
   }
 
   void editingANameRenamesTheGroupAndItsProducts() {

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "ui/window/main_window.h"
 #include "base/ini_file.h"
@@ -170,6 +172,37 @@ class SettingsPanelTest : public QObject {
     }
   }
 
+  void theOpenPanelCoversWholeRowsDownToTheListsBottom() {
+    Fixture f;
+    auto* list = f.find<QTreeView>("超级列表框1");
+    f.window->show();
+    f.openPanel();
+    const QRect panel = f.panel()->geometry();
+    QCOMPARE(panel.bottom(), list->geometry().bottom());
+    QVERIFY(panel.height() >= 271);
+    const int rowHeight = list->fontMetrics().height() + 4;  // no products: the estimate
+    const int rowsTop = list->y() + list->frameWidth() + list->header()->height();
+    QCOMPARE((panel.top() - rowsTop) % rowHeight, 0);
+    QVERIFY(panel.height() - 271 < rowHeight);
+  }
+
+  void numberBoxesTakeOnlyTheirKindOfNumber() {
+    struct Case { const char* box; const char* typed; const char* kept; };
+    const Case cases[] = {
+        {"倍数", "1.5", "1.5"},   {"倍数", "1a.2x", "1.2"}, {"倍数", "-2", "2"},  {"倍数", "1.2.3", "1.23"},
+        {"加数", "-3.5", "-3.5"}, {"加数", "abc", "-3.5"}, {"加数", "2e5", "25"},
+        {"商品件数", "120", "120"}, {"商品件数", "1.5", "15"}, {"商品件数", "-7x", "7"},
+    };
+    Fixture f;
+    f.openPanel();
+    f.click("选择框3");
+    f.click("选择框4");
+    for (const Case& c : cases) {
+      f.type(c.box, QString::fromUtf8(c.typed));
+      QCOMPARE(f.find<QLineEdit>(c.box)->text(), QString::fromUtf8(c.kept));
+    }
+  }
+
   void saveWritesThePanelReportsAndHides() {
     Fixture f("[Hosts]\nMakerSite=http://maker.example\n[Set]\nDownDesPic=7\n");
     f.openPanel();
@@ -193,6 +226,17 @@ class SettingsPanelTest : public QObject {
     for (const char* link : {"透明标签5", "超级链接框1"}) QTest::mouseClick(f.find<QLabel>(link), Qt::LeftButton);
     const std::vector<std::string> expected{f.state->endpoints.settingsHelpPage(), f.state->endpoints.makerHelpPage()};
     QCOMPARE(f.desktop.openedAddresses(), expected);
+    QCOMPARE(f.window->currentPage(), 0);
+  }
+
+  void helpLinksWithoutTheMakersSiteShowTheProgramsHelp() {
+    for (const char* link : {"透明标签5", "超级链接框1"}) {
+      Fixture f;
+      f.openPanel();
+      QTest::mouseClick(f.find<QLabel>(link), Qt::LeftButton);
+      QVERIFY2(f.window->currentPage() == 1, link);
+      QVERIFY(f.desktop.openedAddresses().empty());
+    }
   }
 
   void closingTheWindowSavesWhatTheOpenPanelShows() {

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QWebEngineView>
 
 #include "support/fixed_clock.h"
 #include "support/loopback_server.h"
@@ -109,10 +110,12 @@ class MainWindowTest : public QObject {
   }
 
   void helpLinksAndClosingOpenTheMakersPagesOnlyWhenItsHostIsSet() {
-    {
+    for (const char* link : {"透明标签12", "透明标签9", "图片框3"}) {
       Fixture f;
       f.open();
-      QTest::mouseClick(f.find<QLabel>("透明标签9"), Qt::LeftButton);
+      QCOMPARE(f.window->currentPage(), 0);
+      QTest::mouseClick(f.find<QWidget>(link), Qt::LeftButton);
+      QVERIFY2(f.window->currentPage() == 1, link);  // no maker's site: the program's own help
       f.window->close();
       QVERIFY(f.desktop.openedAddresses().empty());
     }
@@ -126,6 +129,19 @@ class MainWindowTest : public QObject {
     const std::vector<std::string> expected{"http://maker.example/Copy/Help.html", "http://maker.example",
                                             "http://maker.example?Brevolt2006"};
     QCOMPARE(f.desktop.openedAddresses(), expected);
+  }
+
+  void theBrowserEngineStartsOnlyWhenTheHelpPageIsShown() {
+    Fixture f;
+    f.window = std::make_unique<MainWindow>(f.state, f.desktop, MainWindowOptions{true, false, false});
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(!f.window->findChild<QWebEngineView*>());
+    f.window->showHelpPage();
+    auto* view = f.window->findChild<QWebEngineView*>();
+    QVERIFY(view);
+    QCOMPARE(view->url(), QUrl("qrc:/help/help.html"));
+    QCOMPARE(view->size(), QSize(765, 230));
   }
 
   void panelCloseButtonsHideTheirPanels() {
