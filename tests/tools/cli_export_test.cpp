@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/run_directory_lock.h"
 #include "groups/category_file.h"
 #include "product/product_store.h"
 #include "support/export_products.h"
@@ -105,6 +106,17 @@ TEST(CliExport, UsageErrorsAndUnwritableFile) {
   };
   for (const auto& c : cases) EXPECT_EQ(runCli(c.arguments).status, c.status) << c.arguments;
   EXPECT_FALSE(fs::exists(run.dir.file("x.csv")));
+}
+
+// A window running from the directory holds its lock: both commands refuse and touch nothing.
+TEST(CliCommands, RefuseARunDirectoryInUse) {
+  CliRunDirectory run;
+  const RunDirectoryLock window = RunDirectoryLock::acquire(run.dir.str());
+  ASSERT_TRUE(window.held());
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("x.csv") + "'").status, 2);
+  EXPECT_FALSE(fs::exists(run.dir.file("x.csv")));
+  EXPECT_EQ(runCli("copy " + run.runDir() + " < /dev/null").status, 2);
+  EXPECT_FALSE(fs::exists(run.dir.file("List.txt")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/item_fetch_wiring.h"
 #include "copy_run.h"
+#include "run_directory_guard.h"
 
 namespace qm::cli {
 namespace {
@@ -39,6 +40,8 @@ int runCopyCommand(int argc, char** argv) {
     return kCopySetupError;
   }
   if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
+  const std::optional<RunDirectoryLock> lock = lockRunDirectory(options.runDirectory);
+  if (!lock) return kCopySetupError;
   std::string addresses;
   if (options.addressFile.empty()) {
     std::ostringstream text;

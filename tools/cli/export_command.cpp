@@ -19,6 +19,7 @@
 #include "product/product_store.h"
 #include "productlist/product_list.h"
 #include "settings/settings.h"
+#include "run_directory_guard.h"
 
 namespace qm::cli {
 namespace {
@@ -177,6 +178,8 @@ int runExportCommand(int argc, char** argv) {
                                                                                      : arguments->runDirectory);
   if (!std::filesystem::is_regular_file(paths.databaseFile))
     return usageError("no product database in " + paths.runDirectory);
+  const std::optional<RunDirectoryLock> lock = lockRunDirectory(paths.runDirectory);
+  if (!lock) return kUsageError;
   ConsoleDesktop desktop;
   if (!knownGroup(desktop, paths, arguments->group)) return usageError("no group " + arguments->group);
 

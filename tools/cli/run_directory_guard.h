@@ -1,0 +1,24 @@
+#pragma once
+// The command-line tool holds the run directory's lock for its whole life, as the window does, so
+// that it never writes beside a running window or another copy of itself.
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "base/run_directory_lock.h"
+
+namespace qm::cli {
+
+// The held lock, or nothing after telling the user why the directory is not ours.
+inline std::optional<RunDirectoryLock> lockRunDirectory(const std::string& runDirectory) {
+  RunDirectoryLock lock = RunDirectoryLock::acquire(runDirectory);
+  if (lock.held()) return lock;
+  std::cerr << "quillmark-cli: "
+            << (lock.outcome() == RunDirectoryLock::Outcome::HeldElsewhere
+                    ? runDirectoryInUseMessage(runDirectory)
+                    : runDirectoryNotLockedMessage(runDirectory, lock.failure()))
+            << "\n";
+  return std::nullopt;
+}
+
+}  // namespace qm::cli
