@@ -164,7 +164,7 @@ std::string ProductStore::openConnection() {
 // file whose contents cannot be read is reported through the engine's text and not changed.
 std::string ProductStore::createTableIfMissing() {
   std::vector<std::vector<std::string>> rows;
-  if (std::string failure = runStatement(kTableCount, {std::string(kTableName)}, &rows); !failure.empty()) return failure;
+  if (std::string failure = runStatement(kTableCount, {std::string(kProductTable)}, &rows); !failure.empty()) return failure;
   if (rows.empty() || rows[0].empty()) return "no answer from the database";
   if (rows[0][0] != "0") return {};
   Transaction creating = begin();

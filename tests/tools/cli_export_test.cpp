@@ -115,7 +115,8 @@ TEST(CliCommands, RefuseARunDirectoryInUse) {
   ASSERT_TRUE(window.held());
   EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("x.csv") + "'").status, 2);
   EXPECT_FALSE(fs::exists(run.dir.file("x.csv")));
-  EXPECT_EQ(runCli("copy " + run.runDir() + " < /dev/null").status, 2);
+  test::writeFile(run.dir.file("addresses.txt"), "https://item.taobao.com/item.htm?id=520000000001\n");
+  EXPECT_EQ(runCli("copy " + run.runDir() + " --file '" + run.dir.file("addresses.txt") + "'").status, 2);
   EXPECT_FALSE(fs::exists(run.dir.file("List.txt")));
 }
 
