@@ -78,8 +78,9 @@ void BM_RawSelect(benchmark::State& bench) {
 }
 
 // fill() on the interface thread, as a selection does, until the shown view's model holds the
-// rows; a 5 ms timer measures the longest pause of the event loop meanwhile.
-void BM_FillUntilModelReady(benchmark::State& bench) {
+// rows; a 5 ms timer measures the longest pause of the event loop meanwhile. Sorted by title the
+// rows go through the Chinese collation.
+void BM_FillUntilModelReady(benchmark::State& bench, ProductOrder order) {
   application();
   LargeGroup& group = largeGroup();
   QTreeView view;
@@ -98,7 +99,7 @@ void BM_FillUntilModelReady(benchmark::State& bench) {
     });
     ticker.start(5);
     sinceTick.start();
-    group.state.productList.fill({kGroup, ProductOrder::Stored});
+    group.state.productList.fill({kGroup, order});
     if (listView.model()->rowCount() != kProducts) bench.SkipWithError("model not ready");
     QCoreApplication::processEvents();  // the view lays out the new rows
     longest = std::max(longest, sinceTick.elapsed());
@@ -108,7 +109,10 @@ void BM_FillUntilModelReady(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FillUntilModelReady)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_FillUntilModelReady, stored, ProductOrder::Stored)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_FillUntilModelReady, by_title, ProductOrder::TitleAscending)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace qm
