@@ -12,16 +12,17 @@ namespace {
 
 std::atomic<Desktop*> handlerDesktop{nullptr};
 
-// Number and text of the exception in flight, if any.
+// Number and text of the exception in flight, if any. The library's text is English, so a
+// Chinese line saying what failed goes before it.
 std::pair<int, std::string> currentError() {
   std::exception_ptr error = std::current_exception();
   if (!error) return {0, "程序异常终止"};
   try {
     std::rethrow_exception(error);
   } catch (const std::system_error& e) {
-    return {e.code().value(), e.what()};
+    return {e.code().value(), std::string("系统调用失败: ") + e.what()};
   } catch (const std::exception& e) {
-    return {-1, e.what()};
+    return {-1, std::string("程序内部错误: ") + e.what()};
   } catch (...) {
     return {-1, "未知错误"};
   }
