@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_BENCH=OFF
-cmake --build "$top/build/release" --target quillmark quillmark-demo-service
+cmake --build "$top/build/release" --target quillmark quillmark-demo-service quillmark-cli
 demo_port=18790
 if ! (exec 3<>"/dev/tcp/127.0.0.1/$demo_port") 2>/dev/null; then
   mkdir -p "$top/run"
