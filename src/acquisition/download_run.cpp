@@ -150,18 +150,20 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
     shared->fetched.assign(itemCount, ProductRecord{});
     shared->remaining = itemCount;
   }
-  for (std::size_t i = 1; i <= itemCount; ++i) pool->queue(static_cast<std::intptr_t>(i));
+  // The pool was just made and is destroyed only below, so every number is taken.
+  for (std::size_t i = 1; i <= itemCount; ++i) (void)pool->queue(static_cast<std::intptr_t>(i));
   watch(itemCount, *pool);
   {
     std::lock_guard guard(phaseMutex_);
     place_.flags.poolActive = false;
   }
+  // Workers still busy after the wait are left to finish on their own; the run goes on without them.
   if (!place_.flags.stopRequested) {
-    pool->destroy(setup_.stopWaitMs);
+    (void)pool->destroy(setup_.stopWaitMs);
     return true;
   }
   panel.setStatusLine(download_text::kStoppingPool);
-  pool->destroy(setup_.stopWaitMs);
+  (void)pool->destroy(setup_.stopWaitMs);
   place_.flags.stopRequested = false;
   panel.setStartCaption(download_text::kStart);
   if (panel.askSaveFetched()) return true;

@@ -92,7 +92,7 @@ ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
 
   const std::string request = context_.endpoints.itemDataAddress(id);
   const std::string answer = context_.fetchPage(request);
-  doc.load(answer, true);  // a failed load leaves the document empty: every field reads empty
+  (void)doc.load(answer, true);  // a failed load leaves the document empty: every field reads empty
   // The key never reaches the log, in the clear or as the address carries it.
   const auto masked = [this](std::string text) {
     const std::string& key = context_.endpoints.installKey;

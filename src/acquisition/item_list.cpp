@@ -66,7 +66,7 @@ std::string itemListFileBytes(const std::vector<ItemEntry>& entries) {
 
 std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile) {
   std::vector<ItemEntry> entries = normaliseItemList(text);
-  replaceFile(itemListFile, itemListFileBytes(entries));  // the list is for the user; a failure is no reason to stop
+  (void)replaceFile(itemListFile, itemListFileBytes(entries));  // the list is for the user; a failure is no reason to stop
   return entries;
 }
 

@@ -188,11 +188,13 @@ void ExportButtonCommand::click() {
   }
   const std::uint64_t run = ++*runs_;
   button_.setCaption(kStopExportCaption);
-  worker_.start(
+  const bool started = worker_.start(
       [&worker = worker_, runs = runs_, run, routine = routine_](std::intptr_t) {
         routine([&worker, runs, run] { return worker.stopRequested() || runs->load() != run; });
       },
       1);
+  // Without a thread nothing runs: the button must not stay on "停止导出".
+  if (!started) button_.setCaption(kExportCaption);
 }
 
 }  // namespace qm

@@ -128,7 +128,7 @@ bool GroupCommands::finishNameEdit(int index, const std::string& newName) {
     targets_.currentGroupKey.set(tree_.groupKeyIfNamed(index, newName));
   tree_.setName(index, newName);
   // The products are under the new key already: the file must name the group the same way now.
-  tree_.save();
+  (void)tree_.save();  // the tree tells the user when its file could not be written
   return true;
 }
 

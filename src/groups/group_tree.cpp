@@ -54,7 +54,7 @@ bool GroupTree::load() {
   const std::string bytes = readFileIfPresent(filePath_, failure);
   if (!failure.empty()) {
     fileState_ = FileState::Unreadable;
-    replaceWith({});
+    (void)replaceWith({});
     reportUnreadableFile(failure);
     return false;
   }
