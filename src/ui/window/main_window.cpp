@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -28,8 +29,10 @@
 #include "ui/common/qt_interface_thread.h"
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
+#include "ui/login/login_view.h"
 #include "net/plain_get.h"
 #include "product/clear_all_data.h"
+#include "ui/productlist/attribute_completion_command.h"
 #include "ui/productlist/product_list_view.h"
 #include "ui/settings/settings_panel.h"
 
@@ -287,6 +290,7 @@ void MainWindow::placeWindowAndPanels() {
 void MainWindow::bindGroupTree() {
   groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
   productListView_ = new ProductListView(productList_, findChild<QWidget*>("画板2"), state_, desktop_, this);
+  connectAttributeCompletion(productListView_->menu(), findChild<QWidget*>("数据页"), state_);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -305,6 +309,15 @@ void MainWindow::createHelpView() {
   const std::string page = state_.endpoints.softwareDescriptionPage();
   view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
   view->show();
+  createLoginView();
+}
+
+// Its profile lives in the run directory: the login's lasting cookies outlive the process.
+void MainWindow::createLoginView() {
+  auto* page = findChild<QWidget*>("数据页");
+  loginView_ = new LoginView(page, state_.endpoints, state_.paths.runDirectory + "browser", this);
+  connect(productListView_->menu()->findChild<QAction*>(QStringLiteral("登陆淘宝帐号")), &QAction::triggered, loginView_,
+          &LoginView::open);
 }
 
 int MainWindow::currentPage() const { return pages_->currentIndex(); }

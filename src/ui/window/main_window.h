@@ -19,6 +19,7 @@ namespace qm {
 
 class GroupTreeView;
 class LinkLabel;
+class LoginView;
 class ProductListView;
 
 struct MainWindowOptions {
@@ -68,6 +69,7 @@ class MainWindow : public QWidget {
   void selectFirstGroup();
   void runComponentCheck();
   void createHelpView();
+  void createLoginView();
 
   void runClosingSteps();
   void onHintTimerTick();
@@ -95,6 +97,7 @@ class MainWindow : public QWidget {
   QGroupBox* settingsPanel_ = nullptr;
   QFrame* attributePanel_ = nullptr;
   QGroupBox* helpGroup_ = nullptr;
+  LoginView* loginView_ = nullptr;
 };
 
 }  // namespace qm
