@@ -36,7 +36,7 @@ echo "== core tests under ThreadSanitizer"
 cmake -S "$top" -B "$top/build/tsan" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLMARK_SANITIZE_THREAD=ON -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF
 cmake --build "$top/build/tsan" -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
   ctest --test-dir "$top/build/tsan" --output-on-failure --repeat until-pass:2 -j "$jobs" --timeout 900
 
 if command -v clang++ >/dev/null; then

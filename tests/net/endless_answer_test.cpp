@@ -23,10 +23,11 @@
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers reserve far more address space than the limit allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QM_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QM_ADDRESS_SANITIZER 1
 #endif
 #endif
