@@ -35,6 +35,9 @@ Endpoints Endpoints::defaults() {
   e.itemHost = "https://item.taobao.com";
   e.tmallDomain = "tmall.com";
   e.taiwanItemHost = "tw.taobao.com";
+  // The default item service is the demo, which, like the real one, refuses a request without a
+  // key: the default key is one it takes. An installation sets its own in [Hosts] SoftKey.
+  e.installKey = "QUILLMARK-DEMO";
   return e;
 }
 

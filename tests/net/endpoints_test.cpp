@@ -14,7 +14,7 @@ TEST(Endpoints, DefaultsHaveMarketplaceHostsAndNoMakerHosts) {
   EXPECT_EQ(e.loginPage("https://i.taobao.com/"),
             "https://login.taobao.com/member/login.jhtml?redirectURL=https://i.taobao.com/");
   EXPECT_EQ(e.itemDataAddress("123"),
-            "http://127.0.0.1:18790/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=&Goodsid=123&V=2006");
+            "http://127.0.0.1:18790/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=QUILLMARK-DEMO&Goodsid=123&V=2006");
   // The maker's pages have no host: every address built on them is empty, so nothing opens.
   for (const std::string& address : {e.makerHelpPage(), e.makerExitPage(), e.makerHomePage(),
                                      e.settingsHelpPage(), e.softwareDescriptionPage(), e.directoryTextAddress(),
