@@ -181,6 +181,16 @@ void CookieJar::addCookie(const std::string& address, const std::string& name, c
   announce({address, name, data});
 }
 
+void CookieJar::removeCookie(const Cookie& cookie) {
+  if (holdsLineBreakOrTab(cookie.domain) || holdsLineBreakOrTab(cookie.path) || holdsLineBreakOrTab(cookie.name)) return;
+  // The library has no call that deletes one cookie: an expired one of the same domain, path and
+  // name takes its place and is never sent.
+  CookieLine line{"", cookie.includeSubdomains ? cookie.domain : "", cookie.path, cookie.secure, cookie.httpOnly, 1};
+  const std::string text = netscapeLine(cookie.name, line, {cookie.domain, "/"});
+  std::lock_guard lock(state_->mutex);
+  curl_easy_setopt(state_->store, CURLOPT_COOKIELIST, text.c_str());
+}
+
 std::vector<Cookie> CookieJar::cookies() const {
   std::vector<Cookie> result;
   std::lock_guard lock(state_->mutex);

@@ -47,6 +47,8 @@ class CookieJar {
   // cookie whose Domain attribute does not cover the address's host, or whose texts hold a tab or
   // a line break, is dropped. Listeners are told of every stored cookie.
   void addCookie(const std::string& address, const std::string& name, const std::string& data);
+  // Drops the stored cookie of that domain (with its subdomain flag), path and name, if any.
+  void removeCookie(const Cookie& cookie);
   std::vector<Cookie> cookies() const;
   void clear();
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "net/transports.h"
+#include "support/raw_http_server.h"
+
 namespace qm {
 namespace {
 
@@ -59,6 +62,27 @@ TEST(CookieJar, ExpiresAndMaxAgeSetTheLifetime) {
   ASSERT_EQ(cookies.size(), 1u);
   EXPECT_EQ(cookies[0].name, "dated");
   EXPECT_EQ(cookies[0].expires, 1924992000);
+  jar.clear();
+}
+
+// The browser removes cookies one by one (a logout, an expiry); the shared store follows, whether
+// the cookie came from the browser or from an answer to a request.
+TEST(CookieJar, RemovedCookiesAreNeitherListedNorSent) {
+  CookieJar& jar = CookieJar::shared();
+  jar.clear();
+  test::RawHttpServer server(test::CannedAnswer::withHead("HTTP/1.1 200 OK\r\nSet-Cookie: answered=2; Path=/\r\n", "x"));
+  const std::string host = server.address();
+  jar.addCookie(host + "/", "given", "1; Path=/");
+  jar.addCookie(host + "/", "kept", "3; Path=/");
+  winInetReader(host + "/set");
+  ASSERT_EQ(jar.cookies().size(), 3u);
+  for (const char* name : {"given", "answered"}) jar.removeCookie({"127.0.0.1", false, "/", false, false, 0, name, ""});
+  jar.removeCookie({"127.0.0.1", true, "/", false, false, 0, "kept", ""});  // another domain flag: another cookie
+  const std::vector<Cookie> cookies = jar.cookies();
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_EQ(cookies[0].name, "kept");
+  winInetReader(host + "/after");
+  EXPECT_EQ(server.requests().back().header("Cookie"), "kept=3");
   jar.clear();
 }
 

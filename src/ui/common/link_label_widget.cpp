@@ -12,6 +12,7 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit pressed();
+  if (event->button() == Qt::RightButton) emit rightPressed();
   QLabel::mousePressEvent(event);
 }
 

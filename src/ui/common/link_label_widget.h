@@ -1,5 +1,5 @@
 #pragma once
-// A link label that reports presses of the left button and every mouse move over it.
+// A link label that reports presses of the left and right buttons and every mouse move over it.
 #include <QLabel>
 
 namespace qm {
@@ -11,6 +11,7 @@ class LinkLabel : public QLabel {
 
  signals:
   void pressed();
+  void rightPressed();
   void mouseMovedTo(int x, int y);
 
  protected:

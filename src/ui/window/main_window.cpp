@@ -32,8 +32,10 @@
 #include "ui/export/export_button.h"
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
+#include "ui/login/login_view.h"
 #include "net/plain_get.h"
 #include "product/clear_all_data.h"
+#include "ui/productlist/attribute_completion_command.h"
 #include "ui/productlist/product_list_view.h"
 #include "ui/settings/settings_panel.h"
 
@@ -314,6 +316,7 @@ void MainWindow::bindGroupTree() {
   productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
   for (QAction* action : productListView_->downloadActions())
     connect(action, &QAction::triggered, downloadPanelView_, &DownloadPanelView::openPanel);
+  connectAttributeCompletion(productListView_->menu(), findChild<QWidget*>("数据页"), state_);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -332,6 +335,15 @@ void MainWindow::createHelpView() {
   auto* view = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
   const std::string page = state_.endpoints.softwareDescriptionPage();
   view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
+  createLoginView();
+}
+
+// Its profile lives in the run directory: the login's lasting cookies outlive the process.
+void MainWindow::createLoginView() {
+  auto* page = findChild<QWidget*>("数据页");
+  loginView_ = new LoginView(page, state_.endpoints, state_.paths.runDirectory + "browser", this);
+  connect(productListView_->menu()->findChild<QAction*>(QStringLiteral("登陆淘宝帐号")), &QAction::triggered, loginView_,
+          &LoginView::open);
 }
 
 int MainWindow::currentPage() const { return pages_->currentIndex(); }

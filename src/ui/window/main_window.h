@@ -21,6 +21,8 @@ namespace qm {
 
 class GroupTreeView;
 class LinkLabel;
+class LoginView;
+class ProductListView;
 
 struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
@@ -72,6 +74,7 @@ class MainWindow : public QWidget {
   void selectFirstGroup();
   void runComponentCheck();
   void createHelpView();
+  void createLoginView();
 
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
@@ -107,6 +110,7 @@ class MainWindow : public QWidget {
   QGroupBox* settingsPanel_ = nullptr;
   QFrame* attributePanel_ = nullptr;
   QGroupBox* helpGroup_ = nullptr;
+  LoginView* loginView_ = nullptr;
 };
 
 }  // namespace qm

@@ -1,0 +1,102 @@
+#include "ui/login/browser_cookie_sync.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QNetworkCookie>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <mutex>
+
+namespace qm {
+namespace {
+
+// Set while a browser cookie is being stored, so that the shared store's announcement of it does
+// not travel back to the browser.
+thread_local bool storingFromBrowser = false;
+
+std::string nameOf(const QNetworkCookie& cookie) { return cookie.name().toStdString(); }
+
+}  // namespace
+
+// The shared store calls its listeners on any thread, possibly just after the listener was
+// removed; the guard lets such a late call find the sync object gone instead of dangling.
+struct BrowserCookieSync::ListenerGuard {
+  std::mutex mutex;
+  BrowserCookieSync* target = nullptr;
+};
+
+CookieAdded cookieForSharedStore(const QNetworkCookie& cookie) {
+  const QString domain = cookie.domain();
+  const bool domainCookie = domain.startsWith('.');
+  const QString host = domainCookie ? domain.mid(1) : domain;
+  const QString path = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
+  CookieAdded added;
+  added.address = ((cookie.isSecure() ? "https://" : "http://") + host + path).toStdString();
+  added.name = nameOf(cookie);
+  QString data = QString::fromLatin1(cookie.value()) + "; Path=" + path;
+  if (domainCookie) data += "; Domain=" + domain;
+  if (cookie.isSecure()) data += "; Secure";
+  if (cookie.isHttpOnly()) data += "; HttpOnly";
+  if (!cookie.isSessionCookie())
+    data += "; Expires=" + QLocale::c().toString(cookie.expirationDate().toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+  added.data = data.toStdString();
+  return added;
+}
+
+BrowserCookieSync::BrowserCookieSync(QWebEngineCookieStore* store, CookieJar& jar, QObject* parent)
+    : QObject(parent), store_(store), jar_(jar), guard_(std::make_shared<ListenerGuard>()) {
+  guard_->target = this;
+  connect(store_, &QWebEngineCookieStore::cookieAdded, this, &BrowserCookieSync::onBrowserAdded);
+  connect(store_, &QWebEngineCookieStore::cookieRemoved, this, &BrowserCookieSync::onBrowserRemoved);
+  listener_ = jar_.addListener([guard = guard_](const CookieAdded& added) {
+    if (storingFromBrowser) return;
+    std::lock_guard lock(guard->mutex);
+    if (!guard->target) return;
+    // Queued even on the interface thread: the browser store is not to be changed from inside
+    // a request's completion.
+    QMetaObject::invokeMethod(guard->target, [target = guard->target, added] { target->putIntoBrowser(added); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void BrowserCookieSync::loadStored(const QList<QNetworkCookie>& stored) {
+  for (const QNetworkCookie& cookie : stored) onBrowserAdded(cookie);
+}
+
+BrowserCookieSync::~BrowserCookieSync() {
+  jar_.removeListener(listener_);
+  std::lock_guard lock(guard_->mutex);
+  guard_->target = nullptr;
+}
+
+void BrowserCookieSync::onBrowserAdded(const QNetworkCookie& cookie) {
+  if (auto pending = pendingEchoes_.find(nameOf(cookie)); pending != pendingEchoes_.end()) pendingEchoes_.erase(pending);
+  const CookieAdded added = cookieForSharedStore(cookie);
+  storingFromBrowser = true;
+  jar_.addCookie(added.address, added.name, added.data);
+  storingFromBrowser = false;
+}
+
+void BrowserCookieSync::onBrowserRemoved(const QNetworkCookie& cookie) {
+  if (auto pending = pendingEchoes_.find(nameOf(cookie)); pending != pendingEchoes_.end()) {
+    pendingEchoes_.erase(pending);  // the first half of replacing it with the one handed over
+    return;
+  }
+  const QString domain = cookie.domain();
+  Cookie removed;
+  removed.includeSubdomains = domain.startsWith('.');
+  removed.domain = (removed.includeSubdomains ? domain.mid(1) : domain).toStdString();
+  removed.path = cookie.path().isEmpty() ? "/" : cookie.path().toStdString();
+  removed.name = nameOf(cookie);
+  jar_.removeCookie(removed);
+}
+
+void BrowserCookieSync::putIntoBrowser(const CookieAdded& added) {
+  const QUrl origin(QString::fromStdString(added.address));
+  for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(added.name + "=" + added.data))) {
+    pendingEchoes_.insert(nameOf(cookie));
+    store_->setCookie(cookie, origin);
+  }
+}
+
+}  // namespace qm

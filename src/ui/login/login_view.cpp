@@ -1,0 +1,86 @@
+#include "ui/login/login_view.h"
+
+#include <QLabel>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include "net/cookie_jar.h"
+#include "ui/common/link_label_widget.h"
+#include "ui/login/browser_cookie_sync.h"
+#include "ui/login/stored_browser_cookies.h"
+
+namespace qm {
+namespace {
+
+QWebEngineProfile* makeLastingProfile(const std::string& storageDirectory, QObject* parent) {
+  auto* profile = new QWebEngineProfile(QStringLiteral("login"), parent);
+  const QString directory = QString::fromStdString(storageDirectory);
+  profile->setPersistentStoragePath(directory);
+  profile->setCachePath(directory + "/cache");
+  // Lasting cookies are kept on disk; session cookies end with the process.
+  profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  return profile;
+}
+
+}  // namespace
+
+LoginView::LoginView(QWidget* page, const Endpoints& endpoints, const std::string& storageDirectory, QObject* parent)
+    : QObject(parent),
+      endpoints_(endpoints),
+      check_(endpoints),
+      // Read before the browser opens its cookie file: the shared store holds them from the start.
+      storedCookies_(readStoredBrowserCookies(storageDirectory)),
+      profile_(makeLastingProfile(storageDirectory, this)),
+      hint_(page->findChild<QLabel*>(QStringLiteral("登陆提示_标签"))),
+      done_(page->findChild<LinkLabel*>(QStringLiteral("透明标签6"))) {
+  auto* sync = new BrowserCookieSync(profile_->cookieStore(), CookieJar::shared(), profile_);
+  sync->loadStored(storedCookies_);
+  storedCookies_.clear();
+  browser_ = new QWebEngineView(page);
+  browser_->setObjectName(QStringLiteral("登陆网页框"));
+  browser_->setPage(new QWebEnginePage(profile_, browser_));
+  browser_->hide();
+  connect(browser_, &QWebEngineView::loadFinished, this, &LoginView::checkLogin);
+  connect(done_, &LinkLabel::pressed, this, &LoginView::checkShownDocument);
+  connect(done_, &LinkLabel::rightPressed, this, &LoginView::close);
+}
+
+// The page must go before its profile.
+LoginView::~LoginView() { delete browser_; }
+
+void LoginView::open() {
+  browser_->setGeometry(8, 32, 775, 400);
+  browser_->setUrl(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
+  browser_->show();
+  hint_->setGeometry(8, 8, 775, 25);
+  hint_->show();
+  done_->show();
+}
+
+void LoginView::close() {
+  browser_->hide();
+  hint_->hide();
+  done_->hide();
+}
+
+bool LoginView::isOpen() const { return !browser_->isHidden(); }
+
+void LoginView::checkLogin() {
+  if (check_.loggedIn(browser_->url().toString().toStdString())) close();
+}
+
+// The page the user sees may have come without a finished load; its document knows where it is.
+void LoginView::checkShownDocument() {
+  QPointer<LoginView> self(this);
+  browser_->page()->runJavaScript(QStringLiteral("document.location.href"), QWebEngineScript::ApplicationWorld,
+                                  [self](const QVariant& location) {
+                                    if (!self) return;
+                                    self->check_.setTag(location.toString().toStdString());
+                                    self->checkLogin();
+                                  });
+}
+
+}  // namespace qm
