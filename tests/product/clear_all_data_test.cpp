@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/recording_busy_panel.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string& text) override { calls.push_back("show " + text); }
-  void hideWithText(const std::string& text) override { calls.push_back("hide " + text); }
-  std::vector<std::string> calls;
-};
+using test::RecordingBusyPanel;
 
 const std::string kQuestion = "执行此操作将删除软件所有下载的数据，请慎重！\r\n\r\n删除后不可恢复,是否确定要删除?";
 const std::vector<std::string> kPanelCalls = {"show 正在删除数据,请稍后....", "hide 数据导出中...请稍后..."};
@@ -48,7 +44,7 @@ TEST_F(ClearAllFixture, CancelKeepsEverything) {
   EXPECT_EQ(question.text, kQuestion);
   EXPECT_EQ(question.icon, MessageIcon::Question);
   EXPECT_EQ(question.buttons, MessageButtons::OkCancel);
-  EXPECT_TRUE(panel.calls.empty());
+  EXPECT_TRUE(panel.calls().empty());
   EXPECT_TRUE(fs::exists(dir.path() / "images"));
   EXPECT_EQ(store.query("select * from 商品数据").rowCount(), 1u);
 }
@@ -59,13 +55,13 @@ TEST_F(ClearAllFixture, DeletesDatabaseAndPictureFoldersInAnyCaseThenReopensEmpt
     for (const std::string& folder : folders) makeFolder(folder);
     makeFolder("Other");
     test::RecordingDesktop fresh;
-    panel.calls.clear();
+    panel.clear();
     EXPECT_TRUE(clearAll(store, dir.str(), fresh, panel));
     const std::vector<Message> shown = fresh.messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "清空数据完成,请关闭软件后重新打开软件!");
     EXPECT_EQ(shown[1].icon, MessageIcon::Information);
-    EXPECT_EQ(panel.calls, kPanelCalls);
+    EXPECT_EQ(panel.calls(), kPanelCalls);
     for (const std::string& folder : folders) EXPECT_FALSE(fs::exists(dir.path() / folder)) << folder;
     EXPECT_TRUE(fs::exists(dir.path() / "Other" / "女装" / "a.tbi"));
     ASSERT_TRUE(store.isOpen());
@@ -84,7 +80,7 @@ TEST_F(ClearAllFixture, ADatabaseThatCannotBeDeletedReportsTheErrorAndLeavesTheS
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].text, "清空数据时发生错误,请关闭软件后重新打开软件!");
   EXPECT_EQ(shown[1].icon, MessageIcon::Error);
-  EXPECT_EQ(panel.calls, kPanelCalls);
+  EXPECT_EQ(panel.calls(), kPanelCalls);
   EXPECT_FALSE(store.isOpen());
   EXPECT_TRUE(fs::exists(dir.path() / "images"));
 }

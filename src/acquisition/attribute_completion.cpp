@@ -1,0 +1,48 @@
+#include "acquisition/attribute_completion.h"
+
+#include "product/product_store.h"
+#include "productlist/product_list.h"
+#include "textutil/xml_doc.h"
+
+namespace qm {
+
+std::string collectItemProperties(const std::string& itemId, const Endpoints& endpoints,
+                                  const std::function<std::string(const std::string& address)>& fetchPage) {
+  const std::string address = endpoints.itemDataAddress(itemId);
+  if (itemId.empty() || address.empty()) return {};
+  XmlDoc doc;
+  doc.load(fetchPage(address), true);
+  if (!doc.textAtPath("error_response/code").empty()) return {};
+  const std::string properties = doc.textAtPath("item_get_response/item/props");
+  return properties.empty() ? std::string() : properties + ";";
+}
+
+std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept) {
+  ProductStore::Transaction transaction = store.begin();
+  for (const KeptProperties& item : kept) {
+    if (item.properties.empty()) continue;
+    const std::string error =
+        transaction.execute("update 商品数据 set 宝贝属性=? where 编号=?", {item.properties, item.number});
+    if (!error.empty()) return error;  // the transaction rolls back as it goes
+  }
+  return transaction.commit();
+}
+
+void AttributeCompletion::runFirstPass(BusyPanel& panel) const {
+  panel.showWithText("开始读取商品属性...");
+  const std::shared_ptr<ProductRows> rows = list.rows();
+  const std::size_t count = rows ? rows->size() : 0;
+  std::vector<KeptProperties> kept;
+  for (std::size_t r = 0; r < count; ++r) {
+    panel.showWithText("正在读取" + std::to_string(r + 1) + "/" + std::to_string(count) + "的属性,请稍等....");
+    if (rows->row(r).hasAttributes) continue;
+    kept.push_back({rows->data().numbers[r], collectItemProperties(rows->data().itemIds[r], endpoints, fetchPage)});
+  }
+  panel.showWithText("商品属于下载完毕.开始更新属性");
+  updateProperties(store, kept);
+  panel.showWithText("更新商品属性完毕..");
+  list.fill({currentGroupKey.get(), ProductOrder::Stored});
+  panel.hideWithText("更新商品属性完毕..");
+}
+
+}  // namespace qm

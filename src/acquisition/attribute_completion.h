@@ -1,0 +1,45 @@
+#pragma once
+// "补全商品属性": for every product in the list whose properties read "无属性", the category
+// properties are asked from the item-data service by the item id the list keeps for the row, and
+// written into 宝贝属性 in one transaction; the list then reloads. A product the service does not
+// know keeps what it had.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/busy_panel.h"
+#include "base/shared_text.h"
+#include "net/endpoints.h"
+
+namespace qm {
+
+class ProductList;
+class ProductStore;
+
+// A product number (编号) and the property text collected for it.
+struct KeptProperties {
+  std::string number;
+  std::string properties;
+};
+
+// The property text of an item as the item fetch stores it ("props" and a closing ";"), or empty
+// when the service answers with an error, without properties, or not at all.
+std::string collectItemProperties(const std::string& itemId, const Endpoints& endpoints,
+                                  const std::function<std::string(const std::string& address)>& fetchPage);
+
+// Writes every non-empty text into 宝贝属性 of its product, all in one transaction; the others are
+// left as they were. The engine's error text, empty on success.
+std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept);
+
+struct AttributeCompletion {
+  ProductList& list;
+  ProductStore& store;
+  const SharedText& currentGroupKey;
+  Endpoints endpoints;
+  std::function<std::string(const std::string& address)> fetchPage;  // HttpRequest::fetchPageText
+
+  // The menu's pass, with its progress on `panel`.
+  void runFirstPass(BusyPanel& panel) const;
+};
+
+}  // namespace qm
