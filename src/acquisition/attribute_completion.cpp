@@ -45,4 +45,29 @@ void AttributeCompletion::runFirstPass(BusyPanel& panel) const {
   panel.hideWithText("更新商品属性完毕..");
 }
 
+void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
+                                        const std::function<bool()>& stopRequested) const {
+  if (!accountAccepted()) {
+    desktop.showMessage({"您输入的用户与密码不正确，请重新输入！"});
+    panel.setButtonCaption("开始下载");
+    return;
+  }
+  panel.appendMessage("开始下载商品属性...\r\n");
+  const std::shared_ptr<ProductRows> rows = list.rows();
+  const std::size_t count = rows ? rows->size() : 0;
+  std::vector<KeptProperties> kept;
+  for (std::size_t r = 0; r < count; ++r) {
+    if (stopRequested()) return;
+    if (rows->row(r).hasAttributes) continue;
+    panel.appendMessage("开始下载第" + std::to_string(r + 1) + "件商品\r\n");
+    kept.push_back({rows->data().numbers[r], collectItemProperties(rows->data().itemIds[r], endpoints, fetchPage)});
+  }
+  if (stopRequested()) return;
+  panel.appendMessage("商品属于下载完毕.开始更新属性\r\n");
+  updateProperties(store, kept);
+  panel.appendMessage("更新商品属性完毕..\r\n");
+  panel.setButtonCaption("开始下载");
+  list.fill({currentGroupKey.get(), ProductOrder::Stored});
+}
+
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/busy_panel.h"
+#include "base/desktop.h"
 #include "base/shared_text.h"
 #include "net/endpoints.h"
 
@@ -31,6 +32,14 @@ std::string collectItemProperties(const std::string& itemId, const Endpoints& en
 // left as they were. The engine's error text, empty on success.
 std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept);
 
+// The account panel 画板3 as the second pass drives it; any thread may call it.
+class AccountPanel {
+ public:
+  virtual ~AccountPanel() = default;
+  virtual void appendMessage(const std::string& text) = 0;  // 编辑框5
+  virtual void setButtonCaption(const std::string& caption) = 0;  // 按钮7
+};
+
 struct AttributeCompletion {
   ProductList& list;
   ProductStore& store;
@@ -40,6 +49,10 @@ struct AttributeCompletion {
 
   // The menu's pass, with its progress on `panel`.
   void runFirstPass(BusyPanel& panel) const;
+  // The account panel's pass: the account is checked first, and a refusal ends it with a
+  // message. A stop request ends it before its next product, with nothing written.
+  void runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
+                     const std::function<bool()>& stopRequested) const;
 };
 
 }  // namespace qm

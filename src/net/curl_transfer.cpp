@@ -110,8 +110,9 @@ TransferResult performTransfer(const TransferRequest& request) {
   if (request.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");  // "" overrides the environment
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // headers as the server wrote them
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");          // never a local file or another scheme
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  const char* protocols = request.httpsOnly ? "https" : "http,https";
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);  // never a local file or another scheme
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -122,6 +123,7 @@ TransferResult performTransfer(const TransferRequest& request) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  if (!request.formBody.empty()) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.formBody.c_str());
   setLimits(curl, request);
   setCookies(curl, request.cookies);
   if (request.pauseBeforeSendMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(request.pauseBeforeSendMs));

@@ -35,6 +35,10 @@ struct TransferRequest {
   const std::atomic<bool>* abandoned = nullptr;
   // Never through a proxy named by the environment.
   bool direct = false;
+  // When not empty the request is a POST of this form body instead of a GET.
+  std::string formBody;
+  // Only https, redirects included: for requests that carry a secret.
+  bool httpsOnly = false;
   // When set, body bytes go here as they arrive instead of into the result, with the header
   // block so far; false ends the transfer as failed.
   std::function<bool(const TransferResult& soFar, std::string_view bytes)> bodySink;

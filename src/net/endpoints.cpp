@@ -50,7 +50,7 @@ Endpoints Endpoints::fromSettings(const IniFile& ini) {
       {"HomeHost", &e.homeHost},           {"MyAccountHost", &e.myAccountHost},
       {"SellerHost", &e.sellerHost},       {"ItemHost", &e.itemHost},
       {"TmallDomain", &e.tmallDomain},     {"TaiwanItemHost", &e.taiwanItemHost},
-      {"SoftKey", &e.installKey},
+      {"SoftKey", &e.installKey},          {"SignInAddress", &e.signInAddress},
   };
   for (const auto& [key, field] : keys)
     if (auto value = ini.value(kHostsSection, key)) *field = *value;

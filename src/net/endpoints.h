@@ -24,6 +24,9 @@ struct Endpoints {
   std::string itemHost;        // Hosts/ItemHost
   std::string tmallDomain;     // Hosts/TmallDomain, a domain text tested in addresses
   std::string taiwanItemHost;  // Hosts/TaiwanItemHost, a host text tested in addresses
+  // The marketplace's sign-in for the account check of the property download (Hosts/SignInAddress):
+  // a whole https address; empty by default, when every check fails without sending anything.
+  std::string signInAddress;
   // The installation key sent to the item-data service (Hosts/SoftKey). Never log it in the clear.
   std::string installKey;
 

@@ -6,6 +6,7 @@
 #include "demo_service.h"
 #include "net/http_request.h"
 #include "support/recording_busy_panel.h"
+#include "support/recording_desktop.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
 
@@ -83,6 +84,53 @@ TEST_F(AttributeCompletionFixture, WithEveryProductHavingPropertiesThePassOnlyCo
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{"1:2;", "3:4;"}));
   EXPECT_NE(run.state.productList.rows(), before);
+}
+
+class RecordingAccountPanel : public AccountPanel {
+ public:
+  void appendMessage(const std::string& text) override { lines.push_back(text); }
+  void setButtonCaption(const std::string& caption) override { lines.push_back("caption " + caption); }
+  std::vector<std::string> lines;
+};
+
+struct SecondPassFixture : AttributeCompletionFixture {
+  RecordingAccountPanel accountPanel;
+  test::RecordingDesktop desktop;
+
+  void SetUp() override {
+    AttributeCompletionFixture::SetUp();
+    ASSERT_EQ(test::storeProducts(run.state.productStore, {{"一", kGroup, "1", "520000000001", ""},
+                                                           {"二", kGroup, "1", "520000000003", "1:2;"},
+                                                           {"三", kGroup, "1", "520000000002", ""}}),
+              "");
+    fillGroup();
+  }
+};
+
+TEST_F(SecondPassFixture, ARefusedAccountEndsThePassWithItsMessage) {
+  completion().runSecondPass(accountPanel, desktop, [] { return false; }, [] { return false; });
+  ASSERT_EQ(desktop.messages().size(), 1u);
+  EXPECT_EQ(desktop.messages()[0].text, "您输入的用户与密码不正确，请重新输入！");
+  EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"caption 开始下载"}));
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(storedProperties(), (std::vector<std::string>{"", "1:2;", ""}));
+}
+
+TEST_F(SecondPassFixture, AnAcceptedAccountCollectsLikeTheFirstPass) {
+  completion().runSecondPass(accountPanel, desktop, [] { return true; }, [] { return false; });
+  EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"开始下载商品属性...\r\n", "开始下载第1件商品\r\n",
+                                                           "开始下载第3件商品\r\n", "商品属于下载完毕.开始更新属性\r\n",
+                                                           "更新商品属性完毕..\r\n", "caption 开始下载"}));
+  EXPECT_TRUE(desktop.messages().empty());
+  EXPECT_EQ(storedProperties(), (std::vector<std::string>{kFirstProps, "1:2;", kSecondProps}));
+  EXPECT_TRUE(run.state.productList.rows()->row(2).hasAttributes);
+}
+
+TEST_F(SecondPassFixture, AStopEndsThePassBeforeItsNextProductWithNothingWritten) {
+  int products = 0;
+  completion().runSecondPass(accountPanel, desktop, [] { return true; }, [&] { return ++products > 1; });
+  EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"开始下载商品属性...\r\n", "开始下载第1件商品\r\n"}));
+  EXPECT_EQ(storedProperties(), (std::vector<std::string>{"", "1:2;", ""}));
 }
 
 }  // namespace
