@@ -1,10 +1,13 @@
 #pragma once
 // The commands of the groups and the product list, wired to the process's own objects.
+#include "acquisition/attribute_completion.h"
 #include "app/process_state.h"
 #include "export/export_run.h"
 #include "groups/group_commands.h"
+#include "net/http_request.h"
 #include "net/raw_get.h"
 #include "productlist/product_list_commands.h"
+#include "settings/http_options.h"
 
 namespace qm {
 
@@ -35,6 +38,17 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .busyPanel = busyPanel,
           .button = button,
           .fetch = [](const std::string& address) { return rawGet(address); }};
+}
+
+// Attribute completion as the window runs it: the properties come from the item-data service,
+// asked with the request settings of the moment.
+inline AttributeCompletion attributeCompletion(ProcessState& state) {
+  const HttpOptions options = httpOptionsFrom(*state.settings.record(), state.settings.speel());
+  return {.list = state.productList,
+          .store = state.productStore,
+          .currentGroupKey = state.currentGroupKey,
+          .endpoints = state.endpoints,
+          .fetchPage = [options](const std::string& address) { return HttpRequest(options).fetchPageText(address); }};
 }
 
 }  // namespace qm

@@ -180,21 +180,4 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   finish();
 }
 
-void ExportButtonCommand::click() {
-  if (button_.caption() != kExportCaption) {
-    worker_.requestStop();
-    button_.setCaption(kExportCaption);
-    return;
-  }
-  const std::uint64_t run = ++*runs_;
-  button_.setCaption(kStopExportCaption);
-  const bool started = worker_.start(
-      [&worker = worker_, runs = runs_, run, routine = routine_](std::intptr_t) {
-        routine([&worker, runs, run] { return worker.stopRequested() || runs->load() != run; });
-      },
-      1);
-  // Without a thread nothing runs: the button must not stay on "停止导出".
-  if (!started) button_.setCaption(kExportCaption);
-}
-
 }  // namespace qm

@@ -13,6 +13,7 @@
 #include "base/busy_panel.h"
 #include "base/desktop.h"
 #include "base/shared_text.h"
+#include "base/start_stop_command.h"
 #include "base/worker_threads.h"
 #include "export/assistant_csv.h"
 #include "export/record_preparation.h"
@@ -30,16 +31,8 @@ struct Endpoints;
 inline constexpr const char* kExportCaption = "导出商品文件";
 inline constexpr const char* kStopExportCaption = "停止导出";
 
-// True once the run is asked to stop; checked at the run's safe points.
-using StopCheck = std::function<bool()>;
-
 // The start/stop button (按钮3), whose caption is the run's only state.
-class ExportButton {
- public:
-  virtual ~ExportButton() = default;
-  virtual std::string caption() const = 0;
-  virtual void setCaption(const std::string& caption) = 0;
-};
+using ExportButton = CaptionButton;
 
 // The save dialog's proposed file name: the group key without the characters a file name cannot
 // hold, followed by ".csv".
@@ -92,22 +85,11 @@ struct ExportContext {
 // The export routine, from the checked rows to the closing message.
 void runExport(const ExportContext& context, const StopCheck& stop);
 
-// 按钮3: starts the export on its worker, or asks a running one to stop. A run that was stopped,
-// or superseded by a newer one, stops at its next safe point and leaves the caption alone. The
-// worker's thread holds nothing of this object, so the window may go while an export runs.
-class ExportButtonCommand {
+// 按钮3: starts the export on its worker, or asks a running one to stop.
+class ExportButtonCommand : public StartStopCommand {
  public:
-  using Routine = std::function<void(const StopCheck& stop)>;
   ExportButtonCommand(WorkerThread& worker, ExportButton& button, Routine routine)
-      : worker_(worker), button_(button), routine_(std::move(routine)) {}
-
-  void click();
-
- private:
-  WorkerThread& worker_;
-  ExportButton& button_;
-  Routine routine_;
-  std::shared_ptr<std::atomic<std::uint64_t>> runs_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+      : StartStopCommand(worker, button, {kExportCaption, kStopExportCaption}, std::move(routine), 1) {}
 };
 
 }  // namespace qm

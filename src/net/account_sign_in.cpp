@@ -17,11 +17,13 @@ bool statusIsSuccess(const std::string& headerBlock) {
 
 }  // namespace
 
-bool signInAccepted(const std::string& signInAddress, const std::string& user, const std::string& password) {
+bool signInAccepted(const std::string& signInAddress, const std::string& user, const std::string& password,
+                    const std::string& trustedCertificates) {
   if (asciiLower(signInAddress.substr(0, 8)) != "https://") return false;
   TransferRequest request;
   request.url = signInAddress;
   request.httpsOnly = true;
+  request.trustedCertificates = trustedCertificates;
   request.formBody = "username=" + percentEncode(user) + "&password=" + percentEncode(password);
   request.connectMs = kSignInLimitMs;
   request.totalMs = kSignInLimitMs;

@@ -39,6 +39,8 @@ struct TransferRequest {
   std::string formBody;
   // Only https, redirects included: for requests that carry a secret.
   bool httpsOnly = false;
+  // A PEM file of certificates to trust instead of the system's; empty for the system's.
+  std::string trustedCertificates;
   // When set, body bytes go here as they arrive instead of into the result, with the header
   // block so far; false ends the transfer as failed.
   std::function<bool(const TransferResult& soFar, std::string_view bytes)> bodySink;

@@ -254,6 +254,8 @@ TEST(ExportButtonCommand, ANewStartStopsTheRunItReplaces) {
     }
   });
   command.click();  // start
+  // The first run must be the one counted first; a loaded machine may start the threads late.
+  while (started == 0) std::this_thread::yield();
   command.click();  // stop
   command.click();  // start again: the worker's stop request is cleared
   release = true;

@@ -4,11 +4,14 @@
 
 #include "acquisition/attribute_completion.h"
 #include "demo_service.h"
+#include "net/account_sign_in.h"
 #include "net/http_request.h"
 #include "support/recording_busy_panel.h"
 #include "support/recording_desktop.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
+#include "support/temp_dir.h"
+#include "support/tls_sign_in_server.h"
 
 namespace qm {
 namespace {
@@ -107,8 +110,9 @@ struct SecondPassFixture : AttributeCompletionFixture {
   }
 };
 
-TEST_F(SecondPassFixture, ARefusedAccountEndsThePassWithItsMessage) {
-  completion().runSecondPass(accountPanel, desktop, [] { return false; }, [] { return false; });
+TEST_F(SecondPassFixture, WithoutASignInAddressThePassEndsWithItsMessage) {
+  completion().runSecondPass(accountPanel, desktop, [] { return signInAccepted("", "seller", "secret"); },
+                             [] { return false; });
   ASSERT_EQ(desktop.messages().size(), 1u);
   EXPECT_EQ(desktop.messages()[0].text, "您输入的用户与密码不正确，请重新输入！");
   EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"caption 开始下载"}));
@@ -116,8 +120,12 @@ TEST_F(SecondPassFixture, ARefusedAccountEndsThePassWithItsMessage) {
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{"", "1:2;", ""}));
 }
 
-TEST_F(SecondPassFixture, AnAcceptedAccountCollectsLikeTheFirstPass) {
-  completion().runSecondPass(accountPanel, desktop, [] { return true; }, [] { return false; });
+TEST_F(SecondPassFixture, AnAccountTheSignInServerAcceptsCollectsLikeTheFirstPass) {
+  test::TempDir dir;
+  test::TlsSignInServer signIn("seller", "secret", dir.str());
+  const auto accepted = [&] { return signInAccepted(signIn.address(), "seller", "secret", signIn.certificateFile()); };
+  completion().runSecondPass(accountPanel, desktop, accepted, [] { return false; });
+  EXPECT_EQ(signIn.requests().size(), 1u);
   EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"开始下载商品属性...\r\n", "开始下载第1件商品\r\n",
                                                            "开始下载第3件商品\r\n", "商品属于下载完毕.开始更新属性\r\n",
                                                            "更新商品属性完毕..\r\n", "caption 开始下载"}));

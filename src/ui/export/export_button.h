@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/common/busy_panel_view.h"
+#include "ui/common/push_button_caption.h"
 
 #include "app/process_state.h"
 #include "base/desktop.h"
@@ -16,17 +17,6 @@ class QFrame;
 class QLabel;
 
 namespace qm {
-
-// The button's caption, read on the interface thread and set from any thread.
-class PushButtonCaption : public ExportButton {
- public:
-  explicit PushButtonCaption(QPushButton* button) : button_(button) {}
-  std::string caption() const override;
-  void setCaption(const std::string& caption) override;
-
- private:
-  QPointer<QPushButton> button_;
-};
 
 class ExportButtonWiring : public QObject {
   Q_OBJECT

@@ -59,8 +59,26 @@ BrowserCookieSync::BrowserCookieSync(QWebEngineCookieStore* store, CookieJar& ja
   });
 }
 
-void BrowserCookieSync::loadStored(const QList<QNetworkCookie>& stored) {
-  for (const QNetworkCookie& cookie : stored) onBrowserAdded(cookie);
+void addToSharedStore(const QList<QNetworkCookie>& cookies, CookieJar& jar) {
+  for (const QNetworkCookie& cookie : cookies) {
+    const CookieAdded added = cookieForSharedStore(cookie);
+    storingFromBrowser = true;
+    jar.addCookie(added.address, added.name, added.data);
+    storingFromBrowser = false;
+  }
+}
+
+void BrowserCookieSync::putSharedCookiesIntoBrowser() {
+  for (const Cookie& stored : jar_.cookies()) {
+    QNetworkCookie cookie(QByteArray::fromStdString(stored.name), QByteArray::fromStdString(stored.value));
+    const QString host = QString::fromStdString(stored.domain);
+    cookie.setDomain(stored.includeSubdomains ? "." + host : host);
+    cookie.setPath(QString::fromStdString(stored.path));
+    cookie.setSecure(stored.secure);
+    cookie.setHttpOnly(stored.httpOnly);
+    if (stored.expires != 0) cookie.setExpirationDate(QDateTime::fromSecsSinceEpoch(stored.expires, Qt::UTC));
+    putIntoBrowser(cookie, QUrl((stored.secure ? "https://" : "http://") + host + "/"));
+  }
 }
 
 BrowserCookieSync::~BrowserCookieSync() {
@@ -71,10 +89,7 @@ BrowserCookieSync::~BrowserCookieSync() {
 
 void BrowserCookieSync::onBrowserAdded(const QNetworkCookie& cookie) {
   if (auto pending = pendingEchoes_.find(nameOf(cookie)); pending != pendingEchoes_.end()) pendingEchoes_.erase(pending);
-  const CookieAdded added = cookieForSharedStore(cookie);
-  storingFromBrowser = true;
-  jar_.addCookie(added.address, added.name, added.data);
-  storingFromBrowser = false;
+  addToSharedStore({cookie}, jar_);
 }
 
 void BrowserCookieSync::onBrowserRemoved(const QNetworkCookie& cookie) {
@@ -93,10 +108,13 @@ void BrowserCookieSync::onBrowserRemoved(const QNetworkCookie& cookie) {
 
 void BrowserCookieSync::putIntoBrowser(const CookieAdded& added) {
   const QUrl origin(QString::fromStdString(added.address));
-  for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(added.name + "=" + added.data))) {
-    pendingEchoes_.insert(nameOf(cookie));
-    store_->setCookie(cookie, origin);
-  }
+  for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(QByteArray::fromStdString(added.name + "=" + added.data)))
+    putIntoBrowser(cookie, origin);
+}
+
+void BrowserCookieSync::putIntoBrowser(const QNetworkCookie& cookie, const QUrl& origin) {
+  pendingEchoes_.insert(nameOf(cookie));
+  store_->setCookie(cookie, origin);
 }
 
 }  // namespace qm

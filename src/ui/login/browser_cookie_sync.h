@@ -12,6 +12,7 @@
 #include "net/cookie_jar.h"
 
 class QNetworkCookie;
+class QUrl;
 class QWebEngineCookieStore;
 
 namespace qm {
@@ -23,8 +24,9 @@ class BrowserCookieSync : public QObject {
   BrowserCookieSync(QWebEngineCookieStore* store, CookieJar& jar, QObject* parent);
   ~BrowserCookieSync() override;
 
-  // Hands the cookies the browser kept from earlier runs to the shared store.
-  void loadStored(const QList<QNetworkCookie>& stored);
+  // Hands every cookie of the shared store to the browser, as when the requests had received
+  // them with the browser open.
+  void putSharedCookiesIntoBrowser();
 
  private:
   struct ListenerGuard;
@@ -32,6 +34,7 @@ class BrowserCookieSync : public QObject {
   void onBrowserAdded(const QNetworkCookie& cookie);
   void onBrowserRemoved(const QNetworkCookie& cookie);
   void putIntoBrowser(const CookieAdded& added);
+  void putIntoBrowser(const QNetworkCookie& cookie, const QUrl& origin);
 
   QWebEngineCookieStore* store_;
   CookieJar& jar_;
@@ -45,5 +48,8 @@ class BrowserCookieSync : public QObject {
 // The shared store's form of a browser cookie: the address it belongs to and everything after
 // its "=" (value and attributes).
 CookieAdded cookieForSharedStore(const QNetworkCookie& cookie);
+
+// Puts browser cookies (those it kept from earlier runs) into the shared store.
+void addToSharedStore(const QList<QNetworkCookie>& cookies, CookieJar& jar);
 
 }  // namespace qm

@@ -27,23 +27,17 @@ QWebEngineProfile* makeLastingProfile(const std::string& storageDirectory, QObje
 
 }  // namespace
 
-LoginView::LoginView(QWidget* page, const Endpoints& endpoints, const std::string& storageDirectory, QObject* parent)
+LoginView::LoginView(QWidget* page, QLabel* hint, LinkLabel* done, const Endpoints& endpoints,
+                     const std::string& storageDirectory, QObject* parent)
     : QObject(parent),
+      page_(page),
       endpoints_(endpoints),
+      storageDirectory_(storageDirectory),
       check_(endpoints),
-      // Read before the browser opens its cookie file: the shared store holds them from the start.
-      storedCookies_(readStoredBrowserCookies(storageDirectory)),
-      profile_(makeLastingProfile(storageDirectory, this)),
-      hint_(page->findChild<QLabel*>(QStringLiteral("登陆提示_标签"))),
-      done_(page->findChild<LinkLabel*>(QStringLiteral("透明标签6"))) {
-  auto* sync = new BrowserCookieSync(profile_->cookieStore(), CookieJar::shared(), profile_);
-  sync->loadStored(storedCookies_);
-  storedCookies_.clear();
-  browser_ = new QWebEngineView(page);
-  browser_->setObjectName(QStringLiteral("登陆网页框"));
-  browser_->setPage(new QWebEnginePage(profile_, browser_));
-  browser_->hide();
-  connect(browser_, &QWebEngineView::loadFinished, this, &LoginView::checkLogin);
+      hint_(hint),
+      done_(done) {
+  // Read from the browser's cookie file without starting the engine.
+  addToSharedStore(readStoredBrowserCookies(storageDirectory_), CookieJar::shared());
   connect(done_, &LinkLabel::pressed, this, &LoginView::checkShownDocument);
   connect(done_, &LinkLabel::rightPressed, this, &LoginView::close);
 }
@@ -51,7 +45,20 @@ LoginView::LoginView(QWidget* page, const Endpoints& endpoints, const std::strin
 // The page must go before its profile.
 LoginView::~LoginView() { delete browser_; }
 
+void LoginView::createBrowser() {
+  profile_ = makeLastingProfile(storageDirectory_, this);
+  auto* sync = new BrowserCookieSync(profile_->cookieStore(), CookieJar::shared(), profile_);
+  // What the requests received before the browser existed.
+  sync->putSharedCookiesIntoBrowser();
+  browser_ = new QWebEngineView(page_);
+  browser_->setObjectName(QStringLiteral("登陆网页框"));
+  browser_->setPage(new QWebEnginePage(profile_, browser_));
+  browser_->hide();
+  connect(browser_, &QWebEngineView::loadFinished, this, &LoginView::checkLogin);
+}
+
 void LoginView::open() {
+  if (!browser_) createBrowser();
   browser_->setGeometry(8, 32, 775, 400);
   browser_->setUrl(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
   browser_->show();
@@ -61,19 +68,20 @@ void LoginView::open() {
 }
 
 void LoginView::close() {
-  browser_->hide();
+  if (browser_) browser_->hide();
   hint_->hide();
   done_->hide();
 }
 
-bool LoginView::isOpen() const { return !browser_->isHidden(); }
+bool LoginView::isOpen() const { return browser_ && !browser_->isHidden(); }
 
 void LoginView::checkLogin() {
-  if (check_.loggedIn(browser_->url().toString().toStdString())) close();
+  if (browser_ && check_.loggedIn(browser_->url().toString().toStdString())) close();
 }
 
 // The page the user sees may have come without a finished load; its document knows where it is.
 void LoginView::checkShownDocument() {
+  if (!browser_) return;
   QPointer<LoginView> self(this);
   browser_->page()->runJavaScript(QStringLiteral("document.location.href"), QWebEngineScript::ApplicationWorld,
                                   [self](const QVariant& location) {

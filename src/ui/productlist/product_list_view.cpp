@@ -220,8 +220,8 @@ void ProductListView::buildMenu() {
   add("取消所有勾选", [this] { setAllChecked(false); });
   add("删除勾选商品", [this] { deleteCheckedOnItsOwnThread(); });
   menu_->addSeparator();
-  add("登陆淘宝帐号", nothing);
-  add("补全商品属性", nothing);
+  loginAction_ = add("登陆淘宝帐号", nothing);
+  attributeAction_ = add("补全商品属性", nothing);
 }
 
 void ProductListView::connectButtons(const ProductListButtons& buttons) {

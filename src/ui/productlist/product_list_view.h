@@ -71,6 +71,9 @@ class ProductListView : public QObject {
   QMenu* menu() const { return menu_; }
   // The three entries that open the download panel; the window connects them.
   const std::vector<QAction*>& downloadActions() const { return downloadActions_; }
+  // "登陆淘宝帐号" and "补全商品属性", which the window connects to the login and the first pass.
+  QAction* loginAction() const { return loginAction_; }
+  QAction* attributeAction() const { return attributeAction_; }
   ProductListModel* model() const { return model_; }
 
  private:
@@ -89,6 +92,8 @@ class ProductListView : public QObject {
   std::unique_ptr<class ProductListCommands> commands_;
   QMenu* menu_;
   std::vector<QAction*> downloadActions_;
+  QAction* loginAction_ = nullptr;
+  QAction* attributeAction_ = nullptr;
   int sortedColumn_ = -1;
   Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };

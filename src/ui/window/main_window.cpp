@@ -33,9 +33,10 @@
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
 #include "ui/login/login_view.h"
+#include "ui/attributes/account_panel_view.h"
+#include "ui/attributes/attribute_completion_command.h"
 #include "net/plain_get.h"
 #include "product/clear_all_data.h"
-#include "ui/productlist/attribute_completion_command.h"
 #include "ui/productlist/product_list_view.h"
 #include "ui/settings/settings_panel.h"
 
@@ -196,7 +197,9 @@ void MainWindow::buildPanels(QWidget* page) {
   auto exportView = makeBusyPanel("画板4", "标签1", QRect(344, 152, 264, 64), page);
   new ExportButtonWiring(exportButton_, exportView, state_, desktop_, this);
   // "清空所有数据" asks, deletes and reopens on a thread of its own; the panel shows meanwhile.
+  // 画板5 serves the clearing and the property reading alike.
   auto clearingView = makeBusyPanel("画板5", "标签8", QRect(305, 150, 304, 67), page);
+  propertiesBusyPanel_ = clearingView;
   connect(clearAllButton_, &QPushButton::clicked, this, [this, clearingView] {
     // Without a thread the click does nothing and the data stays as it is.
     (void)startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
@@ -204,16 +207,17 @@ void MainWindow::buildPanels(QWidget* page) {
     }, 0);
   });
 
-  auto* loginHint = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
-  placeNamed(loginHint, "登陆提示_标签", {8, 8, 775, 25})->hide();
-  auto* loginDone = new LinkLabel(QStringLiteral("登陆完毕"), page);
-  placeNamed(loginDone, "透明标签6", {700, 12, 60, 17})->hide();
+  loginHint_ = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
+  placeNamed(loginHint_, "登陆提示_标签", {8, 8, 775, 25})->hide();
+  loginDone_ = new LinkLabel(QStringLiteral("登陆完毕"), page);
+  placeNamed(loginDone_, "透明标签6", {700, 12, 60, 17})->hide();
 
   attributePanel_ = makePanel("画板3", page);
   attributePanel_->setGeometry(714, 451, 384, 200);
   auto* closeAttributes = makeSmallButton("封面_关闭钮1", QStringLiteral("×"), attributePanel_);
   closeAttributes->setGeometry(360, 5, 17, 17);
   connect(closeAttributes, &QPushButton::clicked, attributePanel_, &QWidget::hide);
+  new AccountPanelView(attributePanel_, attributesButton_, state_, desktop_, this);
   attributePanel_->hide();
 }
 
@@ -280,6 +284,7 @@ void MainWindow::runCreation() {
   if (options_.tuneProcess) trimWorkingSet();
   runComponentCheck();
   createHelpView();
+  createLoginView();
   if (options_.installErrorHandler)
     installErrorHandler(desktop_);
   if (options_.tuneProcess) (void)restrictToFirstProcessor();  // a tuning: the program runs either way
@@ -316,7 +321,7 @@ void MainWindow::bindGroupTree() {
   productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
   for (QAction* action : productListView_->downloadActions())
     connect(action, &QAction::triggered, downloadPanelView_, &DownloadPanelView::openPanel);
-  connectAttributeCompletion(productListView_->menu(), findChild<QWidget*>("数据页"), state_);
+  connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -335,15 +340,14 @@ void MainWindow::createHelpView() {
   auto* view = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
   const std::string page = state_.endpoints.softwareDescriptionPage();
   view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
-  createLoginView();
 }
 
 // Its profile lives in the run directory: the login's lasting cookies outlive the process.
 void MainWindow::createLoginView() {
-  auto* page = findChild<QWidget*>("数据页");
-  loginView_ = new LoginView(page, state_.endpoints, state_.paths.runDirectory + "browser", this);
-  connect(productListView_->menu()->findChild<QAction*>(QStringLiteral("登陆淘宝帐号")), &QAction::triggered, loginView_,
-          &LoginView::open);
+  if (!options_.browserViews) return;
+  loginView_ = new LoginView(loginHint_->parentWidget(), loginHint_, loginDone_, state_.endpoints,
+                             state_.paths.runDirectory + "browser", this);
+  connect(productListView_->loginAction(), &QAction::triggered, loginView_, &LoginView::open);
 }
 
 int MainWindow::currentPage() const { return pages_->currentIndex(); }

@@ -21,6 +21,7 @@ namespace qm {
 
 class GroupTreeView;
 class LinkLabel;
+class BusyPanelView;
 class LoginView;
 class ProductListView;
 
@@ -110,7 +111,10 @@ class MainWindow : public QWidget {
   QGroupBox* settingsPanel_ = nullptr;
   QFrame* attributePanel_ = nullptr;
   QGroupBox* helpGroup_ = nullptr;
+  QLabel* loginHint_ = nullptr;
+  LinkLabel* loginDone_ = nullptr;
   LoginView* loginView_ = nullptr;
+  std::shared_ptr<BusyPanelView> propertiesBusyPanel_;
 };
 
 }  // namespace qm

@@ -115,6 +115,7 @@ class LoginViewTest : public QObject {
     test::TempDir dir;
     Fixture f(site, dir);
     site.setLoginAnswer(redirectTo(site.accountHost() + "/my_taobao.htm", "Set-Cookie: sid=abc; Path=/\r\n"));
+    QVERIFY(!f.browser());  // the engine starts with the first login, not with the window
     f.openLogin();
     QVERIFY(f.loginShown());
     QCOMPARE(f.browser()->geometry(), QRect(8, 32, 775, 400));
@@ -132,13 +133,14 @@ class LoginViewTest : public QObject {
     MarketplaceStandIn site;
     test::TempDir dir;
     Fixture f(site, dir);
+    CookieJar::shared().addCookie(site.accountHost() + "/", "early", "6; Path=/");  // before the browser exists
+    f.openLogin();
     QTest::qWait(500);  // the browser's stored cookies come first
     CookieJar::shared().addCookie(site.accountHost() + "/", "fromRequest", "7; Path=/");
-    f.openLogin();
     f.browser()->setUrl(QUrl(QString::fromStdString(site.accountHost() + "/echo")));
     QTRY_VERIFY_WITH_TIMEOUT(!site.requests().empty() && site.requests().back().requestLine.find("/echo") != std::string::npos,
                              kLoadMs);
-    QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString("fromRequest=7"));
+    QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString("early=6; fromRequest=7"));
   }
 
   void aHomeAddressInsideTheQueryAlsoCloses() {
