@@ -46,6 +46,12 @@ std::string syncFolder(const std::string& folder) {
   return failure;
 }
 
+// Makes the rename of `path` survive a crash.
+std::string syncParentFolder(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return syncFolder(folder.empty() ? "." : folder.string());
+}
+
 }  // namespace
 
 std::string replaceFile(const std::string& path, std::string_view bytes) {
@@ -62,9 +68,7 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
     std::filesystem::remove(temporary, ignored);
     return failure + ": " + reason;
   }
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (const std::string reason = syncFolder(folder.empty() ? "." : folder.string()); !reason.empty())
-    return failure + ": " + reason;
+  if (const std::string reason = syncParentFolder(path); !reason.empty()) return failure + ": " + reason;
   return {};
 }
 
@@ -72,7 +76,8 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
 
 namespace qm {
 
-FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
+FileReplacement::FileReplacement(std::string path, Durability durability)
+    : path_(std::move(path)), durability_(durability) {}
 
 FileReplacement::~FileReplacement() { discard(); }
 
@@ -110,7 +115,8 @@ std::string FileReplacement::commit() {
     discard();
     return failure;
   }
-  const bool flushed = std::fclose(file_) == 0;
+  const bool synced = durability_ == Durability::Closed || ::fsync(::fileno(file_)) == 0;
+  const bool flushed = std::fclose(file_) == 0 && synced;
   file_ = nullptr;
   std::error_code error;
   if (flushed) std::filesystem::rename(temporary_, path_, error);
@@ -121,6 +127,8 @@ std::string FileReplacement::commit() {
     return failure + (error ? ": " + error.message() : std::string());
   }
   written_ = 0;
+  if (durability_ == Durability::Synced)
+    if (const std::string reason = syncParentFolder(path_); !reason.empty()) return failure + ": " + reason;
   return {};
 }
 

@@ -11,12 +11,16 @@ namespace qm {
 // Empty on success, else the reason.
 [[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
-// The same replacement for bytes that arrive in pieces (a download): they go to the temporary
-// file as they come, and the file is put in place only by `commit`. Dropped without a commit,
-// nothing of it stays on disk.
+// The same replacement for bytes that arrive in pieces (a download, an export): they go to the
+// temporary file as they come, and the file is put in place only by `commit`. Dropped without a
+// commit, nothing of it stays on disk.
 class FileReplacement {
  public:
-  explicit FileReplacement(std::string path);
+  // Whether `commit` waits until the bytes and the rename have reached the disk, as replaceFile
+  // does, or only closes and renames (a download that can be fetched again).
+  enum class Durability { Closed, Synced };
+
+  explicit FileReplacement(std::string path, Durability durability = Durability::Closed);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -33,6 +37,7 @@ class FileReplacement {
   bool open();
 
   std::string path_;
+  Durability durability_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
   unsigned long long written_ = 0;

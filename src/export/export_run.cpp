@@ -1,6 +1,5 @@
 #include "export/export_run.h"
 
-#include <array>
 #include <utility>
 
 #include "base/app_paths.h"
@@ -28,23 +27,8 @@ constexpr const char* kFailed = "非常抱歉,导出失败!";
 constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
 
 constexpr std::string_view kNameUnsafeCharacters = "\\/:*?\"<>|";
-
-// Where each slot the export reads stands in a row of 商品数据. 宝贝链接 and 分类 are not read.
-constexpr std::array<std::pair<std::size_t, Slot>, 22> kReadBack = {{
-    {1, Slot::title},           {2, Slot::cid},          {3, Slot::stuff_status},   {4, Slot::location_city},
-    {5, Slot::location_state},  {6, Slot::outer_id},     {7, Slot::price},          {8, Slot::auction_increment},
-    {9, Slot::num},             {10, Slot::freight_payer}, {11, Slot::post_fee},    {12, Slot::express_fee},
-    {13, Slot::ems_fee},        {14, Slot::desc},        {15, Slot::picture},       {16, Slot::props},
-    {17, Slot::input_text},     {20, Slot::skus},        {21, Slot::property_alias}, {22, Slot::food_security},
-    {23, Slot::wireless_desc},  {24, Slot::sell_point},
-}};
-
-SqlValue numberValue(const std::string& number) {
-  if (number.empty() || number.size() > 18) return number;
-  for (char c : number)
-    if (c < '0' || c > '9') return number;
-  return static_cast<std::int64_t>(std::stoll(number));
-}
+// The file's bytes are written out whenever this many have gathered.
+constexpr std::size_t kBytesPerWrite = std::size_t{1} << 20;
 
 void tell(Desktop& desktop, std::string text, const char* title, MessageIcon icon) {
   Message message;
@@ -52,15 +36,6 @@ void tell(Desktop& desktop, std::string text, const char* title, MessageIcon ico
   message.title = title;
   message.icon = icon;
   desktop.showMessage(message);
-}
-
-// About how many bytes of text the records' lines take.
-std::size_t expectedTextSize(const std::vector<ProductRecord>& records) {
-  constexpr std::size_t kFixedFieldsBytes = 512;
-  std::size_t size = 0;
-  for (const ProductRecord& record : records)
-    size += kFixedFieldsBytes + record[Slot::desc].size() + record[Slot::wireless_desc].size() + record[Slot::title].size();
-  return size;
 }
 
 PreparationOptions optionsNow(const SettingsState& settings) {
@@ -83,27 +58,6 @@ std::string exportTargetPath(const std::string& chosenPath) {
   return chosenPath.substr(0, nameStart) + name + kDataFileEnding;
 }
 
-ProductRecord readExportRecord(ProductStore& store, const std::string& number) {
-  ProductRecord record;
-  ProductCursor cursor = store.query("SELECT * FROM \"商品数据\" WHERE \"编号\"=?", {numberValue(number)});
-  for (; !cursor.atEnd(); cursor.next()) {
-    for (const auto& [ordinal, slot] : kReadBack) record[slot] = cursor.field(ordinal);
-    record.fillDefaults();
-  }
-  return record;
-}
-
-std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
-                                                            const StopCheck& stop) {
-  std::vector<ProductRecord> records;
-  records.reserve(numbers.size());
-  for (const std::string& number : numbers) {
-    if (stop()) return std::nullopt;
-    records.push_back(readExportRecord(store, number));
-  }
-  return records;
-}
-
 ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                               const StopCheck& stop) {
   busyPanel.showWithText(kGenerating);
@@ -112,9 +66,11 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
   if (folder.empty() || folder.ends_with('/')) return ExportOutcome::Failed;
   preparePictureFolder(folder);
 
-  // The file's bytes grow line by line, so that the whole text is never held twice.
+  // The lines go to a temporary file beside the target a piece at a time, so that the whole text
+  // is never held in memory; a stop or a failure drops it, and only the commit puts it in place.
+  FileReplacement file(job.targetPath, FileReplacement::Durability::Synced);
   std::string bytes = assistantFileBytes(assistantHeader(job.layout));
-  bytes.reserve(bytes.size() + 2 * expectedTextSize(records));
+  bytes.reserve(kBytesPerWrite + kBytesPerWrite / 4);
   std::string line;
   std::optional<Quoting> quoting;
   for (const ProductRecord& record : records) {
@@ -124,12 +80,17 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
     line = "\r\n";
     appendAssistantLine(line, product, job.layout, *quoting);
     appendUtf8AsUtf16le(bytes, line);
+    if (bytes.size() >= kBytesPerWrite) {
+      file.write(bytes);  // a failed write spoils the replacement, and the commit reports it
+      bytes.clear();
+    }
     copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder);
   }
   if (stop()) return ExportOutcome::Stopped;
 
   busyPanel.showWithText(kWriting);
-  return replaceFile(job.targetPath, bytes).empty() ? ExportOutcome::Written : ExportOutcome::Failed;
+  file.write(bytes);
+  return file.commit().empty() ? ExportOutcome::Written : ExportOutcome::Failed;
 }
 
 void runExport(const ExportContext& context, const StopCheck& stop) {

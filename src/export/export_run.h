@@ -17,6 +17,7 @@
 #include "base/worker_threads.h"
 #include "export/assistant_csv.h"
 #include "export/record_preparation.h"
+#include "export/record_reading.h"
 #include "export/relocation_address.h"
 #include "product/product_record.h"
 
@@ -40,13 +41,6 @@ std::string proposedExportFileName(const std::string& groupKey);
 // The path written to: the chosen file name lower-cased with every ".csv" removed and ".csv"
 // appended; its folders stay exactly as chosen.
 std::string exportTargetPath(const std::string& chosenPath);
-
-// The product numbered `number` as the export reads it back (defaults filled in); every slot
-// empty when there is no such product.
-ProductRecord readExportRecord(ProductStore& store, const std::string& number);
-// The products of `numbers` in order; nothing when asked to stop before one of them.
-std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
-                                                            const StopCheck& stop);
 
 // How one data file is written.
 struct ExportJob {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "product/access_val.h"
 #include "product/title_collation.h"
@@ -74,6 +75,11 @@ SqlValues withoutZeroBytes(SqlValues values) {
 std::string ProductCursor::field(std::size_t ordinal) const {
   if (atEnd() || ordinal >= rows_[position_].size()) return {};
   return rows_[position_][ordinal];
+}
+
+std::string ProductCursor::takeField(std::size_t ordinal) {
+  if (atEnd() || ordinal >= rows_[position_].size()) return {};
+  return std::exchange(rows_[position_][ordinal], {});
 }
 
 ProductStore::ProductStore(std::string databaseFile)

@@ -38,6 +38,8 @@ class ProductCursor {
   // The current row's field by its 0-based position; null reads as empty text, and so does a
   // field past the row's end or a cursor at its end.
   std::string field(std::size_t ordinal) const;
+  // The same field moved out of the cursor, which then holds it as empty text.
+  std::string takeField(std::size_t ordinal);
   void next() {
     if (!atEnd()) ++position_;
   }

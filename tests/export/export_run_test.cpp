@@ -177,6 +177,42 @@ TEST(ExportRun, ProductNumberWithoutRowGivesAnEmptyLine) {
   EXPECT_EQ(fields[33], "100");
 }
 
+// An export of several megabytes is the header followed by each product's line as exporting the
+// product alone gives it; a stop late in it, after pieces of it were written, keeps the earlier
+// file and leaves no temporary file.
+TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
+  test::ExportRunFixture f;
+  const std::string number = test::storeRow(f.run.state.productStore, test::richProduct("默认分组"));
+  const ProductRecord rich = readExportRecord(f.run.state.productStore, number);
+  ExportJob job;
+  job.targetPath = f.run.dir.file("goods.csv");
+  job.pictureSourceFolder = f.picturesFolder();
+  job.options = [] { return PreparationOptions{}; };
+  job.quoting = [] { return Quoting{}; };
+  const auto never = [] { return false; };
+
+  ASSERT_EQ(writeExportFile({rich}, job, f.busyPanel, never), ExportOutcome::Written);
+  const std::string header = assistantFileBytes(assistantHeader(job.layout));
+  const std::string alone = test::readFile(job.targetPath);
+  ASSERT_TRUE(alone.starts_with(header));
+  const std::vector<ProductRecord> many(3000, rich);
+  std::string expected = header;
+  for (std::size_t i = 0; i < many.size(); ++i) expected += alone.substr(header.size());
+  ASSERT_GT(expected.size(), 2u << 20);
+
+  ASSERT_EQ(writeExportFile(many, job, f.busyPanel, never), ExportOutcome::Written);
+  EXPECT_TRUE(test::readFile(job.targetPath) == expected);
+
+  for (std::size_t stopAt : {many.size(), many.size() + 1}) {  // before the last product, before the commit
+    std::size_t checks = 0;
+    EXPECT_EQ(writeExportFile(many, job, f.busyPanel, [&] { return ++checks >= stopAt; }), ExportOutcome::Stopped);
+    EXPECT_EQ(checks, stopAt);
+    EXPECT_TRUE(test::readFile(job.targetPath) == expected) << stopAt;
+    for (const auto& entry : fs::directory_iterator(f.run.dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
 TEST(RelocationAddress, AskedOnceAndUsedOnlyWithADirectoryHost) {
   Endpoints endpoints;
   endpoints.directoryHost = "http://dir.example";

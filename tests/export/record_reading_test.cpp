@@ -1,0 +1,71 @@
+#include "export/record_reading.h"
+
+#include <gtest/gtest.h>
+
+#include "product/product_store.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+// More products than one read takes, so that the list crosses the reads' boundaries.
+constexpr int kStored = 1234;
+
+struct ManyProducts {
+  test::TempDir dir;
+  ProductStore store{dir.file("Ydata.db")};
+
+  ManyProducts() {
+    EXPECT_FALSE(store.open());
+    ProductStore::Transaction transaction = store.begin();
+    for (int i = 1; i <= kStored; ++i)
+      EXPECT_EQ(transaction.execute("INSERT INTO \"商品数据\" (宝贝名称,宝贝描述) VALUES (?,?)",
+                                    {"商品 " + std::to_string(i), "描述 " + std::to_string(i)}),
+                "");
+    EXPECT_EQ(transaction.commit(), "");
+  }
+};
+
+// The list's order, a number given twice, numbers without a product and numbers written as other
+// text all come out as reading each number alone gives them.
+TEST(ReadExportRecords, FollowsTheListAsReadingEachAloneDoes) {
+  ManyProducts f;
+  std::vector<std::string> numbers;
+  for (int i = kStored; i >= 1; i -= 2) numbers.push_back(std::to_string(i));
+  const std::vector<std::string> odd = {"7", "0007", "7", "99999", "0", "-3", "12a", "", " 8", "8.0",
+                                        "1234567890123456789012", std::to_string(kStored)};
+  numbers.insert(numbers.begin() + 499, odd.begin(), odd.end());  // across the first boundary
+  numbers.insert(numbers.end(), odd.begin(), odd.end());
+
+  const auto records = readExportRecords(f.store, numbers, [] { return false; });
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    ASSERT_EQ((*records)[i], readExportRecord(f.store, numbers[i])) << "number \"" << numbers[i] << "\" at " << i;
+
+  EXPECT_EQ((*records)[0][Slot::title], "商品 " + std::to_string(kStored));
+  EXPECT_EQ((*records)[0][Slot::desc], "描述 " + std::to_string(kStored));
+  EXPECT_EQ((*records)[0][Slot::post_fee], "0");  // defaults filled in
+  EXPECT_EQ((*records)[499][Slot::title], "商品 7");
+  EXPECT_EQ((*records)[500][Slot::title], "商品 7");
+  EXPECT_EQ((*records)[501][Slot::title], "商品 7");
+  EXPECT_EQ((*records)[502], ProductRecord{});  // no such product
+}
+
+// The stop is asked once before each product, and a stop ends the reading there.
+TEST(ReadExportRecords, AsksForAStopBeforeEachProduct) {
+  ManyProducts f;
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= kStored; ++i) numbers.push_back(std::to_string(i));
+  for (int stopAt : {1, 500, 501, kStored}) {
+    int checks = 0;
+    EXPECT_FALSE(readExportRecords(f.store, numbers, [&] { return ++checks >= stopAt; })) << stopAt;
+    EXPECT_EQ(checks, stopAt);
+  }
+  int checks = 0;
+  EXPECT_TRUE(readExportRecords(f.store, numbers, [&] { return ++checks > kStored; }));
+  EXPECT_EQ(checks, kStored);
+}
+
+}  // namespace
+}  // namespace qm
