@@ -1,5 +1,6 @@
 #include "export/assistant_csv.h"
 
+#include <algorithm>
 #include <array>
 
 #include "textutil/encoding.h"
@@ -205,11 +206,22 @@ std::string quotedForm(std::string_view text, const Quoting& quoting) {
   std::string quoted;
   quoted.reserve(text.size() + text.size() / 16 + 2);
   quoted += '"';
-  for (char c : text) {
-    if (c == '\t') continue;
-    if (c == '"') quoted += '"';
-    quoted += c;
+  // The text goes over in runs between the TABs and quotes, each found with a fast search.
+  std::size_t nextTab = text.find('\t');
+  std::size_t nextQuote = text.find('"');
+  std::size_t from = 0;
+  for (std::size_t special = std::min(nextTab, nextQuote); special != std::string_view::npos;
+       special = std::min(nextTab, nextQuote)) {
+    quoted.append(text, from, special - from);
+    if (special == nextQuote) {
+      quoted += "\"\"";
+      nextQuote = text.find('"', special + 1);
+    } else {
+      nextTab = text.find('\t', special + 1);
+    }
+    from = special + 1;
   }
+  quoted.append(text, from);
   quoted += '"';
   return quoted;
 }

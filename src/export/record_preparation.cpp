@@ -92,6 +92,26 @@ std::string joinedWith(const std::vector<std::string_view>& parts, char separato
   return joined;
 }
 
+constexpr const char* kLinkPattern = "<a(.*?)>";
+
+// The part of a text that holds every match of kLinkPattern, so that the pattern search skips
+// the rest of a long description. A match begins at "<a" ("<A" too for the engine that ignores
+// case) and, its middle being as short as it can be, ends at the first ">" after that. So all
+// matches lie between the first such beginning and the first ">" after the last one; both ends
+// are ASCII, which never cuts a character in two. Empty when the text holds no beginning.
+std::string_view linkSearchWindow(std::string_view text) {
+  std::size_t first = std::string_view::npos;
+  std::size_t last = std::string_view::npos;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos && at + 1 < text.size(); at = text.find('<', at + 1)) {
+    if (text[at + 1] != 'a' && text[at + 1] != 'A') continue;
+    if (first == std::string_view::npos) first = at;
+    last = at;
+  }
+  if (first == std::string_view::npos) return {};
+  const std::size_t close = text.find('>', last + 2);
+  return text.substr(first, close == std::string_view::npos ? std::string_view::npos : close + 1 - first);
+}
+
 bool linksRemovable(std::string_view description) {
   // GBK never takes more bytes than UTF-8, so only a long text needs counting.
   return description.size() < kLinkRemovalLimitBytes || gbkLength(description) < kLinkRemovalLimitBytes;
@@ -159,7 +179,9 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
 
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine) {
   std::string text(quotedDescription);
-  for (const std::string& link : distinct(findAllMatches(engine, "<a(.*?)>", quotedDescription))) replaceEvery(text, link, "<a>");
+  const std::string_view window = linkSearchWindow(quotedDescription);
+  if (window.empty()) return text;
+  for (const std::string& link : distinct(findAllMatches(engine, kLinkPattern, window))) replaceEvery(text, link, "<a>");
   return text;
 }
 

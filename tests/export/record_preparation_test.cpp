@@ -4,6 +4,7 @@
 
 #include "export/export_run.h"
 #include "textutil/encoding.h"
+#include "textutil/text_cleanup.h"
 
 namespace qm {
 namespace {
@@ -132,6 +133,32 @@ TEST(LinkRemoval, FollowsDelLinkTheEngineAndTheGbkLengthOfTheDescription) {
   ASSERT_EQ(gbkLength(at), kLinkRemovalLimitBytes);
   EXPECT_TRUE(quotedDescription(below, true, PatternEngine::Helper).starts_with("\"<a><img"));
   EXPECT_TRUE(quotedDescription(at, true, PatternEngine::Helper).starts_with("\"<a href="));
+}
+
+// Links removed from a search of the whole text, to hold the narrowed search against.
+std::string linksRemovedFromWholeText(std::string_view text, PatternEngine engine) {
+  std::string out(text);
+  for (const std::string& link : findAllMatches(engine, "<a(.*?)>", text)) out = replaceAll(out, link, "<a>");
+  return out;
+}
+
+TEST(LinkRemoval, FindsWhatASearchOfTheWholeTextFinds) {
+  const std::string longText(3000, 'x');
+  const std::vector<std::string> descriptions = {
+      "<p>no link here</p>" + longText,
+      longText + "<p><a href=\"x\">shop</a></p>" + longText,
+      "<A HREF=\"x\">1</A> <a href=\"y\">2</a> <A HREF=\"x\">3</A>" + longText,
+      "<a href=\"x\"\n>broken by a line break <a href=\"y\">whole</a>",
+      "<a href=\"x\"> and a last beginning without its end <a",
+      "<abbr title=\"t\">matches too</abbr>",
+      "<a \xff\xfe>not UTF-8 inside <a ok>",
+      "<a outer <a inner> <",
+      "中文<a href=\"中\">链接</a>中文<",
+  };
+  for (const std::string& description : descriptions)
+    for (PatternEngine engine : {PatternEngine::Helper, PatternEngine::BuiltIn})
+      EXPECT_EQ(withoutLinks(description, engine), linksRemovedFromWholeText(description, engine))
+          << description.substr(0, 60) << " engine " << static_cast<int>(engine);
 }
 
 TEST(TargetPath, LowerCasesTheFileNameOnlyAndEndsInCsv) {
