@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace qm {
 namespace {
@@ -86,6 +87,12 @@ class Converter {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+bool isAsciiBlock(const unsigned char* eight) {
+  std::uint64_t block = 0;
+  std::memcpy(&block, eight, sizeof block);
+  return (block & 0x8080808080808080ULL) == 0;
+}
+
 // Well-formed UTF-8 straight to UTF-16LE appended to `out`, far faster than iconv on long texts.
 // False, with `out` as it was, at the first sequence that is not well-formed, so that the caller
 // takes the careful road.
@@ -106,8 +113,14 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < size;) {
     const unsigned char lead = text[i];
     if (lead < 0x80) {
-      put(lead);
-      ++i;
+      // Markup and Latin text are mostly ASCII: eight such bytes go at a time.
+      if (i + 8 <= size && isAsciiBlock(text + i)) {
+        for (std::size_t k = 0; k < 8; ++k) put(text[i + k]);
+        i += 8;
+      } else {
+        put(lead);
+        ++i;
+      }
       continue;
     }
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;

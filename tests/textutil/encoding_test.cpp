@@ -20,6 +20,20 @@ TEST(Encoding, GbkUtf8AndUtf16RoundTrip) {
   EXPECT_EQ(gbkLength("a墨黑"), 5u);
 }
 
+// ASCII runs of every length around longer characters and a broken byte: the text comes back
+// whole, and the broken byte alone becomes "?".
+TEST(Encoding, Utf16OfAsciiRunsOfEveryLength) {
+  for (std::size_t run = 0; run <= 20; ++run) {
+    const std::string ascii = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, run);
+    const std::string text = ascii + "墨" + ascii + "\U0001F600" + ascii + "\u00E9" + ascii;
+    EXPECT_EQ(utf16leToUtf8(utf8ToUtf16le(text)), text) << run;
+    EXPECT_EQ(utf8ToUtf16le(ascii + "墨").size(), 2 * run + 2) << run;
+    std::string widened;
+    for (char c : ascii + "?" + ascii) widened.append({c, '\0'});
+    EXPECT_EQ(utf8ToUtf16le(ascii + "\xFF" + ascii), widened) << run;
+  }
+}
+
 TEST(Encoding, BadInputBecomesQuestionMarksNotLoss) {
   EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a?b");
   EXPECT_EQ(gbkToUtf8("ab\xC4"), "ab?");  // cut inside a double-byte character
