@@ -48,7 +48,8 @@ struct InputText {
 InputText splitInputText(std::string_view inputText);
 
 // A product as its line takes it: the record after the export's rewrites, and its description
-// already in quoted form (with its links removed when asked).
+// already in quoted form (with its links removed when asked); the line never reads the record's
+// own description slot.
 struct AssistantProduct {
   ProductRecord record;
   std::string quotedDescription;

@@ -185,18 +185,22 @@ std::string withoutLinks(std::string_view quotedDescription, PatternEngine engin
   return text;
 }
 
-AssistantProduct prepareProduct(ProductRecord record, const PreparationOptions& options, const Quoting& quoting) {
+AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting) {
+  AssistantProduct product;
+  product.quotedDescription = quotedForm(stored[Slot::desc], quoting);
+  if (options.delLink && linksRemovable(stored[Slot::desc]))
+    product.quotedDescription = withoutLinks(product.quotedDescription, options.engine);
+  // The line takes the description in its quoted form only, so the long text is not copied again.
+  ProductRecord& record = product.record;
+  for (std::size_t slot = 0; slot < ProductRecord::kSlotCount; ++slot)
+    if (slot != static_cast<std::size_t>(Slot::desc)) record.at(slot) = stored.at(slot);
+
   if (options.panel.outPorp) {
     leaveOutSalesProperties(record, options.engine);
   } else {
     if (options.panel.chNumber || options.panel.chPrice) rewriteStockAndPrices(record, options.panel);
     replaceEvery(record[Slot::skus], ";;", ";");
   }
-  AssistantProduct product;
-  product.quotedDescription = quotedForm(record[Slot::desc], quoting);
-  if (options.delLink && linksRemovable(record[Slot::desc]))
-    product.quotedDescription = withoutLinks(product.quotedDescription, options.engine);
-  product.record = std::move(record);
   return product;
 }
 

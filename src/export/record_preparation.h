@@ -37,7 +37,8 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel);
 // Every "<a ...>" tag of a (quoted) description made "<a>".
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine);
 
-// The product ready for its line. `record` is taken as read back from the database.
-AssistantProduct prepareProduct(ProductRecord record, const PreparationOptions& options, const Quoting& quoting);
+// The product ready for its line. `stored` is taken as read back from the database; the
+// prepared record leaves its description slot empty, the description being in quoted form beside it.
+AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting);
 
 }  // namespace qm

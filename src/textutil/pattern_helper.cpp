@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -34,10 +35,14 @@ bool PatternHelper::create(std::string_view pattern, bool ignoreCase, bool multi
 }
 
 int PatternHelper::execute(std::string_view text) {
+  return expression_ ? execute(text, expression_->NumberOfCapturingGroups()) : execute(text, 0);
+}
+
+int PatternHelper::execute(std::string_view text, int groups) {
   matches_.clear();
   if (!expression_) return 0;
   const re2::StringPiece input(text.data(), text.size());
-  const int groups = expression_->NumberOfCapturingGroups();
+  groups = std::clamp(groups, 0, expression_->NumberOfCapturingGroups());
   std::vector<re2::StringPiece> found(static_cast<std::size_t>(groups) + 1);
   std::size_t from = 0;
   while (from <= text.size() &&
@@ -82,7 +87,7 @@ std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view p
   }
   std::vector<std::string> results;
   if (!entry.created) return results;
-  const int count = entry.helper->execute(text);
+  const int count = entry.helper->execute(text, group);
   for (int match = 1; match <= count; ++match) results.push_back(entry.helper->subMatch(match, group));
   return results;
 }

@@ -26,6 +26,9 @@ class PatternHelper {
   [[nodiscard]] bool create(std::string_view pattern, bool ignoreCase = true, bool multiline = true, bool global = true);
   // Finds the matches in `text` (only the first unless global) and returns their number.
   int execute(std::string_view text);
+  // The same, keeping only groups 1 to `groups` of each match; the others read as empty. Fewer
+  // groups let the engine find the matches faster.
+  int execute(std::string_view text, int groups);
   int matchCount() const { return static_cast<int>(matches_.size()); }
   // The text of match `match` (from 1); empty for a match that does not exist.
   std::string matchText(int match) const { return subMatch(match, 0); }
