@@ -234,8 +234,10 @@ std::string ProductStore::runStatement(std::string_view sql, const SqlValues& va
   while (result == SQLITE_OK || result == SQLITE_ROW) {
     result = statement->step();
     if (result == SQLITE_ROW && rows) {
+      const int columns = statement->columnCount();
       std::vector<std::string>& row = rows->emplace_back();
-      for (int column = 0; column < statement->columnCount(); ++column) row.push_back(statement->columnText(column));
+      row.reserve(static_cast<std::size_t>(columns));
+      for (int column = 0; column < columns; ++column) row.push_back(statement->columnText(column));
     }
   }
   if (result != SQLITE_DONE) failure = lastError();
