@@ -1,5 +1,5 @@
-// Exporting 10,000 stored products with descriptions of about 2 KB (no pictures), read back one by
-// one and prepared as the window's export does, against reading the same rows with one SQLite
+// Exporting 10,000 stored products with descriptions of about 2 KB (no pictures), read back and
+// prepared as the window's export does, against reading the same rows with one SQLite
 // select and writing a file of the same size.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -35,7 +35,7 @@ bool PatternHelper::create(std::string_view pattern, bool ignoreCase, bool multi
 }
 
 int PatternHelper::execute(std::string_view text) {
-  return expression_ ? execute(text, expression_->NumberOfCapturingGroups()) : execute(text, 0);
+  return execute(text, expression_ ? expression_->NumberOfCapturingGroups() : 0);
 }
 
 int PatternHelper::execute(std::string_view text, int groups) {
