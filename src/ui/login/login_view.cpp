@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <filesystem>
 
 #include "net/cookie_jar.h"
 #include "ui/common/link_label_widget.h"
@@ -16,6 +17,10 @@ namespace qm {
 namespace {
 
 QWebEngineProfile* makeLastingProfile(const std::string& storageDirectory, QObject* parent) {
+  // The cookie file holds the marketplace session: readable by its owner alone.
+  std::error_code ignored;
+  std::filesystem::create_directories(storageDirectory, ignored);
+  std::filesystem::permissions(storageDirectory, std::filesystem::perms::owner_all, ignored);
   auto* profile = new QWebEngineProfile(QStringLiteral("login"), parent);
   const QString directory = QString::fromStdString(storageDirectory);
   profile->setPersistentStoragePath(directory);
