@@ -68,8 +68,12 @@ void LoginView::open() {
   browser_->setUrl(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
   browser_->show();
   hint_->setGeometry(8, 8, 775, 25);
+  // Over the list's headers: the hint covers them, "登陆完毕" stands on the hint.
+  hint_->setAutoFillBackground(true);
   hint_->show();
+  hint_->raise();
   done_->show();
+  done_->raise();
 }
 
 void LoginView::close() {
