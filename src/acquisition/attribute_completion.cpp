@@ -52,6 +52,7 @@ void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, c
     panel.setButtonCaption("开始下载");
     return;
   }
+  if (stopRequested()) return;  // stopped while the sign-in was under way
   panel.appendMessage("开始下载商品属性...\r\n");
   const std::shared_ptr<ProductRows> rows = list.rows();
   const std::size_t count = rows ? rows->size() : 0;
