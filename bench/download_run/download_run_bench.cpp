@@ -56,7 +56,7 @@ struct Server {
 };
 
 void downloadRun(benchmark::State& state) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   Server server;
   std::string addresses;
   for (int id = 1; id <= kItems; ++id) addresses += "http://item.taobao.com/item.htm?id=" + std::to_string(id) + "\r\n";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "export/export_run.h"
 #include "net/endpoints.h"
@@ -31,17 +32,18 @@ struct StoredProducts {
 
   StoredProducts() {
     ProductStore store(databaseFile);
-    store.open();
+    if (store.open()) throw std::runtime_error("the product database did not open");
     ProductStore::Transaction transaction = store.begin();
     for (int i = 0; i < kProducts; ++i) {
-      transaction.execute(
+      const std::string failure = transaction.execute(
           "INSERT INTO \"商品数据\" (宝贝名称,宝贝类目,新旧程度,宝贝价格,宝贝数量,运费承担,宝贝描述,宝贝属性,属性文本,分类,"
           "销售属性组合,food_security,sell_point) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
           {"2024新款韩版宽松连衣裙女夏季 " + std::to_string(i), "50010850", "0", "99.00", "200", "2", description(i),
            "20000:29534;1627207:28341;", "<:FG:>", "默认分组", "99.000000:100::1627207:28341;;",
            "prd_license_no:;design_code:;", "卖点"});
+      if (!failure.empty()) throw std::runtime_error("a product was not stored: " + failure);
     }
-    transaction.commit();
+    if (!transaction.commit().empty()) throw std::runtime_error("the products were not committed");
     for (int i = 1; i <= kProducts; ++i) numbers.push_back(std::to_string(i));
   }
 };
@@ -62,7 +64,7 @@ class NoBusyPanel : public BusyPanel {
 void exportStoredProducts(benchmark::State& state) {
   StoredProducts& products = storedProducts();
   ProductStore store(products.databaseFile);
-  store.open();
+  if (store.open()) state.SkipWithError("the product database did not open");
   RelocationAddress relocation;
   ExportJob job;
   job.targetPath = products.dir.file("goods.csv");

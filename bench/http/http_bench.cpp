@@ -55,7 +55,7 @@ void fetchWith(benchmark::State& state, CURL* curl, std::string& page) {
 }
 
 void plainReusedHandle(benchmark::State& state) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   std::string page;
   const Handle curl = plainHandle(server().address("/page.htm"), page);
   for (auto _ : state) fetchWith(state, curl.get(), page);
@@ -63,7 +63,7 @@ void plainReusedHandle(benchmark::State& state) {
 
 // A new plain handle, so a new connection, per call: what the layer would cost without its own work.
 void plainFreshHandle(benchmark::State& state) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   std::string page;
   for (auto _ : state) fetchWith(state, plainHandle(server().address("/page.htm"), page).get(), page);
 }

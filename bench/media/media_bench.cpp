@@ -65,7 +65,7 @@ void onThreads(Work work) {
 }
 
 void fetchPictures(benchmark::State& state) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   qm::test::LoopbackServer& pictures = server();
   for (auto _ : state) {
     state.PauseTiming();
@@ -82,7 +82,7 @@ void fetchPictures(benchmark::State& state) {
 
 // The request layer alone on the same files: what the store adds on top of it is the difference.
 void downloadByModeOnly(benchmark::State& state) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   qm::test::LoopbackServer& pictures = server();
   const qm::HttpRequest request;
   for (auto _ : state) {
@@ -99,7 +99,7 @@ std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* f
 
 // `freshHandles`: a new handle, so a new connection, per picture, as the request layer makes them.
 void plainCurlToDisk(benchmark::State& state, bool freshHandles) {
-  qm::initHttpLibrary();
+  if (!qm::initHttpLibrary()) state.SkipWithError("libcurl did not start");
   qm::test::LoopbackServer& pictures = server();
   using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
   for (auto _ : state) {

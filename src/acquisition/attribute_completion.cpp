@@ -11,7 +11,7 @@ std::string collectItemProperties(const std::string& itemId, const Endpoints& en
   const std::string address = endpoints.itemDataAddress(itemId);
   if (itemId.empty() || address.empty()) return {};
   XmlDoc doc;
-  doc.load(fetchPage(address), true);
+  (void)doc.load(fetchPage(address), true);  // an answer that does not read leaves the document empty: no properties
   if (!doc.textAtPath("error_response/code").empty()) return {};
   const std::string properties = doc.textAtPath("item_get_response/item/props");
   return properties.empty() ? std::string() : properties + ";";
@@ -52,6 +52,7 @@ void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, c
     panel.setButtonCaption("开始下载");
     return;
   }
+  if (stopRequested()) return;  // stopped while the sign-in was under way
   panel.appendMessage("开始下载商品属性...\r\n");
   const std::shared_ptr<ProductRows> rows = list.rows();
   const std::size_t count = rows ? rows->size() : 0;

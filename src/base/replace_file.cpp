@@ -21,19 +21,14 @@ std::string temporaryNameFor(const std::string& path) {
 
 std::string lastErrorText() { return std::strerror(errno); }
 
-// Writes all of `bytes` and flushes them to the disk; the reason on failure.
-std::string writeDurably(const std::string& path, std::string_view bytes) {
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) return lastErrorText();
-  std::string failure;
-  for (std::size_t written = 0; written < bytes.size() && failure.empty();) {
+// Writes all of `bytes`; the reason on failure.
+std::string writeAll(int file, std::string_view bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
     const ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (step < 0 && errno != EINTR) failure = lastErrorText();
+    if (step < 0 && errno != EINTR) return lastErrorText();
     if (step > 0) written += static_cast<std::size_t>(step);
   }
-  if (failure.empty() && ::fsync(file) != 0) failure = lastErrorText();
-  if (::close(file) != 0 && failure.empty()) failure = lastErrorText();
-  return failure;
+  return {};
 }
 
 // Makes a rename inside `folder` survive a crash.
@@ -46,35 +41,18 @@ std::string syncFolder(const std::string& folder) {
   return failure;
 }
 
-// Makes the rename of `path` survive a crash.
-std::string syncParentFolder(const std::string& path) {
+std::string folderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return syncFolder(folder.empty() ? "." : folder.string());
+  return folder.empty() ? "." : folder.string();
 }
 
 }  // namespace
 
 std::string replaceFile(const std::string& path, std::string_view bytes) {
-  const std::string failure = "无法写入文件 " + path;
-  const std::string temporary = temporaryNameFor(path);
-  if (const std::string reason = writeDurably(temporary, bytes); !reason.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return failure + ": " + reason;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = lastErrorText();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return failure + ": " + reason;
-  }
-  if (const std::string reason = syncParentFolder(path); !reason.empty()) return failure + ": " + reason;
-  return {};
+  FileReplacement file(path, FileReplacement::Durability::OnDisk);
+  (void)file.write(bytes);  // a failed write spoils the replacement, and the commit gives its reason
+  return file.commit();
 }
-
-}  // namespace qm
-
-namespace qm {
 
 FileReplacement::FileReplacement(std::string path, Durability durability)
     : path_(std::move(path)), durability_(durability) {}
@@ -82,15 +60,15 @@ FileReplacement::FileReplacement(std::string path, Durability durability)
 FileReplacement::~FileReplacement() { discard(); }
 
 bool FileReplacement::open() {
-  if (file_) return true;
+  if (file_ >= 0) return true;
   temporary_ = temporaryNameFor(path_);
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);  // the pieces are large; each goes straight to the file
-  return file_ != nullptr;
+  file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file_ < 0) failure_ = lastErrorText();
+  return file_ >= 0;
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-  if (failed_ || !open() || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())) {
+  if (failed_ || !open() || !(failure_ = writeAll(file_, bytes)).empty()) {
     failed_ = true;
     return false;
   }
@@ -99,37 +77,42 @@ bool FileReplacement::write(std::string_view bytes) {
 }
 
 void FileReplacement::discard() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
+  if (file_ >= 0) {
+    ::close(file_);
+    file_ = -1;
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
   }
   written_ = 0;
   failed_ = false;
+  failure_.clear();
+}
+
+std::string FileReplacement::closeTemporary() {
+  std::string failure;
+  if (durability_ == Durability::OnDisk && ::fsync(file_) != 0) failure = lastErrorText();
+  if (::close(file_) != 0 && failure.empty()) failure = lastErrorText();
+  file_ = -1;
+  return failure;
 }
 
 std::string FileReplacement::commit() {
-  const std::string failure = "无法写入文件 " + path_;
+  const std::string failure = "无法写入文件 " + path_ + ": ";
   if (!write({})) {
+    const std::string reason = failure_;
     discard();
-    return failure;
+    return failure + reason;
   }
-  const bool synced = durability_ == Durability::Closed || ::fsync(::fileno(file_)) == 0;
-  const bool flushed = std::fclose(file_) == 0 && synced;
-  file_ = nullptr;
-  std::error_code error;
-  if (flushed) std::filesystem::rename(temporary_, path_, error);
-  if (!flushed || error) {
+  std::string reason = closeTemporary();
+  if (reason.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) reason = lastErrorText();
+  written_ = 0;
+  if (!reason.empty()) {
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
-    written_ = 0;
-    return failure + (error ? ": " + error.message() : std::string());
+    return failure + reason;
   }
-  written_ = 0;
-  if (durability_ == Durability::Synced)
-    if (const std::string reason = syncParentFolder(path_); !reason.empty()) return failure + ": " + reason;
-  return {};
+  if (durability_ == Durability::OnDisk) reason = syncFolder(folderOf(path_));
+  return reason.empty() ? std::string() : failure + reason;
 }
 
 }  // namespace qm

@@ -1,7 +1,6 @@
 #pragma once
 // Rewriting a whole file so that a crash never leaves half of it: the bytes go to a temporary
 // file beside it, which is then renamed over the old one.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,11 +15,12 @@ namespace qm {
 // commit, nothing of it stays on disk.
 class FileReplacement {
  public:
-  // Whether `commit` waits until the bytes and the rename have reached the disk, as replaceFile
-  // does, or only closes and renames (a download that can be fetched again).
-  enum class Durability { Closed, Synced };
+  enum class Durability {
+    Cached,   // the system writes the bytes out when it likes (downloads, which can be fetched again)
+    OnDisk,   // the bytes are on the disk before the rename, and the rename before `commit` returns
+  };
 
-  explicit FileReplacement(std::string path, Durability durability = Durability::Closed);
+  explicit FileReplacement(std::string path, Durability durability = Durability::Cached);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -30,18 +30,22 @@ class FileReplacement {
   // Forgets what was written so far; a commit then puts an empty file in place.
   void discard();
   unsigned long long bytesWritten() const { return written_; }
-  // Empty on success, else the reason. A replacement with nothing written gives an empty file.
+  // Empty on success, else the reason, naming the file. A replacement with nothing written gives
+  // an empty file.
   std::string commit();
 
  private:
   bool open();
+  // Syncs (when durable) and closes the temporary file; the reason on failure.
+  std::string closeTemporary();
 
   std::string path_;
   Durability durability_;
   std::string temporary_;
-  std::FILE* file_ = nullptr;
+  int file_ = -1;
   unsigned long long written_ = 0;
   bool failed_ = false;
+  std::string failure_;  // why the replacement was spoiled
 };
 
 }  // namespace qm

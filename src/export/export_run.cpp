@@ -68,7 +68,7 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
 
   // The lines go to a temporary file beside the target a piece at a time, so that the whole text
   // is never held in memory; a stop or a failure drops it, and only the commit puts it in place.
-  FileReplacement file(job.targetPath, FileReplacement::Durability::Synced);
+  FileReplacement file(job.targetPath, FileReplacement::Durability::OnDisk);
   std::string bytes = assistantFileBytes(assistantHeader(job.layout));
   bytes.reserve(kBytesPerWrite + kBytesPerWrite / 4);
   std::string line;
@@ -81,7 +81,7 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
     appendAssistantLine(line, product, job.layout, *quoting);
     appendUtf8AsUtf16le(bytes, line);
     if (bytes.size() >= kBytesPerWrite) {
-      file.write(bytes);  // a failed write spoils the replacement, and the commit reports it
+      (void)file.write(bytes);  // a failed write spoils the replacement, and the commit reports it
       bytes.clear();
     }
     copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder);
@@ -89,7 +89,7 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
   if (stop()) return ExportOutcome::Stopped;
 
   busyPanel.showWithText(kWriting);
-  file.write(bytes);
+  (void)file.write(bytes);
   return file.commit().empty() ? ExportOutcome::Written : ExportOutcome::Failed;
 }
 

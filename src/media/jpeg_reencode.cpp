@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include "media/download_into_place.h"
+#include "media/jpeg_writer.h"
 
 namespace qm {
 namespace {
@@ -47,17 +48,6 @@ jpeg_error_mgr* failureManager(Failure& failure) {
 
 bool allowedSize(unsigned long long width, unsigned long long height) {
   return width > 0 && height > 0 && width * height <= kMaxPixels;
-}
-
-void startEncoding(jpeg_compress_struct& target, std::FILE* out, unsigned width, unsigned height, int quality) {
-  jpeg_stdio_dest(&target, out);
-  target.image_width = width;
-  target.image_height = height;
-  target.input_components = 3;
-  target.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&target);
-  jpeg_set_quality(&target, quality, TRUE);
-  jpeg_start_compress(&target, TRUE);
 }
 
 JSAMPARRAY rowsOf(jpeg_compress_struct& pool, unsigned bytes, unsigned count) {
@@ -102,14 +92,15 @@ bool jpegToJpeg(std::FILE* in, std::FILE* out, int quality) {
   const unsigned width = source.output_width;
   JSAMPARRAY decoded = rowsOf(target, width * (cmyk ? 4 : 3), 1);
   JSAMPARRAY rgb = cmyk ? rowsOf(target, width * 3, 1) : decoded;
-  startEncoding(target, out, width, source.output_height, quality);
-  while (source.output_scanline < source.output_height && !failure.cutShort) {
+  auto nextRow = [&] {
+    if (failure.cutShort) jumpBack(failure);  // rather than encode the grey rows libjpeg makes up
     jpeg_read_scanlines(&source, decoded, 1);
     if (cmyk) cmykToRgb(decoded[0], width, source.saw_Adobe_marker, rgb[0]);
-    jpeg_write_scanlines(&target, rgb, 1);
-  }
+    return rgb[0];
+  };
+  jpeg_stdio_dest(&target, out);
+  writeJpeg(target, width, source.output_height, quality, JpegRows(nextRow));
   if (failure.cutShort) jumpBack(failure);
-  jpeg_finish_compress(&target);
   jpeg_finish_decompress(&source);
   jpeg_destroy_decompress(&source);
   jpeg_destroy_compress(&target);
@@ -150,15 +141,16 @@ bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
   JSAMPARRAY rgba = rowsOf(target, width * 4, interlaced ? height : 1);
   JSAMPARRAY rgb = rowsOf(target, width * 3, 1);
   if (interlaced) png_read_image(png, rgba);
-  startEncoding(target, out, width, height, quality);
-  for (unsigned y = 0; y < height; ++y) {
-    png_bytep row = rgba[interlaced ? y : 0];
+  unsigned y = 0;
+  auto nextRow = [&] {
+    png_bytep row = rgba[interlaced ? y++ : 0];
     if (!interlaced) png_read_row(png, row, nullptr);
     rgbaOverWhite(row, width, rgb[0]);
-    jpeg_write_scanlines(&target, rgb, 1);
-  }
+    return rgb[0];
+  };
+  jpeg_stdio_dest(&target, out);
+  writeJpeg(target, width, height, quality, JpegRows(nextRow));
   png_read_end(png, nullptr);
-  jpeg_finish_compress(&target);
   png_destroy_read_struct(&png, &info, nullptr);
   jpeg_destroy_compress(&target);
   return true;
@@ -175,7 +167,7 @@ PictureKind kindOf(std::FILE* in) {
   return PictureKind::Other;
 }
 
-bool writeJpeg(std::FILE* in, PictureKind kind, const std::string& temporary, int quality) {
+bool writeTemporary(std::FILE* in, PictureKind kind, const std::string& temporary, int quality) {
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (!out) return false;
   bool written = kind == PictureKind::Jpeg ? jpegToJpeg(in, out, quality) : pngToJpeg(in, out, quality);
@@ -190,7 +182,7 @@ bool reencodeAsJpeg(const std::string& path, int quality) {
   if (!in) return false;
   const PictureKind kind = kindOf(in);
   const std::string temporary = temporaryPathBeside(path);
-  const bool written = kind != PictureKind::Other && writeJpeg(in, kind, temporary, quality);
+  const bool written = kind != PictureKind::Other && writeTemporary(in, kind, temporary, quality);
   std::fclose(in);
   if (written) return moveIntoPlace(temporary, path);
   std::error_code ignored;

@@ -247,7 +247,7 @@ TEST_F(FetchFixture, ErrorAnswerGivesCodeAndMessageAndALogLineWithoutTheKey) {
 }
 
 TEST_F(FetchFixture, FailedAnswersEndDownloadedWithAnEmptyTitleLoggedWithTheKeyMasked) {
-  for (const std::string failed : {std::string(), std::string("Service Unavailable"), std::string("<item_get_response><item><ti")}) {
+  for (const std::string& failed : {std::string(), std::string("Service Unavailable"), std::string("<item_get_response><item><ti")}) {
     answer = failed;
     const ProductRecord r = fetch("https://item.taobao.com/item.htm?id=77", 5);
     EXPECT_EQ(r[Slot::title], "");

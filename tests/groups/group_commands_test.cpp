@@ -43,7 +43,7 @@ struct CommandsFixture : ::testing::Test, test::RunDirectory {
   std::vector<std::string> underAfterRestart(const std::string& name) {
     GroupTree restarted;
     restarted.bind(desktop, state.paths.groupFile);
-    restarted.load();
+    EXPECT_TRUE(restarted.load());
     for (int i = 0; i < restarted.count(); ++i)
       if (restarted.item(i).name == name) return under(restarted.groupKey(i));
     ADD_FAILURE() << "no group " << name << " after the restart";

@@ -113,7 +113,8 @@ TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
 // only when the answer is complete.
 TEST(HttpRequestDownload, BytesGoToDiskAsTheyArrive) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&, const std::string&)>>> downloads = {
-      {"downloader", [](const std::string& a, const std::string& f) { winHttpDownloader(a, f); }},
+      // The file shows what came; the downloader's own answer is not needed.
+      {"downloader", [](const std::string& a, const std::string& f) { (void)winHttpDownloader(a, f); }},
       {"plain", [](const std::string& a, const std::string& f) { HttpRequest().downloadPlain(a, f); }},
   };
   for (const auto& [name, download] : downloads) {

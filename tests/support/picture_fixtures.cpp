@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -10,6 +9,8 @@
 
 #include <jpeglib.h>
 #include <png.h>
+
+#include "media/jpeg_writer.h"
 
 namespace qm::test {
 namespace {
@@ -32,30 +33,10 @@ std::vector<unsigned char> noise(std::size_t size) {
 }  // namespace
 
 std::string noiseJpeg(int width, int height, int quality) {
-  std::vector<unsigned char> pixels = noise(static_cast<std::size_t>(width) * height * 3);
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = pixels.data() + static_cast<std::size_t>(info.next_scanline) * width * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  return bytes;
+  const std::vector<unsigned char> pixels = noise(static_cast<std::size_t>(width) * height * 3);
+  std::string jpeg = jpegFromRgb(pixels.data(), width, height, quality);
+  if (jpeg.empty()) throw std::invalid_argument("no JPEG of that size or quality");
+  return jpeg;
 }
 
 std::string photoPng(int width, int height, bool alpha) {

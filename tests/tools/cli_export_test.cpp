@@ -43,7 +43,7 @@ struct CliRunDirectory {
                                                                      {"默认分组", 0, 0, 0, 2, 2},
                                                                      {"空", 0, 0, 0, 0, 2}}));
     ProductStore store(dir.file("Ydata.db"));
-    store.open();
+    EXPECT_FALSE(store.open().has_value());
     rich = test::storeRow(store, test::richProduct("默认分组"));
     plain = test::storeRow(store, test::plainProduct("默认分组"));
     store.close();

@@ -57,7 +57,7 @@ class CopyRunTest : public ::testing::Test {
   }
   std::vector<std::string> stored() {
     ProductStore store(AppPaths::fromRunDirectory(dir().str()).databaseFile);
-    store.open();
+    EXPECT_FALSE(store.open().has_value());
     return test::titlesUnder(store, "默认分组");
   }
   test::TempDir& dir() { return *dirHolder; }

@@ -135,10 +135,20 @@ TEST_F(SecondPassFixture, AnAccountTheSignInServerAcceptsCollectsLikeTheFirstPas
 }
 
 TEST_F(SecondPassFixture, AStopEndsThePassBeforeItsNextProductWithNothingWritten) {
-  int products = 0;
-  completion().runSecondPass(accountPanel, desktop, [] { return true; }, [&] { return ++products > 1; });
-  EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"开始下载商品属性...\r\n", "开始下载第1件商品\r\n"}));
-  EXPECT_EQ(storedProperties(), (std::vector<std::string>{"", "1:2;", ""}));
+  const struct {
+    int checksBeforeStop;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0, {}},  // stopped during the sign-in
+      {2, {"开始下载商品属性...\r\n", "开始下载第1件商品\r\n"}},
+  };
+  for (const auto& c : cases) {
+    accountPanel.lines.clear();
+    int checks = 0;
+    completion().runSecondPass(accountPanel, desktop, [] { return true; }, [&] { return ++checks > c.checksBeforeStop; });
+    EXPECT_EQ(accountPanel.lines, c.lines) << c.checksBeforeStop;
+    EXPECT_EQ(storedProperties(), (std::vector<std::string>{"", "1:2;", ""}));
+  }
 }
 
 }  // namespace

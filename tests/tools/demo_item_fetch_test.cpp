@@ -76,8 +76,9 @@ struct DemoFetchFixture : ::testing::Test {
         const std::string path = text.substr(at, text.find_first_of("\"<> ", at) - at);
         // A background written without quotes ends in its blank, which no server knows: that
         // one is rewritten but not fetched.
-        if (path.find('.', path.rfind('/')) != std::string::npos)
+        if (path.find('.', path.rfind('/')) != std::string::npos) {
           EXPECT_TRUE(hasContent(path)) << record[Slot::item_id] << " " << path;
+        }
       }
     }
   }

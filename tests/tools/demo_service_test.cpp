@@ -83,7 +83,9 @@ TEST_F(ServiceFixture, AnswersKnownItemsAndGivesErrorAnswersForBadQueries) {
     XmlDoc doc;
     ASSERT_TRUE(doc.load(body(get(port, c.target)), true)) << c.target;
     EXPECT_EQ(doc.textAtPath("error_response/code"), c.code) << c.target;
-    if (c.code.empty()) EXPECT_FALSE(doc.textAtPath("item_get_response/item/title").empty()) << c.target;
+    if (c.code.empty()) {
+      EXPECT_FALSE(doc.textAtPath("item_get_response/item/title").empty()) << c.target;
+    }
   }
 }
 
@@ -105,7 +107,9 @@ TEST_F(ServiceFixture, MalformedRequestsNeverStopIt) {
   };
   for (const std::string& request : requests) {
     const std::string answer = sendRaw(port, request, 300);
-    if (!answer.empty()) EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << request.substr(0, 60);
+    if (!answer.empty()) {
+      EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << request.substr(0, 60);
+    }
   }
   const std::string capped = get(port, "/bao/uploaded/i1/TB1x_99999999.gif");
   EXPECT_LE(body(capped).size(), kMaxMediaBytes);
@@ -137,7 +141,9 @@ TEST(DemoPictures, AreWholeOfTheAskedSizeAndFollowFromTheName) {
     const std::string bytes = makeMedia(kind, seedOf(c.name), requestedSize(c.name, 1000));
     EXPECT_EQ(bytes.size(), c.size) << c.name;
     EXPECT_EQ(bytes, makeMedia(kind, seedOf(c.name), c.size)) << c.name;
-    if (!c.end.empty()) EXPECT_EQ(bytes.substr(bytes.size() - 2), c.end) << c.name;
+    if (!c.end.empty()) {
+      EXPECT_EQ(bytes.substr(bytes.size() - 2), c.end) << c.name;
+    }
   }
   EXPECT_NE(makeMedia(MediaKind::Jpeg, seedOf("a.jpg"), 5000), makeMedia(MediaKind::Jpeg, seedOf("b.jpg"), 5000));
   EXPECT_EQ(requestedSize("TB1x.jpg", 7), 7u);

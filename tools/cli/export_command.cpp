@@ -152,7 +152,7 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
 bool knownGroup(Desktop& desktop, const AppPaths& paths, const std::string& key) {
   GroupTree tree;
   tree.bind(desktop, paths.groupFile);
-  tree.load();
+  (void)tree.load();  // the user is told of a damaged or unreadable file; the tree holds what could be read
   if (tree.count() == 0) return key == kDefaultGroupName;
   for (int index = 0; index < tree.count(); ++index)
     if (tree.groupKey(index) == key) return true;
@@ -195,7 +195,7 @@ int runExportCommand(int argc, char** argv) {
   const Settings settings = readSettings(ini, paths.mediaDirectory).record;
   const Endpoints endpoints = Endpoints::fromSettings(ini);
   const PreparationOptions options{arguments->panel, settings.delLink, patternEngineFor(settings.regExp, false)};
-  initHttpLibrary();
+  (void)initHttpLibrary();  // a library that did not start fails every transfer, which says so
   RelocationAddress relocation;
 
   ExportJob job;

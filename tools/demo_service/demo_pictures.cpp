@@ -1,6 +1,5 @@
 #include "demo_pictures.h"
 
-#include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
+
+#include "media/jpeg_writer.h"
 
 namespace qm::demo {
 namespace {
@@ -34,30 +35,10 @@ std::vector<unsigned char> pixels(std::uint32_t seed) {
 }
 
 std::string bareJpeg(std::uint32_t seed) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
-  jpeg_mem_dest(&info, &buffer, &length);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 85, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> image = pixels(seed);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = &image[info.next_scanline * kSide * 3];
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<const char*>(buffer), length);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  const std::vector<unsigned char> image = pixels(seed);
+  std::string jpeg = jpegFromRgb(image.data(), kSide, kSide, 85);
+  if (jpeg.empty()) throw std::runtime_error("JPEG encoding failed");
+  return jpeg;
 }
 
 // Comment segments (FF FE) right after the start marker: 4 bytes of header each and at most

@@ -24,12 +24,15 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-DownloadPanelView::DownloadPanelView(QFrame* panel, ProcessState& state, Desktop& desktop, ItemFetchFactory fetchFactory)
+DownloadPanelView::DownloadPanelView(QFrame* panel, QLabel* statusLine, QLabel* clockWarning, ProcessState& state,
+                                     Desktop& desktop, ItemFetchFactory fetchFactory)
     : QObject(panel),
       panel_(panel),
       state_(state),
       desktop_(desktop),
       fetchFactory_(std::move(fetchFactory)),
+      statusLine_(statusLine),
+      clockWarning_(clockWarning),
       guardedRows_(std::make_unique<PoolGuardedRows>(*this)),
       runner_(*this, state.run) {
   buildControls();
@@ -71,9 +74,8 @@ void DownloadPanelView::buildControls() {
   connect(progress_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == kStatusColumn) scrollToFirstDownloadingRow();
   });
-  statusLine_ = p->findChild<QLabel*>(QStringLiteral("状态文本"));
-  if (statusLine_) statusLine_->raise();  // the message area reaches below the list, under the status line
-  if (auto* warning = p->findChild<QLabel*>(QStringLiteral("标签10"))) warning->raise();
+  statusLine_->raise();  // the message area reaches below the list, under the status line
+  clockWarning_->raise();
   applySingleItemsLayout();
 }
 
@@ -110,7 +112,7 @@ void DownloadPanelView::applySingleItemsLayout() {
   progress_->setGeometry(progress_->x(), 129, progress_->width(), 141);
   progress_->show();
   progress_->raise();
-  if (statusLine_) statusLine_->raise();
+  statusLine_->raise();
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
   keyword_->hide();
@@ -186,9 +188,7 @@ void DownloadPanelView::clearMessages() {
 }
 
 void DownloadPanelView::setStatusLine(const std::string& text) {
-  write([this, text] {
-    if (statusLine_) statusLine_->setText(qt(text));
-  });
+  write([this, text] { statusLine_->setText(qt(text)); });
 }
 
 void DownloadPanelView::setStartCaption(const std::string& caption) {

@@ -32,7 +32,10 @@ class DownloadPanelView : public QObject, public DownloadPanel {
  public:
   static constexpr int kColumnWidths[3] = {50, 345, 110};
 
-  DownloadPanelView(QFrame* panel, ProcessState& state, Desktop& desktop, ItemFetchFactory fetchFactory);
+  // `statusLine` and `clockWarning` are the window's labels on `panel`: the view writes the one
+  // and keeps both above its message area.
+  DownloadPanelView(QFrame* panel, QLabel* statusLine, QLabel* clockWarning, ProcessState& state, Desktop& desktop,
+                    ItemFetchFactory fetchFactory);
   ~DownloadPanelView() override;
   // Stops a run still going and waits for it, serving its calls meanwhile; a save question
   // from then on is answered No. The window calls it before its widgets go.
@@ -76,7 +79,8 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   QPushButton* startButton_ = nullptr;
   QTreeWidget* progress_ = nullptr;
   QPlainTextEdit* messages_ = nullptr;
-  QLabel* statusLine_ = nullptr;
+  QLabel* statusLine_;
+  QLabel* clockWarning_;
 
   std::unique_ptr<PoolGuardedRows> guardedRows_;
   DownloadRunner runner_;

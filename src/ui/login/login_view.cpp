@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <filesystem>
 
 #include "net/cookie_jar.h"
 #include "ui/common/link_label_widget.h"
@@ -16,6 +17,10 @@ namespace qm {
 namespace {
 
 QWebEngineProfile* makeLastingProfile(const std::string& storageDirectory, QObject* parent) {
+  // The cookie file holds the marketplace session: readable by its owner alone.
+  std::error_code ignored;
+  std::filesystem::create_directories(storageDirectory, ignored);
+  std::filesystem::permissions(storageDirectory, std::filesystem::perms::owner_all, ignored);
   auto* profile = new QWebEngineProfile(QStringLiteral("login"), parent);
   const QString directory = QString::fromStdString(storageDirectory);
   profile->setPersistentStoragePath(directory);
@@ -63,8 +68,12 @@ void LoginView::open() {
   browser_->setUrl(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
   browser_->show();
   hint_->setGeometry(8, 8, 775, 25);
+  // Over the list's headers: the hint covers them, "登陆完毕" stands on the hint.
+  hint_->setAutoFillBackground(true);
   hint_->show();
+  hint_->raise();
   done_->show();
+  done_->raise();
 }
 
 void LoginView::close() {

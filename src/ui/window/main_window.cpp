@@ -224,7 +224,7 @@ void MainWindow::buildPanels(QWidget* page) {
 void MainWindow::buildDownloadPanel(QWidget* page) {
   downloadPanel_ = makePanel("画板1", page);
   downloadPanel_->resize(525, 296);
-  placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
+  auto* statusLine = placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
   clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
                              {72, 102, 400, 20});
   clockWarning_->setStyleSheet("color: #d01010;");
@@ -234,7 +234,7 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
   ItemFetchFactory fetch = options_.itemFetch;
   if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
-  downloadPanelView_ = new DownloadPanelView(downloadPanel_, state_, desktop_, std::move(fetch));
+  downloadPanelView_ = new DownloadPanelView(downloadPanel_, statusLine, clockWarning_, state_, desktop_, std::move(fetch));
   downloadPanel_->hide();
 }
 

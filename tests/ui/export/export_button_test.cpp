@@ -27,7 +27,7 @@ class ExportButtonTest : public QObject {
 
     Fixture() {
       ProductStore store(state.paths.databaseFile);
-      store.open();
+      if (store.open()) qFatal("the product database did not open");
       test::storeRow(store, test::richProduct("默认分组"));
       test::storeRow(store, test::plainProduct("默认分组"));
       test::storeRow(store, {{"宝贝名称", "不导出"}, {"分类", "默认分组"}});

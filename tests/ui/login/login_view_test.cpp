@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 
@@ -122,6 +123,8 @@ class LoginViewTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.loginHidden(), kLoadMs);
     QCOMPARE(site.loginPageRequests(), 1);
     QTRY_VERIFY(jarHolds("sid"));
+    const auto access = std::filesystem::status(f.dir_.file("browser")).permissions();
+    QCOMPARE(access & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 
     HttpRequest().fetchPageText(site.loginHost() + "/record");
     QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString("sid=abc"));
