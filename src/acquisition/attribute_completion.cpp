@@ -49,7 +49,7 @@ void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, c
                                         const std::function<bool()>& stopRequested) const {
   if (!accountAccepted()) {
     desktop.showMessage({"您输入的用户与密码不正确，请重新输入！"});
-    panel.setButtonCaption("开始下载");
+    panel.setButtonCaption(kStartPropertyDownload);
     return;
   }
   if (stopRequested()) return;  // stopped while the sign-in was under way
@@ -67,7 +67,7 @@ void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, c
   panel.appendMessage("商品属于下载完毕.开始更新属性\r\n");
   updateProperties(store, kept);
   panel.appendMessage("更新商品属性完毕..\r\n");
-  panel.setButtonCaption("开始下载");
+  panel.setButtonCaption(kStartPropertyDownload);
   list.fill({currentGroupKey.get(), ProductOrder::Stored});
 }
 

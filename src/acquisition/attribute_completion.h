@@ -17,6 +17,10 @@ namespace qm {
 class ProductList;
 class ProductStore;
 
+// 按钮7's captions: idle, and while the property download runs.
+inline constexpr const char* kStartPropertyDownload = "开始下载";
+inline constexpr const char* kStopPropertyDownload = "停止下载";
+
 // A product number (编号) and the property text collected for it.
 struct KeptProperties {
   std::string number;

@@ -18,9 +18,6 @@ class Desktop;
 class PushButtonCaption;
 struct ProcessState;
 
-inline constexpr const char* kStartPropertyDownload = "开始下载";
-inline constexpr const char* kStopPropertyDownload = "停止下载";
-
 class AccountPanelView : public QObject {
   Q_OBJECT
  public:
