@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <algorithm>
 #include <thread>
@@ -93,8 +94,14 @@ class DownloadRunTest : public ::testing::Test {
 };
 
 TEST_F(DownloadRunTest, OneAddressWithFiveWorkersGivesOneRowNumberedOne) {
-  auto run = makeRun(5, false, fakeFetch());
-  run->run("  " + address(7) + "  \r\nnot an address");
+  // The fetch waits until the watch loop has shown its line: a run this short could otherwise
+  // end before the loop's first look.
+  auto run = makeRun(5, false, fakeFetch(7));
+  std::thread runThread([&] { run->run("  " + address(7) + "  \r\nnot an address"); });
+  gate.waitUntilReached();
+  while (panel.statusLines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  gate.open();
+  runThread.join();
 
   const auto rows = panel.rows();
   ASSERT_EQ(rows.size(), 1u);
