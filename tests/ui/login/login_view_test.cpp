@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "net/cookie_jar.h"
 #include "net/http_request.h"
@@ -44,7 +45,17 @@ class MarketplaceStandIn {
       if (request.requestLine.find("/member/login.jhtml?redirectURL=") != std::string::npos) ++count;
     return count;
   }
-  std::vector<test::ReceivedRequest> requests() const { return server_.requests(); }
+  // The last request for `path`; the browser's own requests (a page's icon) may come after it.
+  std::optional<test::ReceivedRequest> lastRequestFor(const std::string& path) const {
+    const auto received = server_.requests();
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+      if (it->requestLine.find(" " + path + " ") != std::string::npos) return *it;
+    return std::nullopt;
+  }
+  QString cookieSentTo(const std::string& path) const {
+    const auto request = lastRequestFor(path);
+    return request ? QString::fromStdString(request->header("Cookie")) : QString("(no request)");
+  }
 
  private:
   test::CannedAnswer answer(const test::ReceivedRequest& request) {
@@ -127,9 +138,9 @@ class LoginViewTest : public QObject {
     QCOMPARE(access & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 
     HttpRequest().fetchPageText(site.loginHost() + "/record");
-    QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString("sid=abc"));
-    winHttpComRequest(site.loginHost() + "/record");
-    QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString());
+    QCOMPARE(site.cookieSentTo("/record"), QString("sid=abc"));
+    winHttpComRequest(site.loginHost() + "/record-winhttp");
+    QCOMPARE(site.cookieSentTo("/record-winhttp"), QString());
   }
 
   void cookiesTheRequestsReceiveReachTheBrowser() {
@@ -141,9 +152,8 @@ class LoginViewTest : public QObject {
     QTest::qWait(500);  // the browser's stored cookies come first
     CookieJar::shared().addCookie(site.accountHost() + "/", "fromRequest", "7; Path=/");
     f.browser()->setUrl(QUrl(QString::fromStdString(site.accountHost() + "/echo")));
-    QTRY_VERIFY_WITH_TIMEOUT(!site.requests().empty() && site.requests().back().requestLine.find("/echo") != std::string::npos,
-                             kLoadMs);
-    QCOMPARE(QString::fromStdString(site.requests().back().header("Cookie")), QString("early=6; fromRequest=7"));
+    QTRY_VERIFY_WITH_TIMEOUT(site.lastRequestFor("/echo").has_value(), kLoadMs);
+    QCOMPARE(site.cookieSentTo("/echo"), QString("early=6; fromRequest=7"));
   }
 
   void aHomeAddressInsideTheQueryAlsoCloses() {
