@@ -73,7 +73,8 @@ TEST_F(CopyRunTest, StoresEveryItemThenSkipsThemAllTheSecondTime) {
     const CopyResult first = copy(addresses);
     EXPECT_EQ(first.status, kCopyAllStored) << first.err;
     EXPECT_EQ(stored().size(), 20u);
-    EXPECT_NE(first.out.find("1\t" + address(1) + "\t保存完成\n"), std::string::npos) << first.out;
+    // Rows are numbered in the order the workers began them, which need not be the list's order.
+    EXPECT_NE(first.out.find("\t" + address(1) + "\t保存完成\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("共 20 件商品: 保存完成 20, 重复跳过 0, 未保存 0"), std::string::npos) << first.out;
     EXPECT_EQ(test::readFile(dir().file("List.txt")).substr(0, address(1).size() + 2), address(1) + "\r\n");
 
