@@ -99,7 +99,9 @@ TEST_F(DownloadRunTest, OneAddressWithFiveWorkersGivesOneRowNumberedOne) {
   auto run = makeRun(5, false, fakeFetch(7));
   std::thread runThread([&] { run->run("  " + address(7) + "  \r\nnot an address"); });
   gate.waitUntilReached();
-  while (panel.statusLines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (panel.statusLines().empty() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   gate.open();
   runThread.join();
 
