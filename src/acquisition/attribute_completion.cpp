@@ -28,6 +28,18 @@ std::string updateProperties(ProductStore& store, const std::vector<KeptProperti
   return transaction.commit();
 }
 
+KeptProperties AttributeCompletion::collect(const ProductRows& rows, std::size_t row) const {
+  return {rows.data().numbers[row], collectItemProperties(rows.data().itemIds[row], endpoints, fetchPage)};
+}
+
+void AttributeCompletion::update(const std::vector<KeptProperties>& kept) const {
+  // Neither pass has a failure message: a failed update leaves the rows reading "无属性", which
+  // the reloaded list shows.
+  (void)updateProperties(store, kept);
+}
+
+void AttributeCompletion::reloadList() const { list.fill({currentGroupKey.get(), ProductOrder::Stored}); }
+
 void AttributeCompletion::runFirstPass(BusyPanel& panel) const {
   panel.showWithText("开始读取商品属性...");
   const std::shared_ptr<ProductRows> rows = list.rows();
@@ -36,12 +48,12 @@ void AttributeCompletion::runFirstPass(BusyPanel& panel) const {
   for (std::size_t r = 0; r < count; ++r) {
     panel.showWithText("正在读取" + std::to_string(r + 1) + "/" + std::to_string(count) + "的属性,请稍等....");
     if (rows->row(r).hasAttributes) continue;
-    kept.push_back({rows->data().numbers[r], collectItemProperties(rows->data().itemIds[r], endpoints, fetchPage)});
+    kept.push_back(collect(*rows, r));
   }
   panel.showWithText("商品属于下载完毕.开始更新属性");
-  updateProperties(store, kept);
+  update(kept);
   panel.showWithText("更新商品属性完毕..");
-  list.fill({currentGroupKey.get(), ProductOrder::Stored});
+  reloadList();
   panel.hideWithText("更新商品属性完毕..");
 }
 
@@ -61,14 +73,14 @@ void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, c
     if (stopRequested()) return;
     if (rows->row(r).hasAttributes) continue;
     panel.appendMessage("开始下载第" + std::to_string(r + 1) + "件商品\r\n");
-    kept.push_back({rows->data().numbers[r], collectItemProperties(rows->data().itemIds[r], endpoints, fetchPage)});
+    kept.push_back(collect(*rows, r));
   }
   if (stopRequested()) return;
   panel.appendMessage("商品属于下载完毕.开始更新属性\r\n");
-  updateProperties(store, kept);
+  update(kept);
   panel.appendMessage("更新商品属性完毕..\r\n");
   panel.setButtonCaption(kStartPropertyDownload);
-  list.fill({currentGroupKey.get(), ProductOrder::Stored});
+  reloadList();
 }
 
 }  // namespace qm

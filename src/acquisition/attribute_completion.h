@@ -15,6 +15,7 @@
 namespace qm {
 
 class ProductList;
+class ProductRows;
 class ProductStore;
 
 // 按钮7's captions: idle, and while the property download runs.
@@ -34,7 +35,7 @@ std::string collectItemProperties(const std::string& itemId, const Endpoints& en
 
 // Writes every non-empty text into 宝贝属性 of its product, all in one transaction; the others are
 // left as they were. The engine's error text, empty on success.
-std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept);
+[[nodiscard]] std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept);
 
 // The account panel 画板3 as the second pass drives it; any thread may call it.
 class AccountPanel {
@@ -57,6 +58,11 @@ struct AttributeCompletion {
   // message. A stop request ends it before its next product, with nothing written.
   void runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
                      const std::function<bool()>& stopRequested) const;
+
+ private:
+  KeptProperties collect(const ProductRows& rows, std::size_t row) const;
+  void update(const std::vector<KeptProperties>& kept) const;
+  void reloadList() const;
 };
 
 }  // namespace qm

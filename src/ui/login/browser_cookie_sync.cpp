@@ -16,6 +16,20 @@ thread_local bool storingFromBrowser = false;
 
 std::string nameOf(const QNetworkCookie& cookie) { return cookie.name().toStdString(); }
 
+// The browser writes a cookie for a domain and its subdomains as ".domain".
+struct CookieScope {
+  QString host;
+  bool includeSubdomains;
+  QString path;
+};
+
+CookieScope scopeOf(const QNetworkCookie& cookie) {
+  const QString domain = cookie.domain();
+  const bool includeSubdomains = domain.startsWith('.');
+  return {includeSubdomains ? domain.mid(1) : domain, includeSubdomains,
+          cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path()};
+}
+
 }  // namespace
 
 // The shared store calls its listeners on any thread, possibly just after the listener was
@@ -26,15 +40,12 @@ struct BrowserCookieSync::ListenerGuard {
 };
 
 CookieAdded cookieForSharedStore(const QNetworkCookie& cookie) {
-  const QString domain = cookie.domain();
-  const bool domainCookie = domain.startsWith('.');
-  const QString host = domainCookie ? domain.mid(1) : domain;
-  const QString path = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
+  const CookieScope scope = scopeOf(cookie);
   CookieAdded added;
-  added.address = ((cookie.isSecure() ? "https://" : "http://") + host + path).toStdString();
+  added.address = ((cookie.isSecure() ? "https://" : "http://") + scope.host + scope.path).toStdString();
   added.name = nameOf(cookie);
-  QString data = QString::fromLatin1(cookie.value()) + "; Path=" + path;
-  if (domainCookie) data += "; Domain=" + domain;
+  QString data = QString::fromLatin1(cookie.value()) + "; Path=" + scope.path;
+  if (scope.includeSubdomains) data += "; Domain=" + cookie.domain();
   if (cookie.isSecure()) data += "; Secure";
   if (cookie.isHttpOnly()) data += "; HttpOnly";
   if (!cookie.isSessionCookie())
@@ -97,11 +108,11 @@ void BrowserCookieSync::onBrowserRemoved(const QNetworkCookie& cookie) {
     pendingEchoes_.erase(pending);  // the first half of replacing it with the one handed over
     return;
   }
-  const QString domain = cookie.domain();
+  const CookieScope scope = scopeOf(cookie);
   Cookie removed;
-  removed.includeSubdomains = domain.startsWith('.');
-  removed.domain = (removed.includeSubdomains ? domain.mid(1) : domain).toStdString();
-  removed.path = cookie.path().isEmpty() ? "/" : cookie.path().toStdString();
+  removed.includeSubdomains = scope.includeSubdomains;
+  removed.domain = scope.host.toStdString();
+  removed.path = scope.path.toStdString();
   removed.name = nameOf(cookie);
   jar_.removeCookie(removed);
 }
