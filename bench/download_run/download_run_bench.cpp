@@ -70,12 +70,14 @@ void downloadRun(benchmark::State& state) {
     qm::ItemFetch fetch = [&](const std::string& working, int) {
       if (!started.exchange(true)) first = Clock::now();
       const std::string id = qm::itemListKey(working);
-      qm::ProductRecord record;
+      qm::FetchedItem item;
+      qm::ProductRecord& record = item.record;
       record[qm::Slot::title] = qm::plainGet(server.address("/item/" + id)).empty() ? "" : "商品" + id;
       record[qm::Slot::item_id] = id;
       for (int k = 0; k < kPicturesPerItem; ++k)
         record[qm::Slot::picture] += pictures.fetchPicture(server.address("/pic/" + id + "_" + std::to_string(k) + ".jpg")) + "|";
-      return record;
+      item.outcome.fate = qm::ItemFate::Fetched;
+      return item;
     };
     qm::DownloadRun run({panel, dir.state.workerLock, dir.state.productStore, dir.state.errorLog, dir.state.productList, dir.state.run},
                         {.threads = kThreads, .saveAtOnce = true, .groupKey = "默认分组",
@@ -85,8 +87,8 @@ void downloadRun(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
     state.SetIterationTime(seconds);
     ratio = (kItems * kAnswerDelayMs / 1000.0 / kThreads) / seconds;
-    for (const qm::ItemOutcome& outcome : run.outcomes())
-      if (outcome.stored != true) state.SkipWithError("an item was not stored");
+    for (const qm::ItemReport& item : run.summary().items)
+      if (item.outcome.fate != qm::ItemFate::Stored) state.SkipWithError("an item was not stored");
   }
   state.counters["ratio"] = ratio;
 }

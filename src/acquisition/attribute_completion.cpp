@@ -2,19 +2,31 @@
 
 #include "product/product_store.h"
 #include "productlist/product_list.h"
-#include "textutil/xml_doc.h"
 
 namespace qm {
 
-std::string collectItemProperties(const std::string& itemId, const Endpoints& endpoints,
-                                  const std::function<std::string(const std::string& address)>& fetchPage) {
-  const std::string address = endpoints.itemDataAddress(itemId);
-  if (itemId.empty() || address.empty()) return {};
+CollectedProperties collectItemProperties(const std::string& itemId, const ItemSource& source) {
+  if (itemId.empty()) return {{}, {ItemFate::NotItemAddress}};
   XmlDoc doc;
-  (void)doc.load(fetchPage(address), true);  // an answer that does not read leaves the document empty: no properties
-  if (!doc.textAtPath("error_response/code").empty()) return {};
+  std::string answer;
+  CollectedProperties collected{{}, source.fetch(itemId, doc, answer)};
+  if (collected.outcome.fate != ItemFate::Pending) return collected;
   const std::string properties = doc.textAtPath("item_get_response/item/props");
-  return properties.empty() ? std::string() : properties + ";";
+  if (properties.empty()) {
+    collected.outcome.fate = ItemFate::NotItemData;
+    return collected;
+  }
+  collected.properties = properties + ";";
+  collected.outcome.fate = ItemFate::Fetched;
+  return collected;
+}
+
+std::string propertyPassMessage(const PropertyPassResult& result) {
+  std::string message = "补全商品属性完毕: 补全 " + std::to_string(result.completed) + " 件, 失败 " +
+                        std::to_string(result.failed) + " 件";
+  if (result.failed > 0) message += "\r\n第一个失败的原因: " + describeOutcome(result.firstFailure).detail;
+  if (!result.updateFailure.empty()) message = "补全商品属性失败, 没有写入数据库: " + result.updateFailure;
+  return message;
 }
 
 std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept) {
@@ -28,59 +40,74 @@ std::string updateProperties(ProductStore& store, const std::vector<KeptProperti
   return transaction.commit();
 }
 
-KeptProperties AttributeCompletion::collect(const ProductRows& rows, std::size_t row) const {
-  return {rows.data().numbers[row], collectItemProperties(rows.data().itemIds[row], endpoints, fetchPage)};
+void AttributeCompletion::collect(const ProductRows& rows, std::size_t row, std::vector<KeptProperties>& kept,
+                                  PropertyPassResult& result) const {
+  CollectedProperties collected = collectItemProperties(rows.data().itemIds[row], source);
+  if (collected.properties.empty()) {
+    if (result.failed++ == 0) result.firstFailure = collected.outcome;
+    return;
+  }
+  kept.push_back({rows.data().numbers[row], std::move(collected.properties)});
 }
 
-void AttributeCompletion::update(const std::vector<KeptProperties>& kept) const {
-  // Neither pass has a failure message: a failed update leaves the rows reading "无属性", which
-  // the reloaded list shows.
-  (void)updateProperties(store, kept);
+void AttributeCompletion::update(const std::vector<KeptProperties>& kept, PropertyPassResult& result) const {
+  result.updateFailure = updateProperties(store, kept);
+  if (result.updateFailure.empty()) result.completed = static_cast<int>(kept.size());
 }
 
 void AttributeCompletion::reloadList() const { list.fill({currentGroupKey.get(), ProductOrder::Stored}); }
 
-void AttributeCompletion::runFirstPass(BusyPanel& panel) const {
+PropertyPassResult AttributeCompletion::runFirstPass(BusyPanel& panel, const std::function<bool()>& stopRequested) const {
+  PropertyPassResult result;
   panel.showWithText("开始读取商品属性...");
   const std::shared_ptr<ProductRows> rows = list.rows();
   const std::size_t count = rows ? rows->size() : 0;
   std::vector<KeptProperties> kept;
   for (std::size_t r = 0; r < count; ++r) {
+    if (stopRequested && stopRequested()) {
+      panel.hideWithText("更新商品属性完毕..");
+      return {};
+    }
     panel.showWithText("正在读取" + std::to_string(r + 1) + "/" + std::to_string(count) + "的属性,请稍等....");
     if (rows->row(r).hasAttributes) continue;
-    kept.push_back(collect(*rows, r));
+    collect(*rows, r, kept, result);
   }
   panel.showWithText("商品属于下载完毕.开始更新属性");
-  update(kept);
+  update(kept, result);
   panel.showWithText("更新商品属性完毕..");
   reloadList();
   panel.hideWithText("更新商品属性完毕..");
+  return result;
 }
 
-void AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
-                                        const std::function<bool()>& stopRequested) const {
+PropertyPassResult AttributeCompletion::runSecondPass(AccountPanel& panel, Desktop& desktop,
+                                                      const std::function<bool()>& accountAccepted,
+                                                      const std::function<bool()>& stopRequested) const {
+  PropertyPassResult result;
   if (!accountAccepted()) {
-    desktop.showMessage({"您输入的用户与密码不正确，请重新输入！"});
+    (void)desktop.showMessage({"您输入的用户与密码不正确，请重新输入！"});
     panel.setButtonCaption(kStartPropertyDownload);
-    return;
+    return result;
   }
-  if (stopRequested()) return;  // stopped while the sign-in was under way
+  if (stopRequested()) return result;  // stopped while the sign-in was under way
   panel.appendMessage("开始下载商品属性...\r\n");
   const std::shared_ptr<ProductRows> rows = list.rows();
   const std::size_t count = rows ? rows->size() : 0;
   std::vector<KeptProperties> kept;
   for (std::size_t r = 0; r < count; ++r) {
-    if (stopRequested()) return;
+    if (stopRequested()) return {};
     if (rows->row(r).hasAttributes) continue;
     panel.appendMessage("开始下载第" + std::to_string(r + 1) + "件商品\r\n");
-    kept.push_back(collect(*rows, r));
+    collect(*rows, r, kept, result);
   }
-  if (stopRequested()) return;
+  if (stopRequested()) return {};
   panel.appendMessage("商品属于下载完毕.开始更新属性\r\n");
-  update(kept);
+  update(kept, result);
   panel.appendMessage("更新商品属性完毕..\r\n");
+  panel.appendMessage(propertyPassMessage(result) + "\r\n");
   panel.setButtonCaption(kStartPropertyDownload);
   reloadList();
+  return result;
 }
 
 }  // namespace qm

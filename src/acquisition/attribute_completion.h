@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/item_answer.h"
 #include "base/busy_panel.h"
 #include "base/desktop.h"
 #include "base/shared_text.h"
-#include "net/endpoints.h"
 
 namespace qm {
 
@@ -28,10 +28,25 @@ struct KeptProperties {
   std::string properties;
 };
 
-// The property text of an item as the item fetch stores it ("props" and a closing ";"), or empty
-// when the service answers with an error, without properties, or not at all.
-std::string collectItemProperties(const std::string& itemId, const Endpoints& endpoints,
-                                  const std::function<std::string(const std::string& address)>& fetchPage);
+// The property text of an item as the item fetch stores it ("props" and a closing ";"), and what
+// the service answered: fate Fetched with properties; the answer's failure, or NotItemData for an
+// item without properties, with empty text.
+struct CollectedProperties {
+  std::string properties;
+  ItemOutcome outcome;
+};
+CollectedProperties collectItemProperties(const std::string& itemId, const ItemSource& source);
+
+// How a pass ended: products completed, products the service could not complete and the first
+// reason, and whether the update was written.
+struct PropertyPassResult {
+  int completed = 0;
+  int failed = 0;
+  ItemOutcome firstFailure;
+  std::string updateFailure;  // the engine's error text when the update was refused
+};
+// "补全商品属性完毕: 补全 N 件, 失败 M 件 (…)" for the seller.
+std::string propertyPassMessage(const PropertyPassResult& result);
 
 // Writes every non-empty text into 宝贝属性 of its product, all in one transaction; the others are
 // left as they were. The engine's error text, empty on success.
@@ -49,19 +64,21 @@ struct AttributeCompletion {
   ProductList& list;
   ProductStore& store;
   const SharedText& currentGroupKey;
-  Endpoints endpoints;
-  std::function<std::string(const std::string& address)> fetchPage;  // HttpRequest::fetchPageText
+  ItemSource source;
 
-  // The menu's pass, with its progress on `panel`.
-  void runFirstPass(BusyPanel& panel) const;
+  // The menu's pass, with its progress on `panel`; a stop request ends it before its next
+  // product, with nothing written.
+  PropertyPassResult runFirstPass(BusyPanel& panel, const std::function<bool()>& stopRequested = {}) const;
   // The account panel's pass: the account is checked first, and a refusal ends it with a
-  // message. A stop request ends it before its next product, with nothing written.
-  void runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
-                     const std::function<bool()>& stopRequested) const;
+  // message. A stop request ends it before its next product, with nothing written. The result
+  // is also appended to the panel's messages.
+  PropertyPassResult runSecondPass(AccountPanel& panel, Desktop& desktop, const std::function<bool()>& accountAccepted,
+                                   const std::function<bool()>& stopRequested) const;
 
  private:
-  KeptProperties collect(const ProductRows& rows, std::size_t row) const;
-  void update(const std::vector<KeptProperties>& kept) const;
+  void collect(const ProductRows& rows, std::size_t row, std::vector<KeptProperties>& kept,
+               PropertyPassResult& result) const;
+  void update(const std::vector<KeptProperties>& kept, PropertyPassResult& result) const;
   void reloadList() const;
 };
 

@@ -5,6 +5,8 @@
 // the command line and the tests implement it with recorders.
 #include <string>
 
+#include "acquisition/item_outcome.h"
+#include "acquisition/run_summary.h"
 #include "base/progress_rows.h"
 
 namespace qm {
@@ -23,6 +25,12 @@ class DownloadPanel : public ProgressRows {
   virtual void hidePanel() = 0;
   // The question after a stop: true when the products fetched so far are to be stored.
   virtual bool askSaveFetched() = 0;
+  // The row's outcome as it stands: its status text, and whatever else the face can show of it.
+  virtual void showRowOutcome(int row, const ItemOutcome& outcome) {
+    setRowStatus(row, describeOutcome(outcome).status);
+  }
+  // The run is over: the summary stays in view until the seller closes it.
+  virtual void showSummary(const RunSummary& summary) = 0;
 };
 
 // The texts a run shows.
@@ -30,21 +38,19 @@ namespace download_text {
 inline constexpr const char* kStart = "开始";
 inline constexpr const char* kStop = "停止";
 inline constexpr const char* kReady = "准备就绪";
-inline constexpr const char* kSaved = "保存完成";
-inline constexpr const char* kSaveFailed = "保存失败";
-inline constexpr const char* kDuplicate = "重复跳过";
-inline constexpr const char* kFetched = "下载完毕";
 inline constexpr const char* kNoItems = "当前状态:搜索商品数据完成,共搜索到 0 件商品!";
 inline constexpr const char* kStoppingThreads = "当前状态:正在停止线程,请稍后....";
 inline constexpr const char* kUserStopped = "当前状态:用户停止下载.";
 inline constexpr const char* kStoppingPool = "当前状态:正在停止下载线程,请稍后...";
 inline constexpr const char* kSavingStarts = "当前状态:所有商品数据下载完毕,开始保存数据.";
 inline constexpr const char* kSavingDone = "当前状态:保存数据完毕!";
+inline constexpr const char* kNothingSaved = "当前状态:下载结束,没有保存任何商品!";
+inline constexpr const char* kFetchedDiscarded = "当前状态:已停止,未保存的商品已放弃.";
 inline constexpr const char* kSaveQuestion =
     "当前商品还未下载完毕,是否保存已经下载的商品数据?\r\n\r\n保存请点\"是\"    不保存请点\"否\"";
 inline constexpr const char* kSaveQuestionTitle = "提示信息";
-// "当前状态:正在下载商品属性,共 " n "件商品,当前线程数:" threads "."
-std::string downloadingStatus(std::size_t itemCount, int threadCount);
+// "当前状态:正在下载商品属性,共 " n "件商品,当前线程数:" threads "." and the group the run fills.
+std::string downloadingStatus(std::size_t itemCount, int threadCount, const std::string& groupKey);
 }  // namespace download_text
 
 }  // namespace qm

@@ -9,8 +9,9 @@
 namespace qm {
 
 namespace download_text {
-std::string downloadingStatus(std::size_t itemCount, int threadCount) {
-  return "当前状态:正在下载商品属性,共 " + std::to_string(itemCount) + "件商品,当前线程数:" + std::to_string(threadCount) + ".";
+std::string downloadingStatus(std::size_t itemCount, int threadCount, const std::string& groupKey) {
+  return "当前状态:正在下载商品属性,共 " + std::to_string(itemCount) + "件商品,当前线程数:" + std::to_string(threadCount) +
+         ". 保存到分组:" + groupKey;
 }
 }  // namespace download_text
 
@@ -32,7 +33,7 @@ struct DownloadRun::Shared {
   std::vector<ItemEntry> entries;  // set before the pool starts, then only read
   // Guarded by place.workerLock:
   std::vector<ProductRecord> fetched;
-  std::vector<ItemOutcome> outcomes;
+  RunSummary summary;
   std::size_t remaining = 0;
   int rowsAppended = 0;
   // Wakes the watch loop when an item ends or a stop arrives.
@@ -55,28 +56,28 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
     std::lock_guard guard(place.workerLock);
     if (ThreadPool::currentPoolReleased()) return;
     row = rowsAppended++;
-    outcomes[index].row = row;
+    summary.items[index].row = row;
     place.panel.appendRow(std::to_string(row + 1), entry.shownAddress, download_text::kReady);
   }
-  ProductRecord record = fetch(entry.workingAddress, row);
+  FetchedItem item = fetch(entry.workingAddress, row);
   {
     std::lock_guard guard(place.workerLock);
     if (ThreadPool::currentPoolReleased()) return;
     place.panel.setRowIcon(row);
   }
-  if (setup.saveAtOnce) {
-    const bool stored = storeProduct(place.store, place.log, record, setup.groupKey);
-    std::lock_guard guard(place.workerLock);
-    outcomes[index].stored = stored;
-    if (ThreadPool::currentPoolReleased()) return;
-    place.panel.setRowStatus(row, stored ? download_text::kSaved : download_text::kSaveFailed);
-  } else {
-    std::lock_guard guard(place.workerLock);
-    if (ThreadPool::currentPoolReleased()) return;
-    fetched[index] = std::move(record);
+  if (item.outcome.fate == ItemFate::Fetched && setup.saveAtOnce) {
+    const SaveResult saved = storeProduct(place.store, place.log, item.record, setup.groupKey);
+    item.outcome = saved ? ItemOutcome{ItemFate::Stored} : ItemOutcome{ItemFate::SaveRefused, {}, {}, saved.failure};
   }
   {
     std::lock_guard guard(place.workerLock);
+    // A worker that outlived the stop's wait changes nothing the run has moved past; what it
+    // stored at once stays stored and is told.
+    if (!ThreadPool::currentPoolReleased()) {
+      summary.items[index].outcome = item.outcome;
+      place.panel.showRowOutcome(row, item.outcome);
+      if (item.outcome.fate == ItemFate::Fetched) fetched[index] = std::move(item.record);
+    }
     --remaining;
   }
   nudge();
@@ -107,23 +108,26 @@ void DownloadRun::run(const std::string& addressText) {
         panel.clearRows();
       }))
     return;
-  shared_->entries = buildItemList(addressText, setup_.itemListFile);
+  std::vector<std::string> skippedLines;
+  shared_->entries = buildItemList(addressText, setup_.itemListFile, &skippedLines);
   const std::size_t itemCount = shared_->entries.size();
   {
     std::lock_guard guard(place_.workerLock);
-    shared_->outcomes.clear();
-    for (const ItemEntry& entry : shared_->entries) shared_->outcomes.push_back({entry, -1, std::nullopt});
+    shared_->summary = RunSummary{setup_.groupKey, {}, std::move(skippedLines), RunEnding::Completed};
+    for (const ItemEntry& entry : shared_->entries) shared_->summary.items.push_back({entry, -1, {}});
   }
   if (itemCount == 0) {
     if (tell([&] {
           panel.setStatusLine(download_text::kNoItems);
           panel.setStartCaption(download_text::kStart);
+          if (!summary().skippedLines.empty()) panel.showSummary(summary());
         }))
       place_.flags.downloading = false;
     return;
   }
-  if (!fetchAll(itemCount)) return;
-  saveAndFinish();
+  // A stop outside the pool phase ends the run at a safe point; the entries it left are told so.
+  const bool finished = fetchAll(itemCount) && saveAndFinish();
+  if (!finished && cancelled()) settleUnfinished(false);
 }
 
 // The pool phase. False when the run ends here (a stop answered No, or a stop before the pool).
@@ -166,11 +170,31 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
   (void)pool->destroy(setup_.stopWaitMs);
   place_.flags.stopRequested = false;
   panel.setStartCaption(download_text::kStart);
-  if (panel.askSaveFetched()) return true;
-  panel.hidePanel();
+  const bool keep = panel.askSaveFetched();
+  settleUnfinished(keep);
+  if (keep) return true;
+  panel.setStatusLine(download_text::kFetchedDiscarded);
   panel.setStartCaption(download_text::kStart);
+  panel.showSummary(summary());
   place_.flags.downloading = false;
   return false;
+}
+
+void DownloadRun::settleUnfinished(bool keptFetched) {
+  std::lock_guard guard(place_.workerLock);
+  RunSummary& summary = shared_->summary;
+  summary.ending = keptFetched ? RunEnding::StoppedKept : RunEnding::StoppedDiscarded;
+  for (std::size_t i = 0; i < summary.items.size(); ++i) {
+    ItemReport& item = summary.items[i];
+    if (item.row < 0) {
+      item.outcome.fate = ItemFate::NotBegun;
+    } else if (item.outcome.fate == ItemFate::Pending) {
+      item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
+    } else if (item.outcome.fate == ItemFate::Fetched && !keptFetched) {
+      item.outcome.fate = ItemFate::Discarded;
+      shared_->fetched[i] = ProductRecord();
+    }
+  }
 }
 
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
@@ -182,7 +206,7 @@ void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
       remaining = shared_->remaining;
     }
     if (remaining == 0 && pool.idleCount() == pool.threadCount()) return;
-    place_.panel.setStatusLine(download_text::downloadingStatus(itemCount, pool.threadCount()));
+    place_.panel.setStatusLine(download_text::downloadingStatus(itemCount, pool.threadCount(), setup_.groupKey));
     std::unique_lock lock(shared_->wakeMutex);
     const int waitMs = remaining == 0 ? kLastWorkerPollMs : setup_.pollMs;
     shared_->wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
@@ -193,35 +217,55 @@ void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
   }
 }
 
-// Stores what is left to store, shows the group's products and closes the panel. False when a
+// Stores what is left to store, shows the group's products and the run's summary. False when a
 // stop ended the run at a safe point on the way.
 bool DownloadRun::saveAndFinish() {
   DownloadPanel& panel = place_.panel;
   if (!tell([&] { panel.setStatusLine(download_text::kSavingStarts); })) return false;
-  if (!setup_.saveAtOnce) {
-    std::vector<ProductRecord> records;
-    {
-      std::lock_guard guard(place_.workerLock);
-      records = shared_->fetched;
-    }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (cancelled()) return false;
-      const bool stored = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);
-      std::lock_guard guard(place_.workerLock);
-      shared_->outcomes[i].stored = stored;
-    }
-  }
-  if (!tell([&] { panel.setStatusLine(download_text::kSavingDone); })) return false;
+  if (!setup_.saveAtOnce && !saveFetched()) return false;
+  const bool anyStored = summary().counts().succeeded > 0;
+  if (!tell([&] { panel.setStatusLine(anyStored ? download_text::kSavingDone : download_text::kNothingSaved); }))
+    return false;
   if (cancelled()) return false;
   place_.productList.fill(ProductFilter{setup_.groupKey});
   std::this_thread::sleep_for(std::chrono::milliseconds(setup_.settleMs));
   return tell([&] {
-    panel.clearRows();
-    panel.hidePanel();
-    panel.clearMessages();
     panel.setStartCaption(download_text::kStart);
+    panel.showSummary(summary());
     place_.flags.downloading = false;
   });
+}
+
+// The end-of-run save, product by product. False when a stop ended it between two products; what
+// was not stored by then is discarded.
+bool DownloadRun::saveFetched() {
+  std::vector<ProductRecord> records;
+  {
+    std::lock_guard guard(place_.workerLock);
+    records = std::move(shared_->fetched);
+    shared_->fetched.clear();
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i] == ProductRecord()) continue;  // nothing fetched for this entry
+    if (cancelled()) {
+      std::lock_guard guard(place_.workerLock);
+      for (std::size_t j = i; j < records.size(); ++j)
+        if (shared_->summary.items[j].outcome.fate == ItemFate::Fetched) shared_->summary.items[j].outcome.fate = ItemFate::Discarded;
+      shared_->summary.ending = RunEnding::StoppedDiscarded;
+      return false;
+    }
+    const SaveResult saved = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);
+    const ItemOutcome outcome =
+        saved ? ItemOutcome{ItemFate::Stored} : ItemOutcome{ItemFate::SaveRefused, {}, {}, saved.failure};
+    int row;
+    {
+      std::lock_guard guard(place_.workerLock);
+      shared_->summary.items[i].outcome = outcome;
+      row = shared_->summary.items[i].row;
+    }
+    if (row >= 0) (void)tell([&] { place_.panel.showRowOutcome(row, outcome); });
+  }
+  return true;
 }
 
 void DownloadRun::stop() {
@@ -239,9 +283,9 @@ void DownloadRun::stop() {
   place_.flags.downloading = false;
 }
 
-std::vector<ItemOutcome> DownloadRun::outcomes() const {
+RunSummary DownloadRun::summary() const {
   std::lock_guard guard(place_.workerLock);
-  return shared_->outcomes;
+  return shared_->summary;
 }
 
 void PoolGuardedRows::setRowStatus(int row, const std::string& status) {

@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "acquisition/download_panel.h"
 #include "acquisition/item_list.h"
+#include "acquisition/item_outcome.h"
+#include "acquisition/run_summary.h"
 #include "base/error_log.h"
 #include "base/ranked_mutex.h"
 #include "product/product_record.h"
@@ -29,9 +30,8 @@ struct DownloadRunFlags {
   std::atomic<bool> stopRequested{false};  // asks the run to wind its pool down
 };
 
-// Fetches one item for the 0-based progress row `row`; always a record, empty when nothing is to
-// be stored.
-using ItemFetch = std::function<ProductRecord(const std::string& address, int row)>;
+// Fetches one item for the 0-based progress row `row`: the record and what became of the item.
+using ItemFetch = std::function<FetchedItem(const std::string& address, int row)>;
 
 // The process's objects a run works on.
 struct DownloadRunPlace {
@@ -53,13 +53,6 @@ struct DownloadRunSetup {
   int stopWaitMs = 30000;   // how long a stop waits for busy workers
 };
 
-// What became of one entry; the command line reports it.
-struct ItemOutcome {
-  ItemEntry entry;
-  int row = -1;                   // -1: never begun
-  std::optional<bool> stored;     // set once a store was tried
-};
-
 class DownloadRun {
  public:
   DownloadRun(DownloadRunPlace place, DownloadRunSetup setup, ItemFetch fetch);
@@ -73,15 +66,18 @@ class DownloadRun {
   // was fetched; otherwise it ends at its next safe point without touching the panel again.
   void stop();
 
-  // After run() has returned.
-  std::vector<ItemOutcome> outcomes() const;
+  // Every entry with its outcome so far, the skipped lines and how the run ended; complete once
+  // run() has returned.
+  RunSummary summary() const;
 
  private:
   struct Shared;
-  void work(std::intptr_t itemNumber);
   bool fetchAll(std::size_t itemCount);
   void watch(std::size_t itemCount, const class ThreadPool& pool);
   bool saveAndFinish();
+  bool saveFetched();
+  // The outcomes the run's end gives the entries a stop left behind.
+  void settleUnfinished(bool keptFetched);
   // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
   bool tell(const std::function<void()>& write);
   bool cancelled() const;

@@ -29,4 +29,17 @@ void DownloadRunner::stopAndWait(const std::function<void()>& whileWaiting) {
   }
 }
 
+void DownloadRunner::finishKeepingFetched(const std::function<void()>& whileWaiting) {
+  bool stopSent = false;
+  while (running()) {
+    // Only the pool phase is stopped: a stop while preparing or saving would drop products.
+    if (!stopSent && flags_.poolActive) {
+      stop();
+      stopSent = true;
+    }
+    if (whileWaiting) whileWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace qm

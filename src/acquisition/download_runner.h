@@ -29,6 +29,10 @@ class DownloadRunner {
   // Stops the newest run and returns once it has ended, calling `whileWaiting` meanwhile (the
   // window keeps serving the calls the run waits for).
   void stopAndWait(const std::function<void()>& whileWaiting);
+  // Ends the newest run keeping what it fetched: its pool is stopped once it runs (the run's save
+  // question must then be answered Yes), a save underway is left to finish; returns once it has
+  // ended, calling `whileWaiting` meanwhile.
+  void finishKeepingFetched(const std::function<void()>& whileWaiting);
 
  private:
   DownloadPanel& panel_;

@@ -5,7 +5,6 @@
 
 #include "acquisition/item_answer_fields.h"
 #include "textutil/encoding.h"
-#include "textutil/percent_encoding.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/xml_doc.h"
 #include "textutil/xml_encoding.h"
@@ -13,11 +12,8 @@
 namespace qm {
 namespace {
 
-constexpr const char* kDuplicate = "重复跳过";
-constexpr const char* kNoItemId = "商品连接错误";
 constexpr const char* kRequesting = "正在下载.";
 constexpr const char* kMapping = "正在下载..";
-constexpr const char* kDone = "下载完毕";
 
 std::string between(const std::string& text, std::string_view open, std::string_view close) {
   const std::size_t start = text.find(open);
@@ -70,55 +66,64 @@ void ItemFetcher::setStatus(int row, const std::string& status) const {
   context_.rows.setRowStatus(row, status);
 }
 
-ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
-  const Settings& settings = *context_.settings;
-  ProductRecord record;
-  XmlDoc doc;
-  const std::string id = extractItemId(address, context_.endpoints.taiwanItemHost);
-
+FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
+  FetchedItem item;
+  const std::string id = extractItemId(address, context_.source.endpoints.taiwanItemHost);
   {
     std::lock_guard guard(context_.lock);
     // An address without id is no duplicate of a product stored without one.
     if (!id.empty() && context_.listsItemId && context_.listsItemId(id)) {
-      context_.rows.setRowStatus(row, kDuplicate);
-      return record;
+      item.outcome.fate = ItemFate::Duplicate;
+      return item;
     }
     if (id.empty()) {
-      context_.rows.setRowStatus(row, kNoItemId);
-      return record;
+      item.outcome.fate = ItemFate::NotItemAddress;
+      return item;
     }
     context_.rows.setRowStatus(row, kRequesting);
   }
 
-  const std::string request = context_.endpoints.itemDataAddress(id);
-  const std::string answer = context_.fetchPage(request);
-  (void)doc.load(answer, true);  // a failed load leaves the document empty: every field reads empty
-  // The key never reaches the log, in the clear or as the address carries it.
-  const auto masked = [this](std::string text) {
-    const std::string& key = context_.endpoints.installKey;
-    return redactSecret(redactSecret(std::move(text), percentEncode(key)), key);
-  };
-
-  const std::string code = doc.textAtPath("error_response/code");
-  if (!code.empty()) {
-    const std::string msg = doc.textAtPath("error_response/msg");
-    std::lock_guard guard(context_.lock);
-    record.fillDefaults();
-    context_.rows.setRowStatus(row, code + "-" + msg);
-    context_.log.append(masked("商品链接:" + id + "|code:" + code + "|Msg" + msg + "|sub_msg" +
-                               doc.textAtPath("error_response/sub_msg")));
-    doc.clear();
-    return record;
+  XmlDoc doc;
+  std::string answer;
+  item.outcome = context_.source.fetch(id, doc, answer);
+  if (item.outcome.fate != ItemFate::Pending) {
+    logFailure(item.outcome, id, answer);
+    // What the service said reaches the seller, never the key it may echo.
+    for (std::string* said : {&item.outcome.code, &item.outcome.message, &item.outcome.detail})
+      *said = context_.source.masked(std::move(*said));
+    if (item.outcome.fate == ItemFate::ServiceError) item.record.fillDefaults();
+    return item;
   }
+  answer.clear();
+  if (stopped() || !mapItem(doc, id, row, item.record)) {
+    item.record = ProductRecord();
+    item.outcome.fate = ItemFate::Stopped;
+    return item;
+  }
+  item.outcome.fate = ItemFate::Fetched;
+  return item;
+}
 
+// An error answer gives the service's line; any other failure the request and what came back.
+void ItemFetcher::logFailure(const ItemOutcome& outcome, const std::string& id, const std::string& answer) const {
+  const ItemSource& source = context_.source;
+  if (outcome.fate == ItemFate::ServiceError) {
+    std::lock_guard guard(context_.lock);
+    context_.log.append(source.masked("商品链接:" + id + "|code:" + outcome.code + "|Msg" + outcome.message + "|sub_msg" +
+                                      outcome.detail));
+    return;
+  }
+  std::string converted;
+  const std::string_view answerText = xmlTextAsUtf8(answer, true, converted);
+  const std::string entry = source.masked(source.requestFor(id) + "\r\n" + std::string(answerText));
+  std::lock_guard guard(context_.lock);
+  context_.log.append(entry);
+}
+
+bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record) const {
+  const Settings& settings = *context_.settings;
   record[Slot::item_id] = id;
-  std::string title = decodeEntities(at(doc, "title"));
-  if (title.empty()) {
-    std::string converted;
-    const std::string_view answerText = xmlTextAsUtf8(answer, true, converted);
-    std::lock_guard guard(context_.lock);
-    context_.log.append(masked(request + "\r\n" + std::string(answerText)));
-  }
+  const std::string title = decodeEntities(at(doc, "title"));
   const std::string folder = safeFolderName(title, settings.titleMd5);
   record[Slot::sell_point] = decodeEntities(at(doc, "sell_point"));
   record[Slot::title] = decodeEntities(title);
@@ -137,16 +142,19 @@ ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
   }
   const std::vector<PropertyPicture> propertyPictures =
       withPropertyPictures ? takePropertyPictures(doc) : std::vector<PropertyPicture>{};
+  if (stopped()) return false;
   record[Slot::picture] = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
+  if (stopped()) return false;
 
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
   record[Slot::props] = at(doc, "props") + ";";
   record[Slot::desc] = decodeEntities(at(doc, "desc"));
   if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(at(doc, "wireless_desc"));
-  mapDescriptions(record, folder, row);
+  if (!mapDescriptions(record, folder, row)) return false;
   record[Slot::property_alias] = at(doc, "property_alias");
   record[Slot::num] = at(doc, "num");
   const SkuTexts skus = takeSkus(doc);
+  if (stopped()) return false;
   record[Slot::skus] = skus.skus;
   const std::string inputValues = at(doc, "input_str");
   record[Slot::input_text] = at(doc, "input_pids") + "<:FG:>" + inputValues;
@@ -154,14 +162,12 @@ ProductRecord ItemFetcher::fetch(const std::string& address, int row) const {
   if (settings.newSku)
     record[Slot::property_alias] = rebuildPropertyAlias(skus.propertyNames, inputValues, record[Slot::property_alias]);
   record[Slot::food_security] = foodSecurityText(doc);
-
   doc.clear();
   record.fillDefaults();
-  setStatus(row, kDone);
-  return record;
+  return true;
 }
 
-void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
+bool ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
   const Settings& settings = *context_.settings;
   constexpr int kLeave = 2, kRelocate = 3;  // any other value downloads
   if (settings.downDesPic == kRelocate) {
@@ -170,10 +176,12 @@ void ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& fold
     createFolder(settings.pictureFolder, "");
     record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder);
   }
+  if (stopped()) return false;
   if (settings.wireless && settings.downDesPic != kLeave) {
     createFolder(settings.pictureFolder, "wireless/");
     record[Slot::wireless_desc] = context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder);
   }
+  return !stopped();
 }
 
 }  // namespace qm

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "acquisition/item_answer.h"
 #include "acquisition/item_media.h"
+#include "acquisition/item_outcome.h"
 #include "base/error_log.h"
 #include "base/progress_rows.h"
 #include "base/ranked_mutex.h"
@@ -34,23 +36,27 @@ struct ItemFetchContext {
   std::function<bool(const std::string& itemId)> listsItemId;
   // The option box "下载销售属性图片" at the moment of asking.
   std::function<bool()> sellPictures;
-  // The answer text for an address, empty on failure (HttpRequest::fetchPageText).
-  std::function<std::string(const std::string& address)> fetchPage;
-  Endpoints endpoints;                       // the item-data service, its key, the Taiwan host
+  ItemSource source;                         // the item-data service, its key, the Taiwan host
   std::shared_ptr<const Settings> settings;  // the run's options; pictureFolder is the Img folder
+  // True once the run is told to stop: the fetch then ends at its next step.
+  std::function<bool()> stopRequested;
 };
 
 class ItemFetcher {
  public:
   explicit ItemFetcher(ItemFetchContext context) : context_(std::move(context)) {}
 
-  // Always a record: empty for a duplicate or an address without id; defaults only, with an empty
-  // title, for an error answer or a failed request (the saving step then stores nothing).
-  ProductRecord fetch(const std::string& address, int row) const;
+  // The record and what became of the item. The record is filled only when the fate is Fetched;
+  // an error answer gives the defaults alone, a duplicate or an address without id nothing.
+  FetchedItem fetch(const std::string& address, int row) const;
 
  private:
   void setStatus(int row, const std::string& status) const;
-  void mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
+  bool stopped() const { return context_.stopRequested && context_.stopRequested(); }
+  void logFailure(const ItemOutcome& outcome, const std::string& id, const std::string& answer) const;
+  // False when a stop came on the way.
+  bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record) const;
+  bool mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
 
   ItemFetchContext context_;
 };

@@ -4,6 +4,7 @@
 
 #include "base/replace_file.h"
 #include "textutil/encoding.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -42,11 +43,14 @@ std::string itemListKey(std::string_view workingAddress) {
   return address.substr(from, address.find('&', from) - from);
 }
 
-std::vector<ItemEntry> normaliseItemList(std::string_view text) {
+std::vector<ItemEntry> normaliseItemList(std::string_view text, std::vector<std::string>* skippedLines) {
   std::vector<ItemEntry> kept;
   for (std::string_view raw : lines(text)) {
     const std::string line(trimSpaces(asciiLower(raw)));
-    if (looksLikeItemAddress(line)) kept.push_back({{}, line, line});
+    if (looksLikeItemAddress(line))
+      kept.push_back({{}, line, line});
+    else if (skippedLines && !trimmed(raw).empty())
+      skippedLines->emplace_back(trimmed(raw));
   }
   // From the last to the first, so that the last line of each item is the one that stays.
   std::unordered_set<std::string> seen;
@@ -64,8 +68,9 @@ std::string itemListFileBytes(const std::vector<ItemEntry>& entries) {
   return utf8ToGbk(text);
 }
 
-std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile) {
-  std::vector<ItemEntry> entries = normaliseItemList(text);
+std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile,
+                                     std::vector<std::string>* skippedLines) {
+  std::vector<ItemEntry> entries = normaliseItemList(text, skippedLines);
   (void)replaceFile(itemListFile, itemListFileBytes(entries));  // the list is for the user; a failure is no reason to stop
   return entries;
 }

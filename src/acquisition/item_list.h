@@ -15,8 +15,9 @@ struct ItemEntry {
 
 // Splits the text into lines (at "\r\n", and at a lone "\n" as Linux text has it), lower-cases
 // and trims each, keeps the lines that look like marketplace item addresses and removes
-// duplicate items, the last line of each item staying at its own place.
-std::vector<ItemEntry> normaliseItemList(std::string_view text);
+// duplicate items, the last line of each item staying at its own place. With `skippedLines`, the
+// lines that are not blank but no item address either are added there, as typed.
+std::vector<ItemEntry> normaliseItemList(std::string_view text, std::vector<std::string>* skippedLines = nullptr);
 
 // The key under which two entries are the same item: the text between the first "id=" of the
 // address and the next "&" (empty without "id=").
@@ -27,7 +28,8 @@ std::string itemListFileBytes(const std::vector<ItemEntry>& entries);
 
 // normaliseItemList, then List.txt written through a temporary file. A file that cannot be
 // written does not stop the run; the entries come back all the same.
-std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile);
+std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile,
+                                     std::vector<std::string>* skippedLines = nullptr);
 
 // The start button's checks on the address box: empty when a run may start, else the message to
 // show. `tmallDomain` is the marketplace's Tmall domain ("tmall.com").

@@ -67,19 +67,19 @@ std::string readableInsertStatement(const ProductRecord& record, const std::stri
   return insertHead() + values + "')";
 }
 
-bool storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey) {
+SaveResult storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey) {
   if (record[Slot::title].empty()) {
     log.append(kEmptyTitle);
-    return false;
+    return {false, kEmptyTitle};
   }
   ProductStore::Transaction transaction = store.begin();
   std::string failure = transaction.execute(boundInsertStatement(), insertValues(record, groupKey));
   // A commit the engine refuses stores nothing either, so it is logged and reported the same way.
   if (failure.empty()) failure = transaction.commit();
-  if (failure.empty()) return true;
+  if (failure.empty()) return {true, {}};
   log.append(readableInsertStatement(record, groupKey) + "\r\n" + failure);
   transaction.rollback();
-  return false;
+  return {false, failure};
 }
 
 void storeProducts(ProductStore& store, ErrorLog& log, const std::vector<ProductRecord>& records,

@@ -11,9 +11,17 @@
 
 namespace qm {
 
-// True when the row was stored. A record without a title is not stored ("宝贝名称为空!" is
-// logged); a statement the database refuses is logged with the engine's error text.
-[[nodiscard]] bool storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey);
+// Whether a product was stored, and when not, why: "宝贝名称为空!" or the engine's error text.
+struct SaveResult {
+  bool stored = false;
+  std::string failure;
+  explicit operator bool() const { return stored; }
+};
+
+// A record without a title is not stored ("宝贝名称为空!" is logged); a statement the database
+// refuses is logged with the engine's error text.
+[[nodiscard]] SaveResult storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record,
+                                      const std::string& groupKey);
 
 // storeProduct for each record in turn; a failure never stops the next record.
 void storeProducts(ProductStore& store, ErrorLog& log, const std::vector<ProductRecord>& records,

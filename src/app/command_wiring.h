@@ -47,8 +47,8 @@ inline AttributeCompletion attributeCompletion(ProcessState& state) {
   return {.list = state.productList,
           .store = state.productStore,
           .currentGroupKey = state.currentGroupKey,
-          .endpoints = state.endpoints,
-          .fetchPage = [options](const std::string& address) { return HttpRequest(options).fetchPageText(address); }};
+          .source = {state.endpoints,
+                     [options](const std::string& address) { return HttpRequest(options).fetchPageText(address); }}};
 }
 
 }  // namespace qm

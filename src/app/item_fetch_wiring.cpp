@@ -24,7 +24,8 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
       state.workerLock, rows, state.errorLog, *media,
       [&list = state.productList](const std::string& id) { return list.listsItemId(id); },
       [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
-      [request](const std::string& address) { return request.fetchPageText(address); }, state.endpoints, settings});
+      ItemSource{state.endpoints, [request](const std::string& address) { return request.fetchPageText(address); }},
+      settings, [&flags = state.run] { return flags.stopRequested.load(); }});
   return [fetcher, media](const std::string& address, int row) { return fetcher->fetch(address, row); };
 }
 

@@ -19,9 +19,14 @@ constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";
 GroupCommands::GroupCommands(GroupCommandTargets targets, Desktop& desktop)
     : targets_(std::move(targets)), desktop_(desktop), tree_(targets_.tree) {
   tree_.addListener(this);
+  // The tree keeps showing the group a run fills: the group highlighted is the group listed.
+  tree_.holdSelectionWhile([&downloading = targets_.downloading] { return downloading.load(); });
 }
 
-GroupCommands::~GroupCommands() { tree_.removeListener(this); }
+GroupCommands::~GroupCommands() {
+  tree_.holdSelectionWhile({});
+  tree_.removeListener(this);
+}
 
 bool GroupCommands::usableSelection() const { return tree_.selected() > 0; }
 

@@ -228,6 +228,11 @@ void GroupTree::setExpanded(int index, bool expanded) {
 void GroupTree::select(int index) {
   if (!valid(index)) index = -1;
   if (index == selected_) return;
+  if (selectionHeld_ && valid(selected_) && selectionHeld_()) {
+    // Told again, a view that moved on its own moves back.
+    for (GroupTreeListener* listener : listeners_) listener->groupSelected(selected_);
+    return;
+  }
   selected_ = index;
   for (GroupTreeListener* listener : listeners_) listener->groupSelected(index);
 }

@@ -88,8 +88,10 @@ class GroupTree {
   void setExpanded(int index, bool expanded);
 
   int selected() const { return selected_; }
-  // Selects the item (-1: none) and raises the selection event when the selection changes.
+  // Selects the item (-1: none) and raises the selection event when the selection changes. While
+  // the selection is held, the selection stays and the event is raised for it again.
   void select(int index);
+  void holdSelectionWhile(std::function<bool()> held) { selectionHeld_ = std::move(held); }
   void requestNameEdit(int index);
 
   // Adds a new group named 新分组N below the selected item (as child) or beside it; the new
@@ -144,6 +146,7 @@ class GroupTree {
   std::vector<Node> nodes_;  // in pre-order
   mutable Shape shape_;
   int selected_ = -1;
+  std::function<bool()> selectionHeld_;
   std::vector<GroupTreeListener*> listeners_;
 };
 

@@ -57,23 +57,29 @@ class DownloadRunTest : public ::testing::Test {
   ItemFetch fakeFetch(int gatedId = -1) {
     return [this, gatedId](const std::string& working, int row) {
       const std::string id = itemListKey(working);
-      ProductRecord record;
+      FetchedItem item;
       {
         std::lock_guard guard(dir.state.workerLock);
         if (dir.state.productList.listsItemId(id)) {
-          panel.setRowStatus(row, text::kDuplicate);
-          return record;
+          item.outcome.fate = ItemFate::Duplicate;
+          return item;
         }
         panel.setRowStatus(row, "正在下载.");
       }
       if (std::to_string(gatedId) == id) gate.pass();
-      record[Slot::title] = "商品" + id;
-      record[Slot::item_id] = id;
-      record.fillDefaults();
-      std::lock_guard guard(dir.state.workerLock);
-      panel.setRowStatus(row, "下载完毕");
-      return record;
+      item.record[Slot::title] = "商品" + id;
+      item.record[Slot::item_id] = id;
+      item.record.fillDefaults();
+      item.outcome.fate = ItemFate::Fetched;
+      return item;
     };
+  }
+
+  // The fate of each entry, in entry order.
+  std::vector<ItemFate> fates(const DownloadRun& run) {
+    std::vector<ItemFate> result;
+    for (const ItemReport& item : run.summary().items) result.push_back(item.outcome.fate);
+    return result;
   }
 
   std::unique_ptr<DownloadRun> makeRun(int threads, bool saveAtOnce, ItemFetch fetch) {
@@ -109,24 +115,31 @@ TEST_F(DownloadRunTest, OneAddressWithFiveWorkersGivesOneRowNumberedOne) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].number, "1");
   EXPECT_EQ(rows[0].address, address(7));
-  EXPECT_EQ(rows[0].statuses, (std::vector<std::string>{text::kReady, "正在下载.", "下载完毕"}));
+  EXPECT_EQ(rows[0].statuses, (std::vector<std::string>{text::kReady, "正在下载.", "下载完毕", "保存完成"}));
   EXPECT_TRUE(rows[0].icon);
   EXPECT_EQ(stored(), std::vector<std::string>{"商品7"});
   ASSERT_EQ(dir.state.productList.rows()->size(), 1u);  // the list shows the group again
   EXPECT_EQ(dir.state.productList.rows()->row(0).title, "商品7");
-  EXPECT_EQ(panel.statusLines(), (std::vector<std::string>{text::downloadingStatus(1, 5), text::kSavingStarts, text::kSavingDone}));
+  EXPECT_EQ(panel.statusLines(),
+            (std::vector<std::string>{text::downloadingStatus(1, 5, kGroup), text::kSavingStarts, text::kSavingDone}));
+  // The run's end stays in view: the summary, with the line that was no address.
   const auto calls = panel.calls();
-  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
-            (std::vector<std::string>{"clearRows", "hide", "clearMessages", "caption:开始"}));
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"caption:开始", "summary"}));
+  EXPECT_FALSE(panel.hidden());
+  ASSERT_EQ(panel.summaries().size(), 1u);
+  EXPECT_EQ(countsLine(panel.summaries()[0].counts()), "成功 1, 重复 0, 失败 0, 跳过 1");
+  EXPECT_EQ(panel.summaries()[0].retryLines(), std::vector<std::string>{"not an address"});
   EXPECT_FALSE(dir.state.run.downloading);
   EXPECT_FALSE(dir.state.run.poolActive);
   EXPECT_EQ(test::readFile(dir.state.paths.itemListFile), address(7) + "\r\n");
 }
 
-TEST_F(DownloadRunTest, NoAddressEndsAtOnceWithZeroItems) {
+TEST_F(DownloadRunTest, NoAddressEndsAtOnceWithZeroItemsAndTellsTheSkippedLines) {
   auto run = makeRun(5, false, fakeFetch());
-  run->run("http://example.com/?id=1");
-  EXPECT_EQ(panel.calls(), (std::vector<std::string>{"clearMessages", "clearRows", std::string("status:") + text::kNoItems, "caption:开始"}));
+  run->run("http://example.com/?id=1\r\n\r\n   \r\n");
+  EXPECT_EQ(panel.calls(), (std::vector<std::string>{"clearMessages", "clearRows", std::string("status:") + text::kNoItems,
+                                                    "caption:开始", "summary"}));
+  EXPECT_EQ(run->summary().skippedLines, std::vector<std::string>{"http://example.com/?id=1"});  // blank lines are no lines
   EXPECT_FALSE(dir.state.run.downloading);
 }
 
@@ -140,13 +153,13 @@ TEST_F(DownloadRunTest, ManyItemsOnFiveWorkersEachGetOneRowAndAreStored) {
     for (const auto& row : panel.rows()) numbers.push_back(row.number);
     ASSERT_EQ(numbers.size(), 60u);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(numbers[i], std::to_string(i + 1));
-    for (const ItemOutcome& outcome : run->outcomes()) EXPECT_EQ(outcome.stored, std::optional<bool>(true));
+    EXPECT_EQ(fates(*run), std::vector<ItemFate>(60, ItemFate::Stored));
     EXPECT_EQ(stored().size(), saveAtOnce ? 120u : 60u);
     dir.state.productList.fill(ProductFilter{std::string("其他")});  // no duplicates for the second round
   }
 }
 
-TEST_F(DownloadRunTest, ADuplicateStoredAtOnceGoesFromSkippedToSaveFailed) {
+TEST_F(DownloadRunTest, ADuplicateStoredAtOnceStaysADuplicate) {
   ASSERT_EQ(test::storeProducts(dir.state.productStore, {{.title = "已有", .groupKey = kGroup, .itemId = "42"}}), "");
   dir.state.productList.fill(ProductFilter{kGroup});
   auto run = makeRun(5, true, fakeFetch());
@@ -156,12 +169,35 @@ TEST_F(DownloadRunTest, ADuplicateStoredAtOnceGoesFromSkippedToSaveFailed) {
   ASSERT_EQ(rows.size(), 2u);
   for (const auto& row : rows) {
     if (row.address == address(42))
-      EXPECT_EQ(row.statuses, (std::vector<std::string>{text::kReady, text::kDuplicate, text::kSaveFailed}));
+      EXPECT_EQ(row.statuses, (std::vector<std::string>{text::kReady, "重复跳过"}));
     else
-      EXPECT_EQ(row.statuses.back(), text::kSaved);
+      EXPECT_EQ(row.statuses.back(), "保存完成");
   }
   EXPECT_EQ(stored(), (std::vector<std::string>{"已有", "商品43"}));
-  EXPECT_NE(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
+  EXPECT_EQ(fates(*run), (std::vector<ItemFate>{ItemFate::Duplicate, ItemFate::Stored}));
+  EXPECT_EQ(countsLine(run->summary().counts()), "成功 1, 重复 1, 失败 0, 跳过 0");
+}
+
+// A store the database refuses is a failure with the engine's reason, at once or at the end.
+TEST_F(DownloadRunTest, ARefusedSaveIsAFailureWithItsReason) {
+  for (bool saveAtOnce : {false, true}) {
+    ItemFetch fetch = [](const std::string&, int) {
+      FetchedItem item;
+      item.record[Slot::title] = std::string(71, 'x');  // longer than 宝贝名称 holds
+      item.record.fillDefaults();
+      item.outcome.fate = ItemFate::Fetched;
+      return item;
+    };
+    auto run = makeRun(1, saveAtOnce, fetch);
+    run->run(address(5));
+    const RunSummary summary = run->summary();
+    ASSERT_EQ(summary.items.size(), 1u);
+    EXPECT_EQ(summary.items[0].outcome.fate, ItemFate::SaveRefused) << saveAtOnce;
+    EXPECT_FALSE(summary.items[0].outcome.detail.empty());
+    EXPECT_EQ(panel.rows().back().statuses.back(), describeOutcome(summary.items[0].outcome).status);
+    EXPECT_EQ(panel.statusLines().back(), text::kNothingSaved);  // never "保存数据完毕!" with nothing saved
+    EXPECT_EQ(summary.retryLines(), std::vector<std::string>{address(5)});
+  }
 }
 
 TEST_F(DownloadRunTest, StopWhilePreparingEndsWithoutTouchingThePanelAgain) {
@@ -173,6 +209,7 @@ TEST_F(DownloadRunTest, StopWhilePreparingEndsWithoutTouchingThePanelAgain) {
   EXPECT_FALSE(dir.state.run.downloading);
   EXPECT_FALSE(dir.state.run.poolActive);
   EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(run->summary().items.empty());  // stopped before its entries were made
 }
 
 TEST_F(DownloadRunTest, StopWhileSavingEndsBetweenTwoProducts) {
@@ -187,12 +224,15 @@ TEST_F(DownloadRunTest, StopWhileSavingEndsBetweenTwoProducts) {
             (std::vector<std::string>{std::string("status:") + text::kStoppingThreads, "caption:开始", std::string("status:") + text::kUserStopped}));
   EXPECT_FALSE(panel.hidden());
   EXPECT_FALSE(dir.state.run.downloading);
+  EXPECT_EQ(fates(*run), (std::vector<ItemFate>{ItemFate::Discarded, ItemFate::Discarded}));
+  EXPECT_EQ(run->summary().ending, RunEnding::StoppedDiscarded);
 }
 
 struct StopCase {
   bool saveAtOnce;
   bool answerYes;
   std::vector<std::string> stored;
+  ItemFate firstFate;  // of the item being fetched at the stop; the other two never begin
 };
 
 class StopWhileFetchingTest : public DownloadRunTest, public ::testing::WithParamInterface<StopCase> {};
@@ -212,27 +252,31 @@ TEST_P(StopWhileFetchingTest, AsksWhetherToKeepWhatWasFetched) {
 
   EXPECT_EQ(panel.rows().size(), 1u);
   EXPECT_EQ(stored(), c.stored);
-  EXPECT_TRUE(panel.hidden());
+  EXPECT_EQ(fates(*run), (std::vector<ItemFate>{c.firstFate, ItemFate::NotBegun, ItemFate::NotBegun}));
+  EXPECT_EQ(run->summary().ending, c.answerYes ? RunEnding::StoppedKept : RunEnding::StoppedDiscarded);
   EXPECT_FALSE(dir.state.run.stopRequested);
   EXPECT_FALSE(dir.state.run.downloading);
   // The watch loop may or may not have shown its line before the fetch reached the gate.
   std::vector<std::string> lines = panel.statusLines();
-  std::erase(lines, text::downloadingStatus(3, 1));
+  std::erase(lines, text::downloadingStatus(3, 1, kGroup));
   std::vector<std::string> expectedLines = {text::kStoppingThreads, text::kStoppingPool};
-  if (c.answerYes) expectedLines.insert(expectedLines.end(), {text::kSavingStarts, text::kSavingDone});
+  if (c.answerYes)
+    expectedLines.insert(expectedLines.end(), {text::kSavingStarts, text::kSavingDone});
+  else
+    expectedLines.push_back(text::kFetchedDiscarded);
   EXPECT_EQ(lines, expectedLines);
   const auto calls = panel.calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "ask"), calls.end());
-  EXPECT_EQ(calls.back(), "caption:开始");
-  // With Yes and saving at the end, the entries never begun are empty records the saving refuses.
-  if (c.answerYes && !c.saveAtOnce) {
-    EXPECT_NE(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
-  }
+  EXPECT_EQ(calls.back(), "summary");
+  // Entries never begun are not offered to the saving step.
+  EXPECT_EQ(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StopWhileFetchingTest,
-                         ::testing::Values(StopCase{false, true, {"商品1"}}, StopCase{false, false, {}},
-                                           StopCase{true, false, {"商品1"}}, StopCase{true, true, {"商品1"}}));
+                         ::testing::Values(StopCase{false, true, {"商品1"}, ItemFate::Stored},
+                                           StopCase{false, false, {}, ItemFate::Discarded},
+                                           StopCase{true, false, {"商品1"}, ItemFate::Stored},
+                                           StopCase{true, true, {"商品1"}, ItemFate::Stored}));
 
 }  // namespace
 }  // namespace qm

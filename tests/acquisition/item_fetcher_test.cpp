@@ -118,7 +118,7 @@ struct FetchFixture : ::testing::Test {
     return s;
   }();
 
-  ProductRecord fetch(const std::string& address = kAddress, int row = 3) {
+  FetchedItem fetchItem(const std::string& address = kAddress, int row = 3) {
     Endpoints endpoints = Endpoints::defaults();
     endpoints.itemService = "http://svc.test";
     endpoints.installKey = kKey;
@@ -126,21 +126,26 @@ struct FetchFixture : ::testing::Test {
         lock, rows, log, media,
         [this](const std::string& id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); },
         [this] { return sellPictures; },
-        [this](const std::string& request) {
-          requested.push_back(request);
-          return answer;
-        },
-        endpoints, std::make_shared<const Settings>(settings)});
+        ItemSource{endpoints,
+                   [this](const std::string& request) {
+                     requested.push_back(request);
+                     return answer;
+                   }},
+        std::make_shared<const Settings>(settings), [this] { return stopAfterRequest && !requested.empty(); }});
     return fetcher.fetch(address, row);
   }
+  ProductRecord fetch(const std::string& address = kAddress, int row = 3) { return fetchItem(address, row).record; }
+  bool stopAfterRequest = false;
   std::string logText() { return gbkToUtf8(test::readFile(dir.file("ErrorLog.log"))); }
 };
 
 TEST_F(FetchFixture, MapsEveryFieldOfTheAnswer) {
-  const ProductRecord r = fetch();
+  const FetchedItem item = fetchItem();
+  const ProductRecord& r = item.record;
+  EXPECT_EQ(item.outcome.fate, ItemFate::Fetched);
   ASSERT_EQ(requested.size(), 1u);
   EXPECT_EQ(requested[0], "http://svc.test/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=K%269%20key&Goodsid=520000000001&V=2006");
-  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载.", "正在下载..", "下载完毕"}));
+  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载.", "正在下载.."}));
   const std::pair<Slot, std::string> expected[] = {
       {Slot::title, "<春装> 连衣裙 女"},  // decoded twice; the folder is made after the first
       {Slot::item_id, "520000000001"},
@@ -236,8 +241,13 @@ TEST_F(FetchFixture, OptionsChooseWhatHappensToPicturesAndDescriptions) {
 TEST_F(FetchFixture, ErrorAnswerGivesCodeAndMessageAndALogLineWithoutTheKey) {
   answer = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>530</code><msg>Remote service error</msg>"
            "<sub_code>isv.item-not-exist</sub_code><sub_msg>宝贝不存在 K&amp;9 key</sub_msg></error_response>";
-  const ProductRecord r = fetch();
-  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载.", "530-Remote service error"}));
+  const FetchedItem item = fetchItem();
+  const ProductRecord& r = item.record;
+  EXPECT_EQ(rows.statuses(3), (std::vector<std::string>{"正在下载."}));
+  EXPECT_EQ(item.outcome.fate, ItemFate::ServiceError);
+  EXPECT_EQ(item.outcome.code, "530");
+  EXPECT_EQ(item.outcome.message, "Remote service error");
+  EXPECT_EQ(describeOutcome(item.outcome).status, "下载失败:宝贝不存在 K&amp;9 key");
   EXPECT_EQ(r[Slot::title], "");
   EXPECT_EQ(r[Slot::item_id], "");
   EXPECT_EQ(r[Slot::list_time], "1980-1-1  0:00:00");
@@ -246,14 +256,31 @@ TEST_F(FetchFixture, ErrorAnswerGivesCodeAndMessageAndALogLineWithoutTheKey) {
   EXPECT_TRUE(media.calls.empty());
 }
 
-TEST_F(FetchFixture, FailedAnswersEndDownloadedWithAnEmptyTitleLoggedWithTheKeyMasked) {
-  for (const std::string& failed : {std::string(), std::string("Service Unavailable"), std::string("<item_get_response><item><ti")}) {
-    answer = failed;
-    const ProductRecord r = fetch("https://item.taobao.com/item.htm?id=77", 5);
-    EXPECT_EQ(r[Slot::title], "");
-    EXPECT_EQ(rows.statuses(5).back(), "下载完毕");
-    EXPECT_EQ(r[Slot::food_security].substr(0, 15), "prd_license_no:");
+// Every kind of answer that holds no item is a failure of its own kind, stores nothing and logs
+// the request with the key masked.
+TEST_F(FetchFixture, FailedAnswersAreToldByKindAndLoggedWithTheKeyMasked) {
+  const struct {
+    std::string answer;
+    ItemFate fate;
+    std::string status;
+  } cases[] = {
+      {"", ItemFate::NoAnswer, "下载失败:无法连接商品数据服务"},
+      {" \r\n", ItemFate::NoAnswer, "下载失败:无法连接商品数据服务"},
+      {"Service Unavailable", ItemFate::NotXml, "下载失败:返回的数据不是商品数据"},
+      {"<item_get_response><item><ti", ItemFate::Unreadable, "下载失败:返回的数据不完整"},
+      {itemAnswer().substr(0, itemAnswer().size() / 2), ItemFate::Unreadable, "下载失败:返回的数据不完整"},
+      {"<item_get_response><item><title></title></item></item_get_response>", ItemFate::NotItemData,
+       "下载失败:返回的数据中没有商品"},
+  };
+  for (const auto& c : cases) {
+    answer = c.answer;
+    const FetchedItem item = fetchItem("https://item.taobao.com/item.htm?id=77", 5);
+    EXPECT_EQ(item.outcome.fate, c.fate) << c.answer;
+    EXPECT_EQ(describeOutcome(item.outcome).status, c.status) << c.answer;
+    EXPECT_EQ(item.record, ProductRecord{}) << c.answer;
+    EXPECT_EQ(rows.statuses(5).back(), "正在下载.");
   }
+  EXPECT_TRUE(media.calls.empty());  // nothing of a failed answer is downloaded
   const std::string logged = logText();
   EXPECT_NE(logged.find("http://svc.test/TGetCode.aspx?SoftCode=BrevoltShop7&SoftKey=******&Goodsid=77&V=2006\r\nService Unavailable"),
             std::string::npos);
@@ -261,22 +288,29 @@ TEST_F(FetchFixture, FailedAnswersEndDownloadedWithAnEmptyTitleLoggedWithTheKeyM
   EXPECT_EQ(logged.find("K&9"), std::string::npos);
 }
 
+TEST_F(FetchFixture, AStopReachesAnItemBetweenItsSteps) {
+  stopAfterRequest = true;
+  const FetchedItem item = fetchItem();
+  EXPECT_EQ(item.outcome.fate, ItemFate::Stopped);
+  EXPECT_EQ(item.record, ProductRecord{});
+  EXPECT_TRUE(media.calls.empty());
+}
+
 TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
   shownIds = {"520000000001", ""};
   struct Case {
-    std::string address, status;
+    std::string address;
+    ItemFate fate;
   } cases[] = {
-      {kAddress, "重复跳过"},
-      {"https://item.taobao.com/item.htm?id=520000000001#x", "重复跳过"},
-      {"https://item.taobao.com/item.htm?itemid=5", "商品连接错误"},
-      {"not an address", "商品连接错误"},
+      {kAddress, ItemFate::Duplicate},
+      {"https://item.taobao.com/item.htm?id=520000000001#x", ItemFate::Duplicate},
+      {"https://item.taobao.com/item.htm?itemid=5", ItemFate::NotItemAddress},
+      {"not an address", ItemFate::NotItemAddress},
   };
-  int row = 0;
   for (const Case& c : cases) {
-    const ProductRecord r = fetch(c.address, row);
-    EXPECT_EQ(rows.statuses(row), std::vector<std::string>{c.status}) << c.address;
-    EXPECT_EQ(r, ProductRecord{}) << c.address;  // not even the defaults
-    ++row;
+    const FetchedItem item = fetchItem(c.address, 0);
+    EXPECT_EQ(item.outcome.fate, c.fate) << c.address;
+    EXPECT_EQ(item.record, ProductRecord{}) << c.address;  // not even the defaults
   }
   EXPECT_TRUE(requested.empty());
   shownIds = {"5200000000011"};  // exact comparison: a longer id is no duplicate

@@ -86,3 +86,20 @@ bool RecordingDownloadPanel::hidden() const {
 }
 
 }  // namespace qm::test
+
+namespace qm::test {
+
+void RecordingDownloadPanel::showSummary(const RunSummary& summary) {
+  {
+    std::lock_guard guard(mutex_);
+    summaries_.push_back(summary);
+  }
+  record("summary");
+}
+
+std::vector<RunSummary> RecordingDownloadPanel::summaries() const {
+  std::lock_guard guard(mutex_);
+  return summaries_;
+}
+
+}  // namespace qm::test

@@ -27,10 +27,11 @@ class RecordingDownloadPanel : public DownloadPanel {
   void setStartCaption(const std::string& caption) override;
   void hidePanel() override;
   bool askSaveFetched() override;
+  void showSummary(const RunSummary& summary) override;
 
   void answerSave(bool save) { saveAnswer_ = save; }
   // Called after each call is recorded, with its record ("status:...", "caption:...", "ask",
-  // "hide", "row:N", "icon:N", "rowstatus:N:...", "clearRows", "clearMessages").
+  // "hide", "row:N", "icon:N", "rowstatus:N:...", "clearRows", "clearMessages", "summary").
   void onCall(std::function<void(const std::string&)> hook) { hook_ = std::move(hook); }
 
   std::vector<std::string> calls() const;
@@ -39,6 +40,8 @@ class RecordingDownloadPanel : public DownloadPanel {
   // Rows as they stood before the last clearRows when it came last, else as they stand.
   std::vector<RecordedRow> rows() const;
   bool hidden() const;
+  // The summaries shown, in order.
+  std::vector<RunSummary> summaries() const;
 
  private:
   void record(const std::string& call);
@@ -48,6 +51,7 @@ class RecordingDownloadPanel : public DownloadPanel {
   std::vector<RecordedRow> clearedRows_;
   bool saveAnswer_ = true;
   bool hidden_ = false;
+  std::vector<RunSummary> summaries_;
   std::function<void(const std::string&)> hook_;
 };
 

@@ -40,7 +40,7 @@ TEST_F(CopyDemoTest, TwentyItemsStoredWithWholePicturesThenAllSkipped) {
   for (const std::string& id : ids) addresses += address(id) + "\n";
   std::string out;
   ASSERT_EQ(copy(addresses, out), kCopyAllStored) << out;
-  EXPECT_NE(out.find("共 20 件商品: 保存完成 20, 重复跳过 0, 未保存 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("成功 20, 重复 0, 失败 0, 跳过 0\n"), std::string::npos) << out;
 
   ProductStore store(AppPaths::fromRunDirectory(dir.str()).databaseFile);
   ASSERT_FALSE(store.open().has_value());
@@ -63,7 +63,7 @@ TEST_F(CopyDemoTest, TwentyItemsStoredWithWholePicturesThenAllSkipped) {
 
   const int requestsBefore = service.itemRequests();
   ASSERT_EQ(copy(addresses, out), kCopyAllStored) << out;
-  EXPECT_NE(out.find("共 20 件商品: 保存完成 0, 重复跳过 20, 未保存 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("成功 0, 重复 20, 失败 0, 跳过 0\n"), std::string::npos) << out;
   EXPECT_EQ(service.itemRequests(), requestsBefore);  // duplicates are never asked for
 }
 
@@ -71,7 +71,32 @@ TEST_F(CopyDemoTest, AnUnknownItemGivesOne) {
   const std::vector<std::string> ids = demo::Catalogue::load(kCatalogue).ids();
   std::string out;
   EXPECT_EQ(copy(address(ids[0]) + "\n" + address("999999999") + "\n", out), kCopySomeFailed) << out;
-  EXPECT_NE(out.find("保存完成 1, 重复跳过 0, 未保存 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("成功 1, 重复 0, 失败 1, 跳过 0\n"), std::string::npos) << out;
+}
+
+// A service that fails the way real ones do: each failure is told as one in the copy's lines and
+// summary, and nothing of it is stored.
+TEST_F(CopyDemoTest, AnswersThatFailAreToldAsFailures) {
+  demo::DemoService failing{demo::ServiceOptions{kCatalogue, 0,
+                                                 {{"520000000002", demo::AnswerFault::CutShort},
+                                                  {"520000000003", demo::AnswerFault::Empty},
+                                                  {"520000000004", demo::AnswerFault::NotXml}}}};
+  ASSERT_GT(failing.start(0), 0);
+  test::writeFile(dir.file("Config.ini"), "[Set]\r\nThread=5\r\n[Hosts]\r\nItemService=" + failing.address() + "\r\nSoftKey=DEMO-KEY\r\n");
+  const struct {
+    std::string id, status;
+  } cases[] = {
+      {"520000000001", "\t保存完成\n"},
+      {"520000000002", "\t下载失败:返回的数据不完整\t"},
+      {"520000000003", "\t下载失败:无法连接商品数据服务\t"},
+      {"520000000004", "\t下载失败:返回的数据不是商品数据\t"},
+  };
+  std::string addresses;
+  for (const auto& c : cases) addresses += address(c.id) + "\n";
+  std::string out;
+  EXPECT_EQ(copy(addresses, out), kCopySomeFailed) << out;
+  for (const auto& c : cases) EXPECT_NE(out.find(address(c.id) + c.status), std::string::npos) << c.id << "\n" << out;
+  EXPECT_NE(out.find("成功 1, 重复 0, 失败 3, 跳过 0\n"), std::string::npos) << out;
 }
 
 }  // namespace

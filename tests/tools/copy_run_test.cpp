@@ -19,26 +19,26 @@ std::string address(int id) { return "http://item.taobao.com/item.htm?id=" + std
 std::atomic<int> fetchDelayMs{0};
 std::atomic<int> fetchCount{0};
 
-// Titles each product after its id; the id 99 answers with an error.
-ItemFetch fakeFetch(ProcessState& state, ProgressRows& rows) {
-  return [&state, &rows](const std::string& working, int row) {
+// Titles each product after its id; the ids from 90 to 99 fail, each in a way of its own.
+ItemFetch fakeFetch(ProcessState& state, ProgressRows&) {
+  return [&state](const std::string& working, int) {
     ++fetchCount;
     std::this_thread::sleep_for(std::chrono::milliseconds(fetchDelayMs.load()));
     const std::string id = itemListKey(working);
-    ProductRecord record;
-    std::lock_guard guard(state.workerLock);
-    if (state.productList.listsItemId(id)) {
-      rows.setRowStatus(row, "重复跳过");
-      return record;
+    FetchedItem item;
+    {
+      std::lock_guard guard(state.workerLock);
+      if (state.productList.listsItemId(id)) return FetchedItem{{}, {ItemFate::Duplicate}};
     }
-    if (id == "99") {
-      rows.setRowStatus(row, "500-no such item");
-      return record;
-    }
-    record[Slot::title] = "商品" + id;
-    record[Slot::item_id] = id;
-    rows.setRowStatus(row, "下载完毕");
-    return record;
+    if (id == "99") return FetchedItem{{}, {ItemFate::ServiceError, "530", "Remote service error", "宝贝不存在"}};
+    if (id == "98") return FetchedItem{{}, {ItemFate::NoAnswer}};
+    if (id == "97") return FetchedItem{{}, {ItemFate::NotXml}};
+    if (id == "96") return FetchedItem{{}, {ItemFate::Unreadable}};
+    item.record[Slot::title] = id == "95" ? std::string(71, 'x') : "商品" + id;  // 95 is too long to store
+    item.record[Slot::item_id] = id;
+    item.record.fillDefaults();
+    item.outcome.fate = ItemFate::Fetched;
+    return item;
   };
 }
 
@@ -50,15 +50,21 @@ struct CopyResult {
 
 class CopyRunTest : public ::testing::Test {
  protected:
-  CopyResult copy(const std::string& addresses, const std::string& group = "默认分组", std::function<bool()> stop = {}) {
+  CopyResult copy(const std::string& addresses, const std::string& group = "默认分组",
+                  std::function<int()> interrupts = {}, const std::string& failedFile = "") {
     std::ostringstream out, err;
-    const int status = copyItems({dir().str(), group, ""}, addresses, fakeFetch, stop, out, err);
+    const int status = copyItems({dir().str(), group, "", failedFile}, addresses, fakeFetch, interrupts, out, err);
     return {status, out.str(), err.str()};
   }
   std::vector<std::string> stored() {
     ProductStore store(AppPaths::fromRunDirectory(dir().str()).databaseFile);
     EXPECT_FALSE(store.open().has_value());
     return test::titlesUnder(store, "默认分组");
+  }
+  static std::string lastLine(const std::string& out) {
+    const std::size_t end = out.rfind('\n');
+    const std::size_t start = out.rfind('\n', end - 1);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
   }
   test::TempDir& dir() { return *dirHolder; }
   std::unique_ptr<test::TempDir> dirHolder = std::make_unique<test::TempDir>();
@@ -75,26 +81,58 @@ TEST_F(CopyRunTest, StoresEveryItemThenSkipsThemAllTheSecondTime) {
     EXPECT_EQ(stored().size(), 20u);
     // Rows are numbered in the order the workers began them, which need not be the list's order.
     EXPECT_NE(first.out.find("\t" + address(1) + "\t保存完成\n"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("共 20 件商品: 保存完成 20, 重复跳过 0, 未保存 0"), std::string::npos) << first.out;
+    EXPECT_EQ(lastLine(first.out), "成功 20, 重复 0, 失败 0, 跳过 0") << first.out;
     EXPECT_EQ(test::readFile(dir().file("List.txt")).substr(0, address(1).size() + 2), address(1) + "\r\n");
 
     const CopyResult second = copy(addresses);
     EXPECT_EQ(second.status, kCopyAllStored) << second.err;
     EXPECT_EQ(stored().size(), 20u);
-    EXPECT_NE(second.out.find("共 20 件商品: 保存完成 0, 重复跳过 20, 未保存 0"), std::string::npos) << second.out;
+    EXPECT_EQ(lastLine(second.out), "成功 0, 重复 20, 失败 0, 跳过 0") << second.out;
   }
 }
 
-TEST_F(CopyRunTest, AnItemNotStoredGivesOne) {
-  const CopyResult result = copy(address(1) + "\n" + address(99));
+// Each kind of failure is a failure in its line, in the summary and in the exit status; a line that
+// is no address is told as skipped; the --failed file holds exactly what to try again.
+TEST_F(CopyRunTest, EveryFailureIsToldAndListedForARetry) {
+  const struct {
+    int id;
+    std::string line;
+  } cases[] = {
+      {1, "\t保存完成"},
+      {99, "\t下载失败:宝贝不存在\t商品数据服务返回错误: code 530, msg Remote service error, sub_msg 宝贝不存在"},
+      {98, "\t下载失败:无法连接商品数据服务\t"},
+      {97, "\t下载失败:返回的数据不是商品数据\t"},
+      {96, "\t下载失败:返回的数据不完整\t"},
+      {95, "\t保存失败:"},
+  };
+  std::string addresses;
+  for (const auto& c : cases) addresses += address(c.id) + "\n";
+  addresses += "520000000001 not an address\n\n";
+  const std::string failedFile = dir().file("failed.txt");
+  const CopyResult result = copy(addresses, "默认分组", {}, failedFile);
   EXPECT_EQ(result.status, kCopySomeFailed);
-  EXPECT_NE(result.out.find(address(99) + "\t500-no such item\n"), std::string::npos) << result.out;
+  for (const auto& c : cases)
+    EXPECT_NE(result.out.find(address(c.id) + c.line), std::string::npos) << c.id << "\n" << result.out;
+  EXPECT_NE(result.out.find("-\t520000000001 not an address\t跳过:不是商品地址\n"), std::string::npos) << result.out;
+  EXPECT_EQ(lastLine(result.out), "成功 1, 重复 0, 失败 5, 跳过 1");
   EXPECT_EQ(stored(), std::vector<std::string>{"商品1"});
+
+  // Fed back, the failed file tries exactly the failures again; the stored one is not among them.
+  const std::string retry = test::readFile(failedFile);
+  EXPECT_EQ(retry.find(address(1) + "\n"), std::string::npos);
+  for (int id : {99, 98, 97, 96, 95}) EXPECT_NE(retry.find(address(id) + "\n"), std::string::npos) << id;
+  EXPECT_NE(retry.find("520000000001 not an address\n"), std::string::npos);
+  const CopyResult again = copy(retry, "默认分组", {}, failedFile);
+  EXPECT_EQ(lastLine(again.out), "成功 0, 重复 0, 失败 5, 跳过 1");
+  EXPECT_EQ(again.status, kCopySomeFailed);
 }
 
 TEST_F(CopyRunTest, SetUpErrorsGiveTwoAndChangeNothing) {
   EXPECT_EQ(copy(address(1), "没有这个分组").status, kCopySetupError);
   EXPECT_NE(copy(address(1), "没有这个分组").err.find("没有这个分组"), std::string::npos);
+  const CopyResult root = copy(address(1), "所有分组");
+  EXPECT_EQ(root.status, kCopySetupError);
+  EXPECT_NE(root.err.find("所有分组"), std::string::npos);
   EXPECT_EQ(copy("").status, kCopySetupError);
   EXPECT_EQ(copy("http://example.com/?id=1").status, kCopySetupError);
   EXPECT_TRUE(stored().empty());
@@ -102,21 +140,34 @@ TEST_F(CopyRunTest, SetUpErrorsGiveTwoAndChangeNothing) {
   EXPECT_EQ(copyItems({dir().file("missing"), "默认分组", ""}, address(1), fakeFetch, {}, out, err), kCopySetupError);
 }
 
-TEST_F(CopyRunTest, AStopKeepsWhatWasStoredAtOnceAndReportsTheRest) {
-  test::writeFile(dir().file("Config.ini"), "[Set]\r\nOnSaveData=1\r\nThread=1\r\n");
-  std::string addresses;
-  for (int id = 101; id <= 300; ++id) addresses += address(id) + "\n";
-  fetchDelayMs = 5;
-  fetchCount = 0;
-  const CopyResult result = copy(addresses, "默认分组", [] { return fetchCount >= 3; });
-  EXPECT_EQ(result.status, kCopySomeFailed);
-  EXPECT_NE(result.out.find("\t未开始\n"), std::string::npos) << result.out;
-  // Whatever was stored before the stop stays, and the report counts it.
-  const std::size_t kept = stored().size();
-  fetchDelayMs = 0;
-  EXPECT_GE(kept, 3u) << result.out.substr(result.out.size() - 200) << result.err;
-  EXPECT_LT(kept, 200u);
-  EXPECT_NE(result.out.find("保存完成 " + std::to_string(kept) + ","), std::string::npos) << result.out;
+// One interrupt stops the run and keeps what was fetched; a second one before the end discards
+// what was not yet stored. Products are saved at the end of the run (the default).
+TEST_F(CopyRunTest, OneInterruptKeepsWhatWasFetchedASecondDiscardsIt) {
+  for (const int interruptsGiven : {1, 2}) {
+    dirHolder = std::make_unique<test::TempDir>();
+    test::writeFile(dir().file("Config.ini"), "[Set]\r\nThread=1\r\n");
+    std::string addresses;
+    for (int id = 101; id <= 300; ++id) addresses += address(id) + "\n";
+    fetchDelayMs = 5;
+    fetchCount = 0;
+    const CopyResult result =
+        copy(addresses, "默认分组", [&] { return fetchCount >= 3 ? interruptsGiven : 0; });
+    fetchDelayMs = 0;
+    EXPECT_EQ(result.status, kCopySomeFailed);
+    EXPECT_NE(result.out.find("\t未下载:已停止\n"), std::string::npos) << result.out.substr(0, 400);
+    const std::size_t kept = stored().size();
+    if (interruptsGiven == 1) {
+      EXPECT_GE(kept, 3u) << result.err;
+      EXPECT_LT(kept, 200u);
+      EXPECT_NE(result.out.find("已停止: 已下载的商品已保存\n"), std::string::npos);
+      EXPECT_EQ(lastLine(result.out).substr(0, 7 + std::to_string(kept).size()), "成功 " + std::to_string(kept) + ",");
+    } else {
+      EXPECT_EQ(kept, 0u);
+      EXPECT_NE(result.out.find("已停止: 未保存的商品已放弃\n"), std::string::npos);
+      EXPECT_NE(result.out.find("\t未保存:已放弃\n"), std::string::npos);
+      EXPECT_EQ(lastLine(result.out).substr(0, 9), "成功 0, ");
+    }
+  }
 }
 
 }  // namespace

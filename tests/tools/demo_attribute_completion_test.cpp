@@ -33,11 +33,11 @@ struct AttributeCompletionFixture : ::testing::Test {
     Endpoints endpoints = Endpoints::defaults();
     endpoints.itemService = service.address();
     endpoints.installKey = "DEMO-KEY";
-    return {run.state.productList, run.state.productStore, run.state.currentGroupKey, endpoints,
-            [this](const std::string& address) {
-              asked.push_back(address);
-              return HttpRequest().fetchPageText(address);
-            }};
+    return {run.state.productList, run.state.productStore, run.state.currentGroupKey,
+            ItemSource{endpoints, [this](const std::string& address) {
+                         asked.push_back(address);
+                         return HttpRequest().fetchPageText(address);
+                       }}};
   }
   void fillGroup() {
     run.state.currentGroupKey.set(kGroup);
@@ -66,7 +66,12 @@ TEST_F(AttributeCompletionFixture, ProductsWithoutPropertiesGetThoseTheServiceKn
                                                          {"四", kGroup, "1", "999999", ""}}),
             "");
   fillGroup();
-  completion().runFirstPass(panel);
+  const PropertyPassResult result = completion().runFirstPass(panel);
+  EXPECT_EQ(result.completed, 2);
+  EXPECT_EQ(result.failed, 1);  // the service does not know 999999
+  EXPECT_EQ(result.firstFailure.fate, ItemFate::ServiceError);
+  EXPECT_EQ(propertyPassMessage(result).substr(0, propertyPassMessage(result).find("\r\n")),
+            "补全商品属性完毕: 补全 2 件, 失败 1 件");
   EXPECT_EQ(panel.calls(), expectedCalls(4));
   EXPECT_EQ(asked.size(), 3u);  // the product with properties is not asked for
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{kFirstProps, "1:2;", kSecondProps, ""}));
@@ -128,7 +133,9 @@ TEST_F(SecondPassFixture, AnAccountTheSignInServerAcceptsCollectsLikeTheFirstPas
   EXPECT_EQ(signIn.requests().size(), 1u);
   EXPECT_EQ(accountPanel.lines, (std::vector<std::string>{"开始下载商品属性...\r\n", "开始下载第1件商品\r\n",
                                                            "开始下载第3件商品\r\n", "商品属于下载完毕.开始更新属性\r\n",
-                                                           "更新商品属性完毕..\r\n", "caption 开始下载"}));
+                                                           "更新商品属性完毕..\r\n",
+                                                           "补全商品属性完毕: 补全 2 件, 失败 0 件\r\n",
+                                                           "caption 开始下载"}));
   EXPECT_TRUE(desktop.messages().empty());
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{kFirstProps, "1:2;", kSecondProps}));
   EXPECT_TRUE(run.state.productList.rows()->row(2).hasAttributes);

@@ -47,7 +47,7 @@ struct DemoFetchFixture : ::testing::Test {
     return ItemFetcher(ItemFetchContext{
         run.state.workerLock, rows, run.state.errorLog, *media,
         [this](const std::string& id) { return run.state.productList.listsItemId(id); }, [] { return true; },
-        [](const std::string& address) { return HttpRequest().fetchPageText(address); }, endpoints,
+        ItemSource{endpoints, [](const std::string& address) { return HttpRequest().fetchPageText(address); }},
         run.state.settings.record()});
   }
   std::string logText() { return gbkToUtf8(test::readFile(run.state.paths.errorLogFile)); }
@@ -92,8 +92,9 @@ TEST_F(DemoFetchFixture, EveryCatalogueItemIsFetchedAndStoredAndThenSkippedAsDup
   int row = 0;
   std::map<std::string, ProductRecord> fetched;
   for (const std::string& id : ids) {
-    const ProductRecord record = fetch.fetch(itemAddress(id), row);
-    EXPECT_EQ(rows.statuses(row).back(), "下载完毕") << id;
+    const FetchedItem item = fetch.fetch(itemAddress(id), row);
+    const ProductRecord& record = item.record;
+    EXPECT_EQ(item.outcome.fate, ItemFate::Fetched) << id;
     EXPECT_EQ(record[Slot::item_id], id);
     EXPECT_TRUE(storeProduct(run.state.productStore, run.state.errorLog, record, kGroup)) << id;
     fetched[id] = record;
@@ -120,31 +121,30 @@ TEST_F(DemoFetchFixture, EveryCatalogueItemIsFetchedAndStoredAndThenSkippedAsDup
 
   run.state.productList.fill(ProductFilter{kGroup});
   const int requests = service->itemRequests();
-  EXPECT_EQ(fetch.fetch(itemAddress(ids[3]), 99), ProductRecord{});
-  EXPECT_EQ(rows.statuses(99), std::vector<std::string>{"重复跳过"});
+  EXPECT_EQ(fetch.fetch(itemAddress(ids[3]), 99).outcome.fate, ItemFate::Duplicate);
   EXPECT_EQ(service->itemRequests(), requests);
 }
 
-TEST_F(DemoFetchFixture, UnknownItemsAndFailedAnswersGiveEmptyTitles) {
+TEST_F(DemoFetchFixture, UnknownItemsAndFailedAnswersAreToldAsFailures) {
   faults = {{"520000000002", demo::AnswerFault::CutShort},
             {"520000000003", demo::AnswerFault::Empty},
             {"520000000004", demo::AnswerFault::NotXml}};
   startService();
   ItemFetcher fetch = fetcher();
   struct Case {
-    std::string id, lastStatus;
+    std::string id;
+    ItemFate fate;
   } cases[] = {
-      {"520000000099", "530-Remote service error"},
-      {"520000000002", "下载完毕"},
-      {"520000000003", "下载完毕"},
-      {"520000000004", "下载完毕"},
+      {"520000000099", ItemFate::ServiceError},
+      {"520000000002", ItemFate::Unreadable},
+      {"520000000003", ItemFate::NoAnswer},
+      {"520000000004", ItemFate::NotXml},
   };
   int row = 0;
   for (const Case& c : cases) {
-    const ProductRecord record = fetch.fetch(itemAddress(c.id), row);
-    EXPECT_EQ(record[Slot::title], "") << c.id;
-    EXPECT_EQ(rows.statuses(row).back(), c.lastStatus) << c.id;
-    EXPECT_FALSE(storeProduct(run.state.productStore, run.state.errorLog, record, kGroup)) << c.id;
+    const FetchedItem item = fetch.fetch(itemAddress(c.id), row);
+    EXPECT_EQ(item.outcome.fate, c.fate) << c.id;
+    EXPECT_EQ(item.record[Slot::title], "") << c.id;
     ++row;
   }
   const std::string logged = logText();

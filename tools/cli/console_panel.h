@@ -1,9 +1,9 @@
 #pragma once
-// The download panel of the command line: it keeps each row's statuses for the report at the end
-// and answers the save question No, as a stop from the keyboard means.
-#include <mutex>
+// The download panel of the command line. The rows' outcomes travel in the run's summary, so it
+// keeps nothing of them; it answers the save question after a stop from the keyboard: keep what
+// was fetched after one Ctrl-C, discard it after a second.
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "acquisition/download_panel.h"
 
@@ -11,31 +11,22 @@ namespace qm::cli {
 
 class ConsolePanel : public DownloadPanel {
  public:
-  void appendRow(const std::string&, const std::string&, const std::string& status) override {
-    std::lock_guard guard(mutex_);
-    rows_.push_back({status});
-  }
-  void setRowStatus(int row, const std::string& status) override {
-    std::lock_guard guard(mutex_);
-    rows_.at(static_cast<std::size_t>(row)).push_back(status);
-  }
+  // `interrupts` says how many times the user has interrupted so far.
+  explicit ConsolePanel(std::function<int()> interrupts) : interrupts_(std::move(interrupts)) {}
+
+  void appendRow(const std::string&, const std::string&, const std::string&) override {}
+  void setRowStatus(int, const std::string&) override {}
   void setRowIcon(int) override {}
-  void clearRows() override {}  // the report needs the rows after the run
+  void clearRows() override {}
   void clearMessages() override {}
   void setStatusLine(const std::string&) override {}
   void setStartCaption(const std::string&) override {}
   void hidePanel() override {}
-  bool askSaveFetched() override { return false; }
-
-  // Every status row `row` showed, first to last.
-  std::vector<std::string> statuses(int row) const {
-    std::lock_guard guard(mutex_);
-    return rows_.at(static_cast<std::size_t>(row));
-  }
+  bool askSaveFetched() override { return !interrupts_ || interrupts_() < 2; }
+  void showSummary(const RunSummary&) override {}  // the command prints the summary itself
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::vector<std::string>> rows_;
+  std::function<int()> interrupts_;
 };
 
 }  // namespace qm::cli

@@ -12,8 +12,9 @@
 namespace qm::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) { interrupted = 1; }
+// How many times Ctrl-C was pressed: once stops and keeps, twice discards.
+volatile std::sig_atomic_t interrupts = 0;
+void onInterrupt(int) { interrupts = interrupts + 1; }
 
 bool parse(int argc, char** argv, CopyOptions& options) {
   for (int i = 0; i < argc; ++i) {
@@ -25,6 +26,8 @@ bool parse(int argc, char** argv, CopyOptions& options) {
       options.groupKey = argv[++i];
     else if (arg == "--file")
       options.addressFile = argv[++i];
+    else if (arg == "--failed")
+      options.failedFile = argv[++i];
     else
       return false;
   }
@@ -58,7 +61,7 @@ int runCopyCommand(int argc, char** argv) {
     addresses = text.str();
   }
   std::signal(SIGINT, onInterrupt);
-  return copyItems(options, addresses, makeItemFetch, [] { return interrupted != 0; }, std::cout, std::cerr);
+  return copyItems(options, addresses, makeItemFetch, [] { return static_cast<int>(interrupts); }, std::cout, std::cerr);
 }
 
 }  // namespace qm::cli

@@ -1,10 +1,10 @@
 #include "copy_run.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "app/startup_steps.h"
+#include "base/replace_file.h"
 #include "console_desktop.h"
 #include "console_panel.h"
 
@@ -21,6 +21,7 @@ bool groupExists(const GroupTree& tree, const std::string& key) {
 
 // Opens what a run needs in the run directory. Empty on success, else the reason.
 std::string prepare(ProcessState& state, Desktop& desktop, const std::string& groupKey) {
+  if (groupKey == kRootGroupName) return std::string("\"") + kRootGroupName + "\" 不能保存商品, 请选择一个分组";
   if (std::string problem = checkDirectoryWritable(state.paths.runDirectory); !problem.empty()) return problem;
   startup::writeDatabaseIfMissing(state, desktop);
   startup::loadGroupTree(state, desktop);
@@ -33,31 +34,31 @@ std::string prepare(ProcessState& state, Desktop& desktop, const std::string& gr
   return {};
 }
 
-// The row's last word: a duplicate stays one though saving it at once then fails.
-struct Verdict {
-  std::string status;
-  bool ok = false;
-  bool duplicate = false;
-};
+void printReport(const RunSummary& summary, std::ostream& out) {
+  for (const ItemReport& item : summary.items) {
+    const OutcomeText text = describeOutcome(item.outcome);
+    out << (item.row < 0 ? std::string("-") : std::to_string(item.row + 1)) << "\t" << item.entry.shownAddress << "\t"
+        << text.status;
+    if (isFailure(item.outcome) && text.detail != text.status) out << "\t" << text.detail;
+    out << "\n";
+  }
+  for (const std::string& line : summary.skippedLines) out << "-\t" << line << "\t跳过:不是商品地址\n";
+  if (const std::string ending = endingText(summary.ending); !ending.empty()) out << ending << "\n";
+  out << countsLine(summary.counts()) << "\n";
+}
 
-Verdict verdictFor(const ItemOutcome& outcome, const ConsolePanel& panel) {
-  if (outcome.row < 0) return {"未开始", false, false};
-  const std::vector<std::string> statuses = panel.statuses(outcome.row);
-  if (std::find(statuses.begin(), statuses.end(), download_text::kDuplicate) != statuses.end())
-    return {download_text::kDuplicate, true, true};
-  if (outcome.stored == true) return {download_text::kSaved, true, false};
-  // The fetch's own last word tells why nothing was stored, unless the fetch itself went well.
-  std::string fetchStatus = statuses.front();
-  for (const std::string& status : statuses)
-    if (status != download_text::kSaved && status != download_text::kSaveFailed) fetchStatus = status;
-  const bool fetched = fetchStatus == download_text::kFetched;
-  return {fetched && outcome.stored ? download_text::kSaveFailed : fetchStatus, false, false};
+// The failed and skipped addresses, one per line, ready for --file. False when the file could
+// not be written.
+bool writeRetryFile(const std::string& file, const RunSummary& summary) {
+  std::string text;
+  for (const std::string& line : summary.retryLines()) text += line + "\n";
+  return replaceFile(file, text).empty();
 }
 
 }  // namespace
 
 int copyItems(const CopyOptions& options, const std::string& addresses, const CopyFetchFactory& fetchFactory,
-              const std::function<bool()>& stopAsked, std::ostream& out, std::ostream& err) {
+              const std::function<int()>& interrupts, std::ostream& out, std::ostream& err) {
   ConsoleDesktop desktop;
   ProcessState state(AppPaths::fromRunDirectory(options.runDirectory));
   if (std::string problem = prepare(state, desktop, options.groupKey); !problem.empty()) {
@@ -69,7 +70,7 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
     return kCopySetupError;
   }
 
-  ConsolePanel panel;
+  ConsolePanel panel(interrupts);
   PoolGuardedRows guardedRows(panel);
   const std::shared_ptr<const Settings> settings = state.settings.record();
   DownloadRunSetup setup{.threads = settings->thread,
@@ -87,7 +88,7 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
   });
   bool stopped = false;
   while (!finished) {
-    if (!stopped && stopAsked && stopAsked()) {
+    if (!stopped && interrupts && interrupts() > 0) {
       stopped = true;
       run.stop();
     }
@@ -95,21 +96,17 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
   }
   runThread.join();
 
-  const std::vector<ItemOutcome> outcomes = run.outcomes();
-  if (outcomes.empty() && !stopped) {
+  const RunSummary summary = run.summary();
+  if (summary.items.empty() && summary.skippedLines.empty() && !stopped) {
     err << "quillmark-cli: " << download_text::kNoItems << "\n";
     return kCopySetupError;
   }
-  int saved = 0, duplicates = 0, failed = 0;
-  for (const ItemOutcome& outcome : outcomes) {
-    const Verdict verdict = verdictFor(outcome, panel);
-    out << (outcome.row < 0 ? std::string("-") : std::to_string(outcome.row + 1)) << "\t" << outcome.entry.shownAddress
-        << "\t" << verdict.status << "\n";
-    (verdict.duplicate ? duplicates : verdict.ok ? saved : failed) += 1;
+  printReport(summary, out);
+  if (!options.failedFile.empty() && !writeRetryFile(options.failedFile, summary)) {
+    err << "quillmark-cli: 无法写入 " << options.failedFile << "\n";
+    return kCopySomeFailed;
   }
-  out << "共 " << outcomes.size() << " 件商品: " << download_text::kSaved << " " << saved << ", " << download_text::kDuplicate << " "
-      << duplicates << ", 未保存 " << failed << "\n";
-  return failed == 0 ? kCopyAllStored : kCopySomeFailed;
+  return summary.counts().allWell() ? kCopyAllStored : kCopySomeFailed;
 }
 
 }  // namespace qm::cli

@@ -17,14 +17,18 @@ struct CopyOptions {
   std::string runDirectory;
   std::string groupKey = "默认分组";
   std::string addressFile;  // empty: standard input
+  std::string failedFile;   // when set, the failed and skipped addresses are written there
 };
 
 using CopyFetchFactory = std::function<ItemFetch(ProcessState& state, ProgressRows& rows)>;
 
-// Copies the items of `addresses` into the group; `stopAsked` is polled while the run goes and,
-// once true, stops it as the stop button answered No would. Writes one line per item and a
-// summary to `out`, problems to `err`; returns the exit status.
+// Copies the items of `addresses` into the group. `interrupts` (how many times the user has
+// interrupted) is polled while the run goes: the first interrupt stops the run and keeps what was
+// fetched, as the stop button answered Yes; a second one before the end discards what is not yet
+// stored. Writes one line per item, one per skipped line and a summary last to `out`, problems
+// to `err`; returns the exit status: 0 when nothing failed or was skipped (duplicates count as
+// success), 1 otherwise, 2 for a set-up error.
 int copyItems(const CopyOptions& options, const std::string& addresses, const CopyFetchFactory& fetchFactory,
-              const std::function<bool()>& stopAsked, std::ostream& out, std::ostream& err);
+              const std::function<int()>& interrupts, std::ostream& out, std::ostream& err);
 
 }  // namespace qm::cli

@@ -33,15 +33,17 @@ class DownloadPanelScreenshot : public QObject {
         const std::string id = itemListKey(address);
         {
           std::lock_guard guard(state.workerLock);
-          rows.setRowStatus(row, id == "3" ? "商品连接错误" : "正在下载..");
+          rows.setRowStatus(row, "正在下载..");
         }
         while (held && id != "3") std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ProductRecord record;
-        record[Slot::title] = "演示商品 " + id;
-        record[Slot::item_id] = id;
-        std::lock_guard guard(state.workerLock);
-        rows.setRowStatus(row, "下载完毕");
-        return record;
+        if (id == "3") return FetchedItem{{}, {ItemFate::NotItemAddress}};
+        if (id == "4") return FetchedItem{{}, {ItemFate::ServiceError, "530", "Remote service error", "宝贝不存在"}};
+        FetchedItem item;
+        item.record[Slot::title] = "演示商品 " + id;
+        item.record[Slot::item_id] = id;
+        item.record.fillDefaults();
+        item.outcome.fate = ItemFate::Fetched;
+        return item;
       };
     };
     MainWindow window(state, desktop, options);
@@ -59,7 +61,7 @@ class DownloadPanelScreenshot : public QObject {
     QTest::qWait(300);
     QVERIFY(window.grab().save(folder + "/download_panel_running.png"));
     held = false;
-    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget*>("画板1")->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget*>("运行结果")->isVisible(), 10000);
     QTest::qWait(300);
     QVERIFY(window.grab().save(folder + "/download_panel_after.png"));
   }

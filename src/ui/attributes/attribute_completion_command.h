@@ -8,8 +8,10 @@ class QAction;
 namespace qm {
 
 class BusyPanelView;
+class Desktop;
 struct ProcessState;
 
-void connectFirstPass(QAction* action, std::shared_ptr<BusyPanelView> panel, ProcessState& state);
+// The menu's pass on the attribute worker; it ends with a message saying what it completed.
+void connectFirstPass(QAction* action, std::shared_ptr<BusyPanelView> panel, ProcessState& state, Desktop& desktop);
 
 }  // namespace qm

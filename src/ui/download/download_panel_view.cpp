@@ -1,6 +1,7 @@
 #include "ui/download/download_panel_view.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,9 +41,14 @@ DownloadPanelView::DownloadPanelView(QFrame* panel, QLabel* statusLine, QLabel* 
 
 DownloadPanelView::~DownloadPanelView() { closing_ = true; }
 
-void DownloadPanelView::shutdown() {
+void DownloadPanelView::shutdown(bool keepFetched) {
   closing_ = true;
-  runner_.stopAndWait([] { QCoreApplication::processEvents(); });
+  answerSaveQuestionWith(keepFetched);
+  const auto serveCalls = [] { QCoreApplication::processEvents(); };
+  if (keepFetched)
+    runner_.finishKeepingFetched(serveCalls);
+  else
+    runner_.stopAndWait(serveCalls);
 }
 
 void DownloadPanelView::buildControls() {
@@ -76,12 +82,44 @@ void DownloadPanelView::buildControls() {
   });
   statusLine_->raise();  // the message area reaches below the list, under the status line
   clockWarning_->raise();
+  buildSummaryBar();
   applySingleItemsLayout();
+}
+
+// The end of a run stays in view: the counts, and the failed and skipped addresses ready to be
+// tried again or copied. It sits where the keyword field would be, which single items never show.
+void DownloadPanelView::buildSummaryBar() {
+  summaryBar_ = placeNamed(new QWidget(panel_), "运行结果", {8, 98, 512, 28});
+  summaryCounts_ = placeNamed(new QLabel(summaryBar_), "运行结果统计", {0, 4, 230, 20});
+  auto* retry = placeNamed(new QPushButton(QStringLiteral("重试失败的地址"), summaryBar_), "重试失败", {232, 2, 100, 24});
+  retry->setToolTip(QStringLiteral("把失败和跳过的地址放回地址框, 再按开始即可重试"));
+  connect(retry, &QPushButton::clicked, this, [this] {
+    QString text;
+    for (const std::string& line : retryLines_) text += qt(line) + "\n";
+    addresses_->setPlainText(text);
+    hideSummary();
+  });
+  auto* copy = placeNamed(new QPushButton(QStringLiteral("复制失败的地址"), summaryBar_), "复制失败", {336, 2, 100, 24});
+  copy->setToolTip(QStringLiteral("把失败和跳过的地址复制到剪贴板"));
+  connect(copy, &QPushButton::clicked, this, [this] {
+    std::string text;
+    for (const std::string& line : retryLines_) text += line + "\r\n";
+    desktop_.setClipboardText(text);
+  });
+  auto* dismiss = placeNamed(new QPushButton(QStringLiteral("关闭结果"), summaryBar_), "关闭结果", {440, 2, 70, 24});
+  connect(dismiss, &QPushButton::clicked, this, &DownloadPanelView::hideSummary);
+  summaryBar_->hide();
+}
+
+void DownloadPanelView::hideSummary() {
+  summaryBar_->hide();
+  retryLines_.clear();
 }
 
 void DownloadPanelView::openPanel() {
   if (panel_->isVisible()) return;
   progress_->clear();
+  hideSummary();
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
   options_[2]->setChecked(true);
@@ -132,6 +170,7 @@ void DownloadPanelView::pressStartButton() {
     desktop_.showMessage({.text = refusal, .icon = MessageIcon::Information});
     return;
   }
+  hideSummary();
   const std::shared_ptr<const Settings> settings = state_.settings.record();
   DownloadRunSetup setup{.threads = settings->thread,
                          .saveAtOnce = settings->onSaveData,
@@ -200,12 +239,52 @@ void DownloadPanelView::hidePanel() {
 }
 
 bool DownloadPanelView::askSaveFetched() {
+  if (const int preset = presetAnswer_.exchange(-1); preset >= 0) return preset == 1;
   if (closing_) return false;
   const Message question{.text = download_text::kSaveQuestion,
                          .title = download_text::kSaveQuestionTitle,
                          .icon = MessageIcon::Question,
                          .buttons = MessageButtons::YesNo};
   return desktop_.showMessage(question) == MessageAnswer::Yes;
+}
+
+}  // namespace qm
+
+namespace qm {
+
+void DownloadPanelView::showRowOutcome(int row, const ItemOutcome& outcome) {
+  const OutcomeText text = describeOutcome(outcome);
+  write([this, row, text, failed = isFailure(outcome)] {
+    if (QTreeWidgetItem* item = progress_->topLevelItem(row)) {
+      item->setText(kStatusColumn, qt(text.status));
+      item->setToolTip(kStatusColumn, qt(text.detail));
+      item->setToolTip(1, qt(text.detail));
+      if (failed) item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
+    }
+  });
+}
+
+void DownloadPanelView::showSummary(const RunSummary& summary) {
+  const RunCounts counts = summary.counts();
+  std::string line = countsLine(counts);
+  if (const std::string ending = endingText(summary.ending); !ending.empty()) line = ending + "; " + line;
+  std::vector<std::string> retry = summary.retryLines();
+  std::vector<std::string> skipped = summary.skippedLines;
+  write([this, line, retry = std::move(retry), skipped = std::move(skipped), failures = counts.failed + counts.skippedLines] {
+    for (const std::string& text : skipped) {
+      auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(text), QStringLiteral("跳过:不是商品地址")});
+      item->setToolTip(kStatusColumn, QStringLiteral("这一行不是淘宝或天猫的商品地址, 没有下载"));
+      item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
+    }
+    retryLines_ = retry;
+    summaryCounts_->setText(qt(line));
+    summaryCounts_->setToolTip(qt(line));
+    for (QPushButton* button : summaryBar_->findChildren<QPushButton*>())
+      if (button->objectName() != QStringLiteral("关闭结果")) button->setEnabled(failures > 0);
+    panel_->show();
+    summaryBar_->show();
+    summaryBar_->raise();
+  });
 }
 
 }  // namespace qm

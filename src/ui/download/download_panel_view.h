@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "acquisition/download_panel.h"
 #include "acquisition/download_runner.h"
@@ -37,9 +39,11 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   DownloadPanelView(QFrame* panel, QLabel* statusLine, QLabel* clockWarning, ProcessState& state, Desktop& desktop,
                     ItemFetchFactory fetchFactory);
   ~DownloadPanelView() override;
-  // Stops a run still going and waits for it, serving its calls meanwhile; a save question
-  // from then on is answered No. The window calls it before its widgets go.
-  void shutdown();
+  // Ends a run still going and waits for it, serving its calls meanwhile: with `keepFetched` its
+  // pool is stopped and what it fetched is stored (a save underway finishes), else what is not
+  // yet stored is dropped. A save question from then on is answered that way. The window calls
+  // it before its widgets go.
+  void shutdown(bool keepFetched);
 
   // Any of the three download entries of the list menu.
   void openPanel();
@@ -56,12 +60,19 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   void setStartCaption(const std::string& caption) override;
   void hidePanel() override;
   bool askSaveFetched() override;
+  void showRowOutcome(int row, const ItemOutcome& outcome) override;
+  void showSummary(const RunSummary& summary) override;
+  // The answer the next save question gets without asking: the window asked it already while
+  // closing.
+  void answerSaveQuestionWith(bool keep) { presetAnswer_ = keep ? 1 : 0; }
 
  private:
   void buildControls();
   void onOptionClicked(int clicked);
   void applySingleItemsLayout();
   void scrollToFirstDownloadingRow();
+  void buildSummaryBar();
+  void hideSummary();
   // Queues `write` for the interface thread; it is dropped once the panel is gone.
   void write(std::function<void()> write);
 
@@ -70,6 +81,7 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   Desktop& desktop_;
   ItemFetchFactory fetchFactory_;
   std::atomic<bool> closing_{false};
+  std::atomic<int> presetAnswer_{-1};  // -1: ask; 0: No; 1: Yes
 
   QRadioButton* options_[3] = {nullptr, nullptr, nullptr};
   QLabel* addressCaption_ = nullptr;
@@ -79,6 +91,9 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   QPushButton* startButton_ = nullptr;
   QTreeWidget* progress_ = nullptr;
   QPlainTextEdit* messages_ = nullptr;
+  QWidget* summaryBar_ = nullptr;
+  QLabel* summaryCounts_ = nullptr;
+  std::vector<std::string> retryLines_;  // of the summary shown
   QLabel* statusLine_;
   QLabel* clockWarning_;
 

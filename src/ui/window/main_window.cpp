@@ -1,6 +1,8 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -321,7 +323,7 @@ void MainWindow::bindGroupTree() {
   productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
   for (QAction* action : productListView_->downloadActions())
     connect(action, &QAction::triggered, downloadPanelView_, &DownloadPanelView::openPanel);
-  connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_);
+  connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_, desktop_);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -414,11 +416,41 @@ void MainWindow::setHintPicturesVisible(bool visible) {
   }
 }
 
+bool MainWindow::stopWorkerIfConfirmed(WorkerThread& worker, const char* question) {
+  if (!worker.running()) return true;
+  const Message ask{.text = question,
+                    .title = download_text::kSaveQuestionTitle,
+                    .icon = MessageIcon::Question,
+                    .buttons = MessageButtons::YesNo,
+                    .defaultAnswer = MessageAnswer::No};
+  if (desktop_.showMessage(ask) != MessageAnswer::Yes) return false;
+  worker.requestStop();
+  while (worker.running()) {  // the routine may still wait for a call of this thread
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+bool MainWindow::settleRunningWork() {
+  if (downloadPanelView_->runner().running()) {
+    const Message ask{.text = download_text::kSaveQuestion,
+                      .title = download_text::kSaveQuestionTitle,
+                      .icon = MessageIcon::Question,
+                      .buttons = MessageButtons::YesNoCancel,
+                      .defaultAnswer = MessageAnswer::Yes};
+    const MessageAnswer answer = desktop_.showMessage(ask);
+    if (answer == MessageAnswer::Cancel) return false;
+    downloadPanelView_->shutdown(answer == MessageAnswer::Yes);
+  }
+  return stopWorkerIfConfirmed(state_.exportWorker, "正在导出商品文件, 是否停止导出并关闭程序?") &&
+         stopWorkerIfConfirmed(state_.attributeWorker, "正在补全商品属性, 是否停止并关闭程序?");
+}
+
 void MainWindow::runClosingSteps() {
   if (closed_) return;
   closed_ = true;
   hintTimer_->stop();
-  downloadPanelView_->shutdown();  // a run still going writes to the panel: it ends first
+  downloadPanelView_->shutdown(false);  // a run still going writes to the panel: it ends first
   desktop_.openAddress(state_.endpoints.makerExitPage());
   startup::saveGroupTree(state_, desktop_);
   startup::closeProductStore(state_);
@@ -426,7 +458,12 @@ void MainWindow::runClosingSteps() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  runClosingSteps();  // closing never asks: a running download does not hold the window
+  // Work still running is the seller's to keep or drop, as with its own stop button.
+  if (!closed_ && !settleRunningWork()) {
+    event->ignore();
+    return;
+  }
+  runClosingSteps();
   event->accept();
 }
 

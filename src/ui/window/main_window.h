@@ -80,6 +80,10 @@ class MainWindow : public QWidget {
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
   void runClosingSteps();
+  // Asks what becomes of the work still running (a download run, an export, a property pass)
+  // and winds it down as answered. False when the seller chose not to close after all.
+  bool settleRunningWork();
+  bool stopWorkerIfConfirmed(WorkerThread& worker, const char* question);
   void onHintTimerTick();
   void setHintPicturesVisible(bool visible);
 

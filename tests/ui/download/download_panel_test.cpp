@@ -56,10 +56,12 @@ class DownloadPanelTest : public QObject {
           }
           std::unique_lock lock(mutex);
           released.wait(lock, [&] { return !held; });
-          ProductRecord record;
-          record[Slot::title] = "商品" + itemListKey(address);
-          record[Slot::item_id] = itemListKey(address);
-          return record;
+          FetchedItem item;
+          item.record[Slot::title] = "商品" + itemListKey(address);
+          item.record[Slot::item_id] = itemListKey(address);
+          item.record.fillDefaults();
+          item.outcome.fate = ItemFate::Fetched;
+          return item;
         };
       };
       window = std::make_unique<MainWindow>(state, desktop, options);

@@ -1,0 +1,36 @@
+#pragma once
+// The item-data service's answer for one item, read into a document before anything is mapped
+// from it: the one place that asks the service and tells a usable answer from a failed one. The
+// item fetch and the property completion both read items through it.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "acquisition/item_outcome.h"
+#include "net/endpoints.h"
+#include "textutil/xml_doc.h"
+
+namespace qm {
+
+// Reads `answer` into `doc`. Fate Pending when the document holds an item to map; otherwise the
+// failure: ServiceError (code, msg, sub_msg as answered), NoAnswer (nothing came), NotXml,
+// Unreadable (XML cut short or broken), NotItemData (XML without an item title).
+ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc);
+
+// Where item answers come from: the service's endpoints and the page fetch
+// (HttpRequest::fetchPageText).
+struct ItemSource {
+  Endpoints endpoints;
+  std::function<std::string(const std::string& address)> fetchPage;
+
+  // The service's address for the item.
+  std::string requestFor(const std::string& itemId) const { return endpoints.itemDataAddress(itemId); }
+  // Asks the service for the item and reads the answer into `doc`; `answer` keeps the raw text
+  // for the error log. NoAnswer when no service is configured.
+  ItemOutcome fetch(const std::string& itemId, XmlDoc& doc, std::string& answer) const;
+  // `text` with the installation key taken out, in the clear and percent-encoded: what a log may
+  // hold of a request or an answer.
+  std::string masked(std::string text) const;
+};
+
+}  // namespace qm
