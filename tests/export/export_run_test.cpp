@@ -1,6 +1,7 @@
 #include "export/export_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "export_doubles.h"
 #include "base/file_failure.h"
@@ -180,6 +182,15 @@ TEST(ExportRun, ProductNumberWithoutRowIsLeftOutAndTold) {
   EXPECT_NE(text.find("\r\n\"B\"\t"), std::string::npos);
 }
 
+// After 清空所有数据 the list holds no row, so nothing gone can be checked and exported.
+TEST(ExportRun, AfterClearingAllDataTheListIsEmpty) {
+  TwoCheckedProducts f;
+  ASSERT_EQ(f.run.state.productList.rows()->size(), 2u);
+  EXPECT_TRUE(clearAllData(f.run.state, f.run.desktop, f.busyPanel));
+  EXPECT_EQ(f.run.state.productList.rows()->size(), 0u);
+  EXPECT_TRUE(f.run.state.productList.checkedRows(true).numbers.empty());
+}
+
 // Whatever keeps the export from putting a product or picture in place ends it with
 // "非常抱歉,导出失败!" and the reason; an earlier file and earlier pictures stay whole.
 TEST(ExportRun, AFailureIsToldWithItsReason) {
@@ -280,6 +291,32 @@ TEST(ExportRun, AsksBeforeReplacingTheLowerCasedFile) {
       EXPECT_EQ(messages[1].text, kDone + target);
     }
   }
+}
+
+// Another program holding a read on the database (a backup, a database browser) neither fails the
+// export nor is shut out by it.
+TEST(ExportRun, ExportsWhileAnotherProgramReadsTheDatabase) {
+  TwoCheckedProducts f;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f.run.state.paths.databaseFile.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 2000);
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM \"商品数据\";", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+
+  f.exportTo(f.run.dir.file("goods.csv"));
+  ASSERT_EQ(f.told().size(), 1u);
+  EXPECT_EQ(f.told()[0].text, kDone + f.run.dir.file("goods.csv"));
+
+  // The window's own connection opened again (as after 清空所有数据) waits for the reader too.
+  f.run.state.productStore.close();
+  std::thread reader([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  });
+  EXPECT_FALSE(f.run.state.productStore.open().has_value());
+  reader.join();
+  sqlite3_close(other);
+  EXPECT_EQ(readExportRecord(f.run.state.productStore, "1").value()[Slot::price], "99.00");
 }
 
 // An export of several megabytes is the header followed by each product's line as exporting the
