@@ -6,6 +6,7 @@
 #include "groups/group_commands.h"
 #include "net/http_request.h"
 #include "net/raw_get.h"
+#include "product/clear_all_data.h"
 #include "productlist/product_list_commands.h"
 #include "settings/http_options.h"
 
@@ -38,6 +39,14 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .busyPanel = busyPanel,
           .button = button,
           .fetch = [](const std::string& address) { return rawGet(address); }};
+}
+
+// "清空所有数据" as the window runs it: after the clearing the list shows what the database now
+// holds (nothing), so that no row names a product that is gone.
+inline bool clearAllData(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel) {
+  const bool cleared = clearAll(state.productStore, state.paths.runDirectory, desktop, busyPanel);
+  state.productList.fill({state.currentGroupKey.get()});
+  return cleared;
 }
 
 // Attribute completion as the window runs it: the properties come from the item-data service,

@@ -5,8 +5,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+
+#include "base/folder_name.h"
+#include "base/temporary_files.h"
 
 namespace qm {
+namespace {
+
+constexpr std::string_view kMobileMediaFolder = "wireless/";
+constexpr std::string_view kDataFileEnding = ".csv";
+
+}  // namespace
 
 AppPaths AppPaths::fromRunDirectory(std::string runDirectory) {
   if (runDirectory.empty() || runDirectory.back() != '/') runDirectory += '/';
@@ -20,6 +30,28 @@ AppPaths AppPaths::fromRunDirectory(std::string runDirectory) {
   paths.imagesDirectory = runDirectory + "images/";
   paths.mediaDirectory = runDirectory + "Img/";
   return paths;
+}
+
+std::string AppPaths::groupPictureFolder(const std::string& groupKey) const {
+  return imagesDirectory + folderNameFrom(groupKey) + "/";
+}
+
+std::string AppPaths::descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder,
+                                             bool mobile) const {
+  return mediaDirectory + (mobile ? std::string(kMobileMediaFolder) : std::string()) + folderNameFrom(groupKey) + "/" +
+         folderNameFrom(productFolder) + "/";
+}
+
+void AppPaths::removeAbandonedTemporaries() const {
+  qm::removeAbandonedTemporaries(runDirectory, false);
+  qm::removeAbandonedTemporaries(imagesDirectory, true);
+  qm::removeAbandonedTemporaries(mediaDirectory, true);
+}
+
+std::string exportPictureFolderFor(const std::string& dataFile) {
+  const std::string_view path(dataFile);
+  if (path.ends_with(kDataFileEnding)) return std::string(path.substr(0, path.size() - kDataFileEnding.size()));
+  return dataFile;
 }
 
 std::string AppPaths::programDirectory() {

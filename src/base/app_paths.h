@@ -1,5 +1,7 @@
 #pragma once
-// The run directory (the program file's directory) and every file and folder kept in it.
+// The run directory (the program file's directory) and every file and folder kept in it. The
+// folders named after a group or a product are named by folderNameFrom; the temporary files of
+// every write by temporaryNameFor (base/temporary_files.h).
 #include <string>
 
 namespace qm {
@@ -14,11 +16,24 @@ struct AppPaths {
   std::string imagesDirectory;  // images/
   std::string mediaDirectory;   // Img/
 
+  // The folder of a group's product pictures: images/<group>/.
+  std::string groupPictureFolder(const std::string& groupKey) const;
+  // The folder of a product's description media: Img/<group>/<product>/, or for the mobile
+  // description Img/wireless/<group>/<product>/.
+  std::string descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder, bool mobile) const;
+  // Removes what writes of processes that no longer run left behind in the run directory, its
+  // group file's and settings' folder and the picture folders below images/ and Img/.
+  void removeAbandonedTemporaries() const;
+
   // Builds every path from `runDirectory`, appending "/" when it does not end in one.
   static AppPaths fromRunDirectory(std::string runDirectory);
   // The directory holding the running program file.
   static std::string programDirectory();
 };
+
+// The hidden folder of picture files beside an exported data file: the file's path without its
+// ".csv" ending.
+std::string exportPictureFolderFor(const std::string& dataFile);
 
 // Empty when a file can be created and removed in `directory`, else a message for the user
 // naming the directory and the reason.

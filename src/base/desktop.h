@@ -34,6 +34,9 @@ struct SaveFileRequest {
   std::string defaultExtension;  // e.g. ".csv"
   std::string folder;
   std::string fileName;
+  // Whether the dialog asks before a chosen file that exists is replaced; a caller that writes
+  // another name than the one chosen asks itself.
+  bool confirmOverwrite = true;
 };
 
 class Desktop {

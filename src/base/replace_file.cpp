@@ -1,44 +1,35 @@
 #include "base/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+
+#include "base/temporary_files.h"
 
 namespace qm {
 namespace {
 
-// A temporary name of its own for every write, so that two threads replacing the same file never
-// write into one temporary file.
-std::string temporaryNameFor(const std::string& path) {
-  static std::atomic<unsigned long> counter{0};
-  return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
-std::string lastErrorText() { return std::strerror(errno); }
-
-// Writes all of `bytes`; the reason on failure.
-std::string writeAll(int file, std::string_view bytes) {
+// Writes all of `bytes`; the error number on failure, else 0.
+int writeAll(int file, std::string_view bytes) {
   for (std::size_t written = 0; written < bytes.size();) {
     const ssize_t step = ::write(file, bytes.data() + written, bytes.size() - written);
-    if (step < 0 && errno != EINTR) return lastErrorText();
+    if (step < 0 && errno != EINTR) return errno;
     if (step > 0) written += static_cast<std::size_t>(step);
   }
-  return {};
+  return 0;
 }
 
-// Makes a rename inside `folder` survive a crash.
-std::string syncFolder(const std::string& folder) {
+// Makes a rename inside `folder` survive a crash; the error number on failure, else 0.
+int syncFolder(const std::string& folder) {
   const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return lastErrorText();
-  std::string failure;
-  if (::fsync(handle) != 0) failure = lastErrorText();
+  if (handle < 0) return errno;
+  const int error = ::fsync(handle) != 0 ? errno : 0;
   ::close(handle);
-  return failure;
+  return error;
 }
 
 std::string folderOf(const std::string& path) {
@@ -46,12 +37,30 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder.string();
 }
 
+// What stands at `path` now: its permission bits when it is a file, ELOOP for a symbolic link.
+struct Occupant {
+  int error = 0;
+  std::optional<mode_t> mode;
+};
+
+Occupant occupantOf(const std::string& path) {
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  if (S_ISLNK(status.st_mode)) return {ELOOP, std::nullopt};
+  return {0, status.st_mode & 07777};
+}
+
 }  // namespace
 
-std::string replaceFile(const std::string& path, std::string_view bytes) {
+std::optional<FileFailure> replaceFileOrFail(const std::string& path, std::string_view bytes) {
   FileReplacement file(path, FileReplacement::Durability::OnDisk);
-  (void)file.write(bytes);  // a failed write spoils the replacement, and the commit gives its reason
-  return file.commit();
+  (void)file.write(bytes);  // a failed write spoils the replacement, and finish gives its reason
+  return file.finish();
+}
+
+std::string replaceFile(const std::string& path, std::string_view bytes) {
+  const std::optional<FileFailure> failure = replaceFileOrFail(path, bytes);
+  return failure ? describeFileFailure(*failure) : std::string();
 }
 
 FileReplacement::FileReplacement(std::string path, Durability durability)
@@ -59,17 +68,36 @@ FileReplacement::FileReplacement(std::string path, Durability durability)
 
 FileReplacement::~FileReplacement() { discard(); }
 
+void FileReplacement::fail(int error) {
+  if (error_ == 0) error_ = error;
+}
+
 bool FileReplacement::open() {
   if (file_ >= 0) return true;
+  const Occupant occupant = occupantOf(path_);
+  if (occupant.error != 0) {
+    fail(occupant.error);
+    return false;
+  }
   temporary_ = temporaryNameFor(path_);
-  file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file_ < 0) failure_ = lastErrorText();
-  return file_ >= 0;
+  // A file being replaced keeps its bits (a settings file of 0600 stays private): the temporary
+  // file is private until it has them. A new file gets the usual bits less the umask.
+  file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, occupant.mode ? 0600 : 0666);
+  if (file_ < 0) {
+    fail(errno);
+    return false;
+  }
+  if (occupant.mode && ::fchmod(file_, *occupant.mode) != 0) {
+    fail(errno);
+    return false;
+  }
+  return true;
 }
 
 bool FileReplacement::write(std::string_view bytes) {
-  if (failed_ || !open() || !(failure_ = writeAll(file_, bytes)).empty()) {
-    failed_ = true;
+  if (error_ != 0 || !open()) return false;
+  if (const int error = writeAll(file_, bytes); error != 0) {
+    fail(error);
     return false;
   }
   written_ += bytes.size();
@@ -77,42 +105,45 @@ bool FileReplacement::write(std::string_view bytes) {
 }
 
 void FileReplacement::discard() {
-  if (file_ >= 0) {
-    ::close(file_);
-    file_ = -1;
+  if (file_ >= 0) ::close(file_);
+  if (!temporary_.empty()) {
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
   }
+  file_ = -1;
+  temporary_.clear();
   written_ = 0;
-  failed_ = false;
-  failure_.clear();
+  error_ = 0;
 }
 
-std::string FileReplacement::closeTemporary() {
-  std::string failure;
-  if (durability_ == Durability::OnDisk && ::fsync(file_) != 0) failure = lastErrorText();
-  if (::close(file_) != 0 && failure.empty()) failure = lastErrorText();
+int FileReplacement::closeTemporary() {
+  int error = 0;
+  if (durability_ == Durability::OnDisk && ::fsync(file_) != 0) error = errno;
+  if (::close(file_) != 0 && error == 0) error = errno;
   file_ = -1;
-  return failure;
+  return error;
+}
+
+std::optional<FileFailure> FileReplacement::finish() {
+  const auto failed = [this](int error) {
+    discard();
+    return FileFailure{FileFailure::Action::Write, path_, error};
+  };
+  if (!write({})) return failed(error_);
+  if (const int error = closeTemporary(); error != 0) return failed(error);
+  // The target may have become a link since the temporary file was opened; it is not replaced.
+  if (const Occupant occupant = occupantOf(path_); occupant.error != 0) return failed(occupant.error);
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return failed(errno);
+  temporary_.clear();
+  written_ = 0;
+  if (durability_ == Durability::OnDisk)
+    if (const int error = syncFolder(folderOf(path_)); error != 0) return FileFailure{FileFailure::Action::Write, path_, error};
+  return std::nullopt;
 }
 
 std::string FileReplacement::commit() {
-  const std::string failure = "无法写入文件 " + path_ + ": ";
-  if (!write({})) {
-    const std::string reason = failure_;
-    discard();
-    return failure + reason;
-  }
-  std::string reason = closeTemporary();
-  if (reason.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) reason = lastErrorText();
-  written_ = 0;
-  if (!reason.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
-    return failure + reason;
-  }
-  if (durability_ == Durability::OnDisk) reason = syncFolder(folderOf(path_));
-  return reason.empty() ? std::string() : failure + reason;
+  const std::optional<FileFailure> failure = finish();
+  return failure ? describeFileFailure(*failure) : std::string();
 }
 
 }  // namespace qm

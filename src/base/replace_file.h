@@ -1,13 +1,20 @@
 #pragma once
 // Rewriting a whole file so that a crash never leaves half of it: the bytes go to a temporary
-// file beside it, which is then renamed over the old one.
+// file beside it (named by temporaryNameFor), which is then renamed over the old one. The new
+// file keeps the permission bits of the one it replaces. A symbolic link in the file's place is
+// refused, never written through; a temporary file is never left behind by a failure.
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/file_failure.h"
 
 namespace qm {
 
 // The bytes reach the disk before the rename, and the rename before the call returns.
-// Empty on success, else the reason.
+// Nothing on success, else why not.
+[[nodiscard]] std::optional<FileFailure> replaceFileOrFail(const std::string& path, std::string_view bytes);
+// The same, with the failure in words (describeFileFailure); empty on success.
 [[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
 // The same replacement for bytes that arrive in pieces (a download, an export): they go to the
@@ -30,22 +37,24 @@ class FileReplacement {
   // Forgets what was written so far; a commit then puts an empty file in place.
   void discard();
   unsigned long long bytesWritten() const { return written_; }
-  // Empty on success, else the reason, naming the file. A replacement with nothing written gives
-  // an empty file.
+  // Puts the file in place. Nothing on success, else why not (naming the file). A replacement
+  // with nothing written gives an empty file.
+  std::optional<FileFailure> finish();
+  // finish() with the failure in words; empty on success.
   std::string commit();
 
  private:
   bool open();
-  // Syncs (when durable) and closes the temporary file; the reason on failure.
-  std::string closeTemporary();
+  void fail(int error);
+  // Syncs (when durable) and closes the temporary file; the error number on failure, else 0.
+  int closeTemporary();
 
   std::string path_;
   Durability durability_;
   std::string temporary_;
   int file_ = -1;
   unsigned long long written_ = 0;
-  bool failed_ = false;
-  std::string failure_;  // why the replacement was spoiled
+  int error_ = 0;  // why the replacement was spoiled; 0 while it is not
 };
 
 }  // namespace qm

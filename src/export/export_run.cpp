@@ -1,9 +1,12 @@
 #include "export/export_run.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "base/app_paths.h"
 #include "base/replace_file.h"
+#include "base/temporary_files.h"
 #include "export/picture_folder.h"
 #include "product/product_store.h"
 #include "productlist/product_list.h"
@@ -25,6 +28,10 @@ constexpr const char* kWriting = "写出数据中....";
 constexpr const char* kMessageTitle = "提示";
 constexpr const char* kFailed = "非常抱歉,导出失败!";
 constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
+constexpr const char* kSavedIncomplete = "数据文件保存到:";
+constexpr const char* kPicturesMissing = " 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片";
+constexpr const char* kProductsMissing = " 件商品已不存在, 未导出";
+constexpr const char* kReplaceQuestion = " 已存在。\r\n要替换它吗?";
 
 constexpr std::string_view kNameUnsafeCharacters = "\\/:*?\"<>|";
 // The file's bytes are written out whenever this many have gathered.
@@ -36,6 +43,11 @@ void tell(Desktop& desktop, std::string text, const char* title, MessageIcon ico
   message.title = title;
   message.icon = icon;
   desktop.showMessage(message);
+}
+
+std::string folderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
 }
 
 PreparationOptions optionsNow(const SettingsState& settings) {
@@ -58,13 +70,20 @@ std::string exportTargetPath(const std::string& chosenPath) {
   return chosenPath.substr(0, nameStart) + name + kDataFileEnding;
 }
 
-ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
-                              const StopCheck& stop) {
+ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
+                             const StopCheck& stop) {
   busyPanel.showWithText(kGenerating);
-  const std::string folder = pictureFolderFor(job.targetPath);
+  ExportResult result;
+  const auto failed = [&result](FileFailure failure) {
+    result.outcome = ExportOutcome::Failed;
+    result.failure = std::move(failure);
+    return result;
+  };
+  const std::string folder = exportPictureFolderFor(job.targetPath);
   // A file named only ".csv" would make the folder it stands in the picture folder.
-  if (folder.empty() || folder.ends_with('/')) return ExportOutcome::Failed;
-  preparePictureFolder(folder);
+  if (folder.empty() || folder.ends_with('/')) return failed({FileFailure::Action::Write, job.targetPath, EINVAL});
+  removeAbandonedTemporaries(folderOf(job.targetPath), false);
+  if (std::optional<FileFailure> failure = preparePictureFolder(folder)) return failed(std::move(*failure));
 
   // The lines go to a temporary file beside the target a piece at a time, so that the whole text
   // is never held in memory; a stop or a failure drops it, and only the commit puts it in place.
@@ -74,24 +93,69 @@ ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const E
   std::string line;
   std::optional<Quoting> quoting;
   for (const ProductRecord& record : records) {
-    if (stop()) return ExportOutcome::Stopped;
+    if (stop()) return {ExportOutcome::Stopped};
     if (!quoting) quoting = job.quoting();
     const AssistantProduct product = prepareProduct(record, job.options(), *quoting);
     line = "\r\n";
     appendAssistantLine(line, product, job.layout, *quoting);
     appendUtf8AsUtf16le(bytes, line);
     if (bytes.size() >= kBytesPerWrite) {
-      (void)file.write(bytes);  // a failed write spoils the replacement, and the commit reports it
+      (void)file.write(bytes);  // a failed write spoils the replacement, and the finish reports it
       bytes.clear();
     }
-    copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder);
+    if (std::optional<FileFailure> failure =
+            copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, result.missingPictures))
+      return failed(std::move(*failure));
   }
-  if (stop()) return ExportOutcome::Stopped;
+  if (stop()) return {ExportOutcome::Stopped};
 
   busyPanel.showWithText(kWriting);
+  // The pictures reach the disk before the file that names them.
+  if (std::optional<FileFailure> failure = syncPictureFolder(folder)) return failed(std::move(*failure));
   (void)file.write(bytes);
-  return file.commit().empty() ? ExportOutcome::Written : ExportOutcome::Failed;
+  if (std::optional<FileFailure> failure = file.finish()) return failed(std::move(*failure));
+  return result;
 }
+
+ExportReport exportReport(const ExportResult& result, const std::string& targetPath,
+                          const std::vector<std::string>& missingProducts) {
+  if (result.outcome != ExportOutcome::Written)
+    return {std::string(kFailed) + (result.failure ? "\r\n" + describeFileFailure(*result.failure) : std::string()), false};
+  std::string tail;
+  if (!result.missingPictures.empty())
+    tail += "\r\n\r\n" + std::to_string(result.missingPictures.size()) + kPicturesMissing;
+  if (!missingProducts.empty()) tail += "\r\n\r\n" + std::to_string(missingProducts.size()) + kProductsMissing;
+  // Only a file whose every named picture is in place is done.
+  if (!result.missingPictures.empty()) return {kSavedIncomplete + targetPath + tail, false};
+  return {kDone + targetPath + tail, missingProducts.empty()};
+}
+
+namespace {
+
+// Asks for the data file until the user cancels or accepts the file that will really be written:
+// the name is lower-cased after the dialog, so the dialog's own question would be about another
+// file.
+std::optional<std::string> chooseTarget(Desktop& desktop, SaveFileRequest dialog) {
+  dialog.confirmOverwrite = false;
+  for (;;) {
+    const std::optional<std::string> chosen = desktop.chooseSaveFile(dialog);
+    if (!chosen) return std::nullopt;
+    std::string target = exportTargetPath(*chosen);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, error))) return target;
+    Message question;
+    question.text = target + kReplaceQuestion;
+    question.title = kDialogTitle;
+    question.icon = MessageIcon::Warning;
+    question.buttons = MessageButtons::YesNo;
+    question.defaultAnswer = MessageAnswer::No;
+    if (desktop.showMessage(question) == MessageAnswer::Yes) return target;
+    dialog.folder = folderOf(*chosen);
+    dialog.fileName = std::filesystem::path(*chosen).filename().string();
+  }
+}
+
+}  // namespace
 
 void runExport(const ExportContext& context, const StopCheck& stop) {
   const auto finish = [&] {
@@ -112,31 +176,26 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   dialog.defaultExtension = kDataFileEnding;
   dialog.folder = context.paths.runDirectory;
   dialog.fileName = proposedExportFileName(groupKey);
-  const std::optional<std::string> chosen = context.desktop.chooseSaveFile(dialog);
-  if (!chosen) return finish();
-  const std::string target = exportTargetPath(*chosen);
+  const std::optional<std::string> target = chooseTarget(context.desktop, dialog);
+  if (!target) return finish();
 
   context.busyPanel.showWithText(kPreparing);
   const auto hide = [&] { context.busyPanel.hideWithText(kBusyPanelRestingText); };
-  const std::optional<std::vector<ProductRecord>> records = readExportRecords(context.store, checked.numbers, stop);
-  if (!records) return hide();
+  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, stop);
+  if (!read) return hide();
 
   ExportJob job;
-  job.targetPath = target;
-  job.pictureSourceFolder = context.paths.imagesDirectory + groupKey + "/";
+  job.targetPath = *target;
+  job.pictureSourceFolder = context.paths.groupPictureFolder(groupKey);
   job.layout = context.settings.record()->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = [&settings = context.settings] { return optionsNow(settings); };
   job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
-  switch (writeExportFile(*records, job, context.busyPanel, stop)) {
-    case ExportOutcome::Stopped:
-      return hide();
-    case ExportOutcome::Failed:
-      tell(context.desktop, kFailed, kMessageTitle, MessageIcon::Information);
-      break;
-    case ExportOutcome::Written:
-      tell(context.desktop, kDone + target, kMessageTitle, MessageIcon::Information);
-      break;
-  }
+  const ExportResult result = writeExportFile(read->records, job, context.busyPanel, stop);
+  if (result.outcome == ExportOutcome::Stopped) return hide();
+  const ExportReport report = exportReport(result, *target, read->missing);
+  const bool written = result.outcome == ExportOutcome::Written;
+  tell(context.desktop, report.text, kMessageTitle,
+       !written || report.complete ? MessageIcon::Information : MessageIcon::Warning);
   hide();
   finish();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/busy_panel.h"
+#include "base/file_failure.h"
 #include "base/desktop.h"
 #include "base/shared_text.h"
 #include "base/start_stop_command.h"
@@ -55,11 +56,27 @@ struct ExportJob {
 
 enum class ExportOutcome { Written, Failed, Stopped };
 
+// What one data file's writing came to.
+struct ExportResult {
+  ExportOutcome outcome = ExportOutcome::Written;
+  std::optional<FileFailure> failure;         // why, when Failed
+  std::vector<std::string> missingPictures;   // named in the file, but with no stored picture to copy
+};
+
 // Creates the picture folder, prepares each record, appends its line and copies its pictures,
 // then writes the file through a temporary file beside it. The busy panel's label follows the
-// steps. A stop leaves any earlier file of that name as it was.
-ExportOutcome writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
-                              const StopCheck& stop);
+// steps. A stop or a failure leaves any earlier file of that name as it was; a picture that
+// cannot be copied or a folder that cannot be made is a failure.
+ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
+                             const StopCheck& stop);
+
+// The message of an export that ended, as the window shows it and the command line prints it.
+struct ExportReport {
+  std::string text;
+  bool complete = false;  // every product asked for and every picture it names is in place
+};
+ExportReport exportReport(const ExportResult& result, const std::string& targetPath,
+                          const std::vector<std::string>& missingProducts);
 
 // What the window's export reads and drives.
 struct ExportContext {

@@ -73,16 +73,17 @@ std::unordered_map<std::int64_t, ProductRecord> readWholeNumbered(ProductStore& 
 
 }  // namespace
 
-ProductRecord readExportRecord(ProductStore& store, const std::string& number) {
-  ProductRecord record;
+std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number) {
+  std::optional<ProductRecord> record;
   ProductCursor cursor = store.query("SELECT * FROM \"商品数据\" WHERE \"编号\"=?", {numberValue(number)});
   for (; !cursor.atEnd(); cursor.next()) record = takeRecord(cursor);
   return record;
 }
 
-std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
-                                                            const StopCheck& stop) {
-  std::vector<ProductRecord> records;
+std::optional<ExportRecords> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
+                                               const StopCheck& stop) {
+  ExportRecords read;
+  std::vector<ProductRecord>& records = read.records;
   records.reserve(numbers.size());
   for (std::size_t begin = 0; begin < numbers.size(); begin += kNumbersPerRead) {
     const std::size_t end = std::min(numbers.size(), begin + kNumbersPerRead);
@@ -94,7 +95,10 @@ std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store,
       const SqlValue value = numberValue(numbers[i]);
       const auto* number = std::get_if<std::int64_t>(&value);
       if (!number) {
-        records.push_back(readExportRecord(store, numbers[i]));
+        if (std::optional<ProductRecord> record = readExportRecord(store, numbers[i]))
+          records.push_back(std::move(*record));
+        else
+          read.missing.push_back(numbers[i]);
       } else if (auto row = found.find(*number); row != found.end()) {
         placed.emplace(*number, records.size());
         records.push_back(std::move(row->second));
@@ -102,11 +106,11 @@ std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store,
       } else if (auto earlier = placed.find(*number); earlier != placed.end()) {
         records.push_back(records[earlier->second]);
       } else {
-        records.emplace_back();
+        read.missing.push_back(numbers[i]);
       }
     }
   }
-  return records;
+  return read;
 }
 
 }  // namespace qm

@@ -12,12 +12,19 @@ namespace qm {
 
 class ProductStore;
 
-// The product numbered `number` as the export reads it back (defaults filled in); every slot
-// empty when there is no such product.
-ProductRecord readExportRecord(ProductStore& store, const std::string& number);
+// The product numbered `number` as the export reads it back (defaults filled in); nothing when
+// there is no such product.
+std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number);
+
+// The products found for a list of numbers, and the numbers that name no product (deleted since
+// the list was filled, or never there), each in the list's order.
+struct ExportRecords {
+  std::vector<ProductRecord> records;
+  std::vector<std::string> missing;
+};
 // The products of `numbers` in order, each as readExportRecord gives it; nothing when asked to
 // stop before one of them.
-std::optional<std::vector<ProductRecord>> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
-                                                            const StopCheck& stop);
+std::optional<ExportRecords> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
+                                               const StopCheck& stop);
 
 }  // namespace qm

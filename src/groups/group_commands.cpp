@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/folder_name.h"
 #include "product/product_store.h"
 
 namespace qm {
@@ -106,8 +107,8 @@ void GroupCommands::renamePictureFolders(const std::vector<KeyMove>& moves) {
   const fs::path images = fs::path(targets_.imagesDirectory);
   for (const KeyMove& move : moves) {
     std::error_code ignored;  // a missing folder, or one that cannot move, is left as it is
-    const fs::path from = images / fs::path(move.from);
-    const fs::path to = images / fs::path(move.to);
+    const fs::path from = images / folderNameFrom(move.from);
+    const fs::path to = images / folderNameFrom(move.to);
     if (fs::is_directory(from, ignored) && !fs::exists(to, ignored)) fs::rename(from, to, ignored);
   }
 }

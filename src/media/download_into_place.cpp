@@ -1,9 +1,8 @@
 #include "media/download_into_place.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
+
+#include "base/temporary_files.h"
 
 #include "media/picture_file.h"
 #include "net/http_request.h"
@@ -16,7 +15,7 @@ constexpr const char* kRetrySuffix = "?99";
 // A temporary file removed when it was not moved into place.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) : path_(temporaryPathBeside(target)) {}
+  explicit TemporaryFile(const std::string& target) : path_(temporaryNameFor(target)) {}
   ~TemporaryFile() {
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
@@ -42,14 +41,6 @@ void retryAttempts(const HttpRequest& http, const std::string& address, const st
 }
 
 }  // namespace
-
-std::string temporaryPathBeside(const std::string& target) {
-  static std::atomic<unsigned long> counter{0};
-  const std::filesystem::path path(target);
-  const std::string name = "." + path.filename().string() + ".part" + std::to_string(getpid()) + "-" +
-                           std::to_string(++counter);
-  return (path.parent_path() / name).string();
-}
 
 bool moveIntoPlace(const std::string& temporary, const std::string& target) {
   std::error_code error;

@@ -19,10 +19,6 @@ class HttpRequest;
 void downloadIntoPlace(const HttpRequest& http, const std::string& address, const std::string& target,
                        int plainAttempts);
 
-// A name of its own beside `target` for one write ("." + name + ".part<pid>-<n>"), so that
-// concurrent writers never share a temporary file.
-std::string temporaryPathBeside(const std::string& target);
-
 // Renames `temporary` over `target`; the temporary file is removed when that fails. False then.
 bool moveIntoPlace(const std::string& temporary, const std::string& target);
 

@@ -1,13 +1,9 @@
 #include "media/folder_names.h"
 
+#include "base/folder_name.h"
+
 namespace qm {
 
-std::string safeFolderName(const std::string& name) {
-  std::string safe = name;
-  for (char& c : safe)
-    if (c == '/' || c == '\\' || c == '\0') c = '_';
-  if (safe.empty() || safe == "." || safe == "..") return "_";
-  return safe;
-}
+std::string safeFolderName(const std::string& name) { return folderNameFrom(name); }
 
 }  // namespace qm

@@ -1,11 +1,11 @@
 #pragma once
-// Folder names that come from outside (group keys, product folders) made safe to join to a path.
+// Folder names that come from outside (group keys, product folders) made safe to join to a path,
+// by the run directory's one naming rule (base/folder_name.h).
 #include <string>
 
 namespace qm {
 
-// `name` with every "/", "\" and zero byte replaced by "_"; a name that is then empty, "." or ".."
-// becomes "_". The result is one folder name: joined to a folder, it never leaves it.
+// folderNameFrom(name).
 std::string safeFolderName(const std::string& name);
 
 }  // namespace qm

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "base/temporary_files.h"
 #include "media/download_into_place.h"
 #include "media/jpeg_writer.h"
 
@@ -181,7 +182,7 @@ bool reencodeAsJpeg(const std::string& path, int quality) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
   const PictureKind kind = kindOf(in);
-  const std::string temporary = temporaryPathBeside(path);
+  const std::string temporary = temporaryNameFor(path);
   const bool written = kind != PictureKind::Other && writeTemporary(in, kind, temporary, quality);
   std::fclose(in);
   if (written) return moveIntoPlace(temporary, path);

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/folder_name.h"
 #include "media/download_into_place.h"
-#include "media/folder_names.h"
 #include "media/jpeg_reencode.h"
 #include "settings/http_options.h"
 #include "settings/settings_state.h"
@@ -41,7 +41,7 @@ std::string pictureName(const std::string& address) {
 PictureStore::PictureStore(std::string imagesDirectory, const std::string& groupKey, PictureOptions options)
     : imagesDirectory_(std::move(imagesDirectory)), options_(options) {
   if (!imagesDirectory_.empty() && imagesDirectory_.back() != '/') imagesDirectory_ += '/';
-  folder_ = imagesDirectory_ + safeFolderName(groupKey) + "/";
+  folder_ = imagesDirectory_ + folderNameFrom(groupKey) + "/";
 }
 
 std::string PictureStore::fetchPicture(const std::string& address) const {

@@ -12,6 +12,8 @@
 namespace qm {
 namespace {
 
+constexpr int kBusyTimeoutMs = 5000;
+
 // Text sizes in characters; 0 marks a memo column of unbounded length.
 constexpr std::array<int, 25> kColumnSizes = {0, 70, 20, 1, 10, 10, 50, 15, 15, 50, 50, 10, 10,
                                               10, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255};
@@ -143,14 +145,15 @@ std::string ProductStore::openConnection() {
     sqlite3_close(db);
     return kReadOnly + databaseFile_;
   }
+  // Another program reading the file (a backup, a database browser) makes the engine wait a
+  // while for its lock instead of failing at once; this must hold from the first statement on.
+  if (result == SQLITE_OK) sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // One transaction per product must stay fast, and a crash of the program must lose nothing
-  // committed: the write-ahead journal gives both without a disk flush per commit. The process
-  // is the file's only user, so it holds the file alone and spares the file locks of each
-  // transaction. Setting the journal reads the file's header, so a file that is not a database
-  // is refused here.
+  // committed: the write-ahead journal gives both without a disk flush per commit, and lets other
+  // programs read the file while the window has it open. Setting the journal reads the file's
+  // header, so a file that is not a database is refused here.
   if (result == SQLITE_OK)
-    result = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
-                          nullptr, nullptr, nullptr);
+    result = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   if (result == SQLITE_OK)
     result = sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, valFunction,
                                         nullptr, nullptr, nullptr);
@@ -160,7 +163,6 @@ std::string ProductStore::openConnection() {
     sqlite3_close(db);
     return failure;
   }
-  sqlite3_busy_timeout(db, 5000);
   db_ = db;
   openError_.clear();
   return {};

@@ -6,11 +6,12 @@
 
 namespace qm {
 
-std::string md5Hex(std::string_view utf8) {
-  const std::string gbk = utf8ToGbk(utf8);
+std::string md5Hex(std::string_view utf8) { return md5HexOfBytes(utf8ToGbk(utf8)); }
+
+std::string md5HexOfBytes(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(gbk.data(), gbk.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(2 * length);

@@ -8,5 +8,7 @@ namespace qm {
 
 // MD5 of the GBK bytes of a UTF-8 text as 32 lower-case hexadecimal digits.
 std::string md5Hex(std::string_view utf8);
+// MD5 of the bytes as they are, as 32 lower-case hexadecimal digits.
+std::string md5HexOfBytes(std::string_view bytes);
 
 }  // namespace qm

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
                   qm::MessageIcon::Error);
     return 1;
   }
+  // The directory is ours now: what killed writes of earlier runs left behind can go.
+  paths.removeAbandonedTemporaries();
 
   qm::ProcessState state(paths);
   qm::MainWindow window(state, desktop);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -46,6 +49,45 @@ TEST(ReplaceFile, AFailedReplaceNamesTheFileAndLeavesNoTemporaryFile) {
   const std::string missing = replaceFile(dir.file("missing/Config.ini"), "new");
   EXPECT_NE(missing.find("missing/Config.ini"), std::string::npos) << missing;
   EXPECT_EQ(test::entryNames(dir.path()), std::vector<std::string>{"Config.ini"});
+}
+
+// A replaced file keeps its permission bits (a private settings file stays private); a new file
+// gets the usual ones less the umask.
+TEST(ReplaceFile, KeepsThePermissionBitsOfTheReplacedFile) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  for (const fs::perms bits : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+    const std::string file = dir.file("Config.ini");
+    test::writeFile(file, "SoftKey=secret");
+    fs::permissions(file, bits);
+    EXPECT_EQ(replaceFile(file, "SoftKey=other"), "");
+    EXPECT_EQ(fs::status(file).permissions(), bits);
+  }
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(replaceFile(dir.file("new.ini"), "x"), "");
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir.file("new.ini")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A link in the file's place is refused with the reason; the file it points to stays as it was.
+TEST(ReplaceFile, RefusesToWriteThroughALink) {
+  test::TempDir dir;
+  test::writeFile(dir.file("elsewhere"), "kept");
+  std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("Config.ini"));
+  const std::optional<FileFailure> failure = replaceFileOrFail(dir.file("Config.ini"), "new");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error, ELOOP);
+  EXPECT_EQ(failure->path, dir.file("Config.ini"));
+  EXPECT_EQ(test::readFile(dir.file("elsewhere")), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Config.ini")));
+  EXPECT_EQ(test::entryNames(dir.path()), (std::vector<std::string>{"Config.ini", "elsewhere"}));
+}
+
+TEST(FileFailure, SaysWhatTheSystemSaidInChinese) {
+  EXPECT_EQ(describeFileFailure({FileFailure::Action::Write, "/x/goods.csv", ENOSPC}), "无法写入文件 /x/goods.csv: 磁盘空间不足");
+  EXPECT_EQ(describeFileFailure({FileFailure::Action::MakeFolder, "/x/goods", EACCES}), "无法创建文件夹 /x/goods: 没有权限");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "base/app_paths.h"
 #include "export/picture_folder.h"
 #include "export_doubles.h"
 #include "support/export_products.h"
@@ -99,23 +101,61 @@ TEST(PictureFolder, CopiesWhatExistsReplacesAndKeepsInsideTheFolder) {
   fs::create_directories(source);
   test::writeFile(source + "p1.tbi", "new");
   test::writeFile(dir.file("images/evil.tbi"), "outside");
-  ASSERT_TRUE(preparePictureFolder(folder));
+  ASSERT_EQ(preparePictureFolder(folder), std::nullopt);
   test::writeFile(folder + "/p1.tbi", "old");
+  fs::permissions(folder + "/p1.tbi", fs::perms::owner_read | fs::perms::owner_write);
 
-  copyPictureFiles("p1|missing|../evil|", source, folder);
+  std::vector<std::string> missing;
+  EXPECT_EQ(copyPictureFiles("p1|missing|../evil|", source, folder, missing), std::nullopt);
 
   EXPECT_EQ(test::readFile(folder + "/p1.tbi"), "new");
+  EXPECT_EQ(missing, std::vector<std::string>{"missing.tbi"});
   EXPECT_FALSE(fs::exists(folder + "/missing.tbi"));
   EXPECT_FALSE(fs::exists(dir.file("evil.tbi")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(test::entryNames(folder), std::vector<std::string>{"p1.tbi"});
 }
 
-TEST(PictureFolder, FolderIsNamedLikeTheFileAndNeedsItsParent) {
+// A link named like a picture is never written through: the file it points to stays, the copy
+// fails with the reason, and nothing is left beside it.
+TEST(PictureFolder, ALinkInThePictureFolderIsRefused) {
   test::TempDir dir;
-  EXPECT_EQ(pictureFolderFor("/x/goods.csv"), "/x/goods");
-  EXPECT_FALSE(preparePictureFolder(dir.file("missing/goods")));
+  const std::string source = dir.file("images/g") + "/";
+  const std::string folder = dir.file("out");
+  fs::create_directories(source);
+  test::writeFile(source + "p1.tbi", "picture");
+  test::writeFile(dir.file("precious"), "keep me");
+  ASSERT_EQ(preparePictureFolder(folder), std::nullopt);
+  fs::create_symlink(dir.file("precious"), folder + "/p1.tbi");
+
+  std::vector<std::string> missing;
+  const std::optional<FileFailure> failure = copyPictureFiles("p1|", source, folder, missing);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, folder + "/p1.tbi");
+  EXPECT_EQ(failure->error, ELOOP);
+  EXPECT_EQ(test::readFile(dir.file("precious")), "keep me");
+  EXPECT_EQ(test::entryNames(folder), std::vector<std::string>{"p1.tbi"});
+}
+
+TEST(PictureFolder, AFolderThatCannotBeUsedSaysWhy) {
+  test::TempDir dir;
+  test::writeFile(dir.file("file"), "a file holds the name");
+  fs::create_directory(dir.file("elsewhere"));
+  fs::create_directory_symlink(dir.file("elsewhere"), dir.file("link"));
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {{"missing/goods", ENOENT}, {"file", ENOTDIR}, {"link", ELOOP}};
+  for (const auto& c : cases) {
+    const std::optional<FileFailure> failure = preparePictureFolder(dir.file(c.name));
+    ASSERT_TRUE(failure) << c.name;
+    EXPECT_EQ(failure->action, FileFailure::Action::MakeFolder) << c.name;
+    EXPECT_EQ(failure->path, dir.file(c.name)) << c.name;
+    EXPECT_EQ(failure->error, c.error) << c.name;
+  }
+  EXPECT_EQ(exportPictureFolderFor("/x/goods.csv"), "/x/goods");
   // On a file system without a hidden attribute the folder is made all the same.
-  EXPECT_TRUE(preparePictureFolder(dir.file("goods")));
+  EXPECT_EQ(preparePictureFolder(dir.file("goods")), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(dir.file("goods")));
   EXPECT_FALSE(hasHiddenAttribute(dir.file("goods")));
 }
 

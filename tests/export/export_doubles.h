@@ -86,6 +86,13 @@ struct ExportRunFixture {
     run.desktop.answerNextSaveFile(path);
     runExport(context(), [] { return false; });
   }
+  // The messages told, without the questions before replacing a file.
+  std::vector<Message> told() const {
+    std::vector<Message> messages;
+    for (Message& message : run.desktop.messages())
+      if (message.buttons == MessageButtons::Ok) messages.push_back(std::move(message));
+    return messages;
+  }
   std::string picturesFolder() const { return run.state.paths.imagesDirectory + run.state.currentGroupKey.get() + "/"; }
 };
 

@@ -1,13 +1,18 @@
 #include "export/export_run.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include "export_doubles.h"
+#include "base/file_failure.h"
 #include "net/endpoints.h"
 #include "support/export_products.h"
 
@@ -19,12 +24,17 @@ namespace fs = std::filesystem;
 constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
 constexpr const char* kFailed = "非常抱歉,导出失败!";
 
-// Two products in 默认分组, both checked.
+// Two products in 默认分组, both checked, and the rich one's pictures stored.
 struct TwoCheckedProducts : test::ExportRunFixture {
   TwoCheckedProducts() {
     test::storeRow(run.state.productStore, test::richProduct("默认分组"));
     test::storeRow(run.state.productStore, test::plainProduct("默认分组"));
     checkAllOf("默认分组");
+    storePictures();
+  }
+  void storePictures(const std::string& content = "picture") {
+    fs::create_directories(picturesFolder());
+    for (const std::string& name : test::richProductPictureFiles()) test::writeFile(picturesFolder() + name, content);
   }
 };
 
@@ -109,13 +119,13 @@ TEST(ExportRun, UnwritableTargetFailsAndKeepsTheEarlierFile) {
     FileSizeLimit limit(64);  // the new file is far longer
     f.exportTo(target);
   }
-  const std::vector<Message> messages = f.run.desktop.messages();
+  const std::vector<Message> messages = f.told();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, kFailed);
+  EXPECT_EQ(messages[0].text, std::string(kFailed) + "\r\n无法写入文件 " + target + ": 文件超过了允许的大小");
   EXPECT_EQ(messages[0].title, "提示");
   EXPECT_EQ(messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(test::readFile(target), "earlier export");
-  EXPECT_EQ(f.busyPanel.messagesBeforeLastHide(), 1u);
+  EXPECT_EQ(f.busyPanel.messagesBeforeLastHide(), 2u);
   EXPECT_EQ(f.button.caption(), kExportCaption);
   for (const auto& entry : fs::directory_iterator(f.run.dir.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
@@ -125,7 +135,8 @@ TEST(ExportRun, TargetInAMissingFolderFails) {
   TwoCheckedProducts f;
   f.exportTo(f.run.dir.file("missing/goods.csv"));
   ASSERT_EQ(f.run.desktop.messages().size(), 1u);
-  EXPECT_EQ(f.run.desktop.messages()[0].text, kFailed);
+  EXPECT_EQ(f.run.desktop.messages()[0].text,
+            std::string(kFailed) + "\r\n无法创建文件夹 " + f.run.dir.file("missing/goods") + ": 文件夹不存在");
   EXPECT_FALSE(fs::exists(f.run.dir.file("missing")));
 }
 
@@ -144,37 +155,168 @@ TEST(ExportRun, StopAtAnySafePointWritesNoFile) {
     runExport(f.context(), [&] { return ++checks >= stopAt; });
 
     EXPECT_EQ(test::readFile(target), "earlier export") << "stop at check " << stopAt;
-    EXPECT_TRUE(f.run.desktop.messages().empty()) << stopAt;
+    EXPECT_TRUE(f.told().empty()) << stopAt;
     ASSERT_FALSE(f.busyPanel.events().empty());
     EXPECT_EQ(f.busyPanel.events().back(), "hide:" + std::string(kBusyPanelRestingText));
     EXPECT_EQ(f.button.changes(), changesBefore) << stopAt;
   }
 }
 
-TEST(ExportRun, ProductNumberWithoutRowGivesAnEmptyLine) {
+// A checked row whose product is gone (deleted since the list was filled) is left out of the
+// file, and the message says how many.
+TEST(ExportRun, ProductNumberWithoutRowIsLeftOutAndTold) {
   test::ExportRunFixture f;
-  const ProductRecord missing = readExportRecord(f.run.state.productStore, "999");
-  EXPECT_EQ(missing, ProductRecord{});
+  EXPECT_EQ(readExportRecord(f.run.state.productStore, "999"), std::nullopt);
+  test::storeRow(f.run.state.productStore, test::plainProduct("默认分组"));
+  const std::string gone = test::storeRow(f.run.state.productStore, test::plainProduct("默认分组"));
+  f.checkAllOf("默认分组");
+  ASSERT_EQ(f.run.state.productStore.write("DELETE FROM \"商品数据\" WHERE \"编号\"=?", {gone}), "");
 
-  const std::string number = test::storeRow(f.run.state.productStore, test::plainProduct("默认分组"));
-  const ProductRecord stored = readExportRecord(f.run.state.productStore, number);
-  EXPECT_EQ(stored[Slot::title], "B");
-  EXPECT_EQ(stored[Slot::post_fee], "0");
-  EXPECT_EQ(stored[Slot::list_time], "1980-1-1  0:00:00");
+  f.exportTo(f.run.dir.file("goods.csv"));
 
-  const std::string line = assistantLine({missing, quotedForm("", {})}, AssistantLayout::Older, {});
-  std::vector<std::string> fields;
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
+  ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+  EXPECT_EQ(f.run.desktop.messages()[0].text,
+            kDone + f.run.dir.file("goods.csv") + "\r\n\r\n1 件商品已不存在, 未导出");
+  const std::string text = utf16leToUtf8(std::string_view(test::readFile(f.run.dir.file("goods.csv"))).substr(2));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);  // one product after the header
+  EXPECT_NE(text.find("\r\n\"B\"\t"), std::string::npos);
+}
+
+// After 清空所有数据 the list holds no row, so nothing gone can be checked and exported.
+TEST(ExportRun, AfterClearingAllDataTheListIsEmpty) {
+  TwoCheckedProducts f;
+  ASSERT_EQ(f.run.state.productList.rows()->size(), 2u);
+  EXPECT_TRUE(clearAllData(f.run.state, f.run.desktop, f.busyPanel));
+  EXPECT_EQ(f.run.state.productList.rows()->size(), 0u);
+  EXPECT_TRUE(f.run.state.productList.checkedRows(true).numbers.empty());
+}
+
+// Whatever keeps the export from putting a product or picture in place ends it with
+// "非常抱歉,导出失败!" and the reason; an earlier file and earlier pictures stay whole.
+TEST(ExportRun, AFailureIsToldWithItsReason) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& runDir)> setUp;
+    std::string doing, file, reason;  // the message's second line: doing, the run directory + file, reason
+  } cases[] = {
+      {"a file holds the picture folder's name",
+       [](const std::string& runDir) { test::writeFile(runDir + "/goods", "a file"); },
+       "无法创建文件夹 ", "goods", "同名的文件已存在"},
+      {"a link named like a picture",
+       [](const std::string& runDir) {
+         fs::create_directory(runDir + "/goods");
+         test::writeFile(runDir + "/precious", "keep");
+         fs::create_symlink(runDir + "/precious", runDir + "/goods/" + test::richProductPictureFiles()[0]);
+       },
+       "无法写入文件 ", "goods/" + test::richProductPictureFiles()[0], "是一个符号链接, 不会写入它指向的文件"},
+      {"a picture that cannot be read",
+       [](const std::string& runDir) {
+         fs::remove(runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]);
+         fs::create_directory(runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]);
+       },
+       "无法读取文件 ", "images/默认分组/" + test::richProductPictureFiles()[1], "是一个文件夹"},
+  };
+  for (const auto& c : cases) {
+    TwoCheckedProducts f;
+    const std::string runDir = f.run.dir.str();
+    test::writeFile(f.run.dir.file("goods.csv"), "earlier export");
+    c.setUp(runDir);
+    f.exportTo(f.run.dir.file("goods.csv"));
+
+    ASSERT_EQ(f.told().size(), 1u) << c.name;
+    EXPECT_EQ(f.told()[0].text, std::string(kFailed) + "\r\n" + c.doing + f.run.dir.file(c.file) + ": " + c.reason) << c.name;
+    EXPECT_EQ(test::readFile(f.run.dir.file("goods.csv")), "earlier export") << c.name;
+    if (fs::exists(runDir + "/precious")) EXPECT_EQ(test::readFile(runDir + "/precious"), "keep");
   }
-  ASSERT_EQ(fields.size(), kOlderFieldCount);
-  EXPECT_EQ(fields[0], "\"\"");
-  EXPECT_EQ(fields[7], "");   // no price
-  EXPECT_EQ(fields[23], "");  // no defaults filled in
-  EXPECT_EQ(fields[33], "100");
+}
+
+// A write cut short by a file-size limit fails the export; the pictures of an earlier export stay
+// whole, and no temporary file is left in either folder.
+TEST(ExportRun, APictureCutShortFailsAndKeepsTheEarlierPicture) {
+  TwoCheckedProducts f;
+  f.storePictures(std::string(4096, 'p'));
+  const std::string earlier = f.run.dir.file("goods/" + test::richProductPictureFiles()[0]);
+  fs::create_directory(f.run.dir.file("goods"));
+  test::writeFile(earlier, "earlier picture");
+  {
+    FileSizeLimit limit(1024);
+    f.exportTo(f.run.dir.file("goods.csv"));
+  }
+  ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+  EXPECT_EQ(f.run.desktop.messages()[0].text,
+            std::string(kFailed) + "\r\n无法写入文件 " + earlier + ": 文件超过了允许的大小");
+  EXPECT_EQ(test::readFile(earlier), "earlier picture");
+  EXPECT_EQ(test::entryNames(f.run.dir.file("goods")), std::vector<std::string>{test::richProductPictureFiles()[0]});
+  EXPECT_FALSE(fs::exists(f.run.dir.file("goods.csv")));
+}
+
+// A picture the product names but the group's folder does not hold: the file is written, and the
+// message says so instead of 完成.
+TEST(ExportRun, AMissingStoredPictureIsNotCalledDone) {
+  TwoCheckedProducts f;
+  fs::remove(f.picturesFolder() + test::richProductPictureFiles()[2]);
+  f.exportTo(f.run.dir.file("goods.csv"));
+  ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+  const Message message = f.run.desktop.messages()[0];
+  EXPECT_EQ(message.text, "数据文件保存到:" + f.run.dir.file("goods.csv") +
+                              "\r\n\r\n1 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片");
+  EXPECT_EQ(message.icon, MessageIcon::Warning);
+  EXPECT_TRUE(fs::exists(f.run.dir.file("goods.csv")));
+}
+
+// The question before replacing is asked about the file really written, whatever case was typed;
+// No opens the dialog again.
+TEST(ExportRun, AsksBeforeReplacingTheLowerCasedFile) {
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    TwoCheckedProducts f;
+    const std::string target = f.run.dir.file("two.csv");
+    test::writeFile(target, "earlier export");
+    f.run.desktop.answerNext(answer);
+    f.exportTo(f.run.dir.file("TWO.CSV"));  // a No leaves the second dialog unanswered: cancelled
+
+    const std::vector<Message> messages = f.run.desktop.messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, target + " 已存在。\r\n要替换它吗?");
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
+    const std::vector<SaveFileRequest> dialogs = f.run.desktop.saveFileRequests();
+    EXPECT_FALSE(dialogs[0].confirmOverwrite);
+    if (answer == MessageAnswer::No) {
+      ASSERT_EQ(dialogs.size(), 2u);
+      EXPECT_EQ(dialogs[1].fileName, "TWO.CSV");
+      EXPECT_EQ(test::readFile(target), "earlier export");
+      EXPECT_EQ(messages.size(), 1u);
+    } else {
+      EXPECT_EQ(dialogs.size(), 1u);
+      ASSERT_EQ(messages.size(), 2u);
+      EXPECT_EQ(messages[1].text, kDone + target);
+    }
+  }
+}
+
+// Another program holding a read on the database (a backup, a database browser) neither fails the
+// export nor is shut out by it.
+TEST(ExportRun, ExportsWhileAnotherProgramReadsTheDatabase) {
+  TwoCheckedProducts f;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f.run.state.paths.databaseFile.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(other, 2000);
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM \"商品数据\";", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+
+  f.exportTo(f.run.dir.file("goods.csv"));
+  ASSERT_EQ(f.told().size(), 1u);
+  EXPECT_EQ(f.told()[0].text, kDone + f.run.dir.file("goods.csv"));
+
+  // The window's own connection opened again (as after 清空所有数据) waits for the reader too.
+  f.run.state.productStore.close();
+  std::thread reader([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  });
+  EXPECT_FALSE(f.run.state.productStore.open().has_value());
+  reader.join();
+  sqlite3_close(other);
+  EXPECT_EQ(readExportRecord(f.run.state.productStore, "1").value()[Slot::price], "99.00");
 }
 
 // An export of several megabytes is the header followed by each product's line as exporting the
@@ -183,7 +325,7 @@ TEST(ExportRun, ProductNumberWithoutRowGivesAnEmptyLine) {
 TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   test::ExportRunFixture f;
   const std::string number = test::storeRow(f.run.state.productStore, test::richProduct("默认分组"));
-  const ProductRecord rich = readExportRecord(f.run.state.productStore, number);
+  const ProductRecord rich = readExportRecord(f.run.state.productStore, number).value();
   ExportJob job;
   job.targetPath = f.run.dir.file("goods.csv");
   job.pictureSourceFolder = f.picturesFolder();
@@ -191,7 +333,7 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   job.quoting = [] { return Quoting{}; };
   const auto never = [] { return false; };
 
-  ASSERT_EQ(writeExportFile({rich}, job, f.busyPanel, never), ExportOutcome::Written);
+  ASSERT_EQ(writeExportFile({rich}, job, f.busyPanel, never).outcome, ExportOutcome::Written);
   const std::string header = assistantFileBytes(assistantHeader(job.layout));
   const std::string alone = test::readFile(job.targetPath);
   ASSERT_TRUE(alone.starts_with(header));
@@ -200,12 +342,12 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   for (std::size_t i = 0; i < many.size(); ++i) expected += alone.substr(header.size());
   ASSERT_GT(expected.size(), 2u << 20);
 
-  ASSERT_EQ(writeExportFile(many, job, f.busyPanel, never), ExportOutcome::Written);
+  ASSERT_EQ(writeExportFile(many, job, f.busyPanel, never).outcome, ExportOutcome::Written);
   EXPECT_TRUE(test::readFile(job.targetPath) == expected);
 
   for (std::size_t stopAt : {many.size(), many.size() + 1}) {  // before the last product, before the commit
     std::size_t checks = 0;
-    EXPECT_EQ(writeExportFile(many, job, f.busyPanel, [&] { return ++checks >= stopAt; }), ExportOutcome::Stopped);
+    EXPECT_EQ(writeExportFile(many, job, f.busyPanel, [&] { return ++checks >= stopAt; }).outcome, ExportOutcome::Stopped);
     EXPECT_EQ(checks, stopAt);
     EXPECT_TRUE(test::readFile(job.targetPath) == expected) << stopAt;
     for (const auto& entry : fs::directory_iterator(f.run.dir.path()))

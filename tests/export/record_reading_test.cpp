@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "product/product_store.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +29,8 @@ struct ManyProducts {
 };
 
 // The list's order, a number given twice, numbers without a product and numbers written as other
-// text all come out as reading each number alone gives them.
+// text all come out as reading each number alone gives them; a number without a product gives no
+// record and is listed as missing.
 TEST(ReadExportRecords, FollowsTheListAsReadingEachAloneDoes) {
   ManyProducts f;
   std::vector<std::string> numbers;
@@ -37,11 +40,20 @@ TEST(ReadExportRecords, FollowsTheListAsReadingEachAloneDoes) {
   numbers.insert(numbers.begin() + 499, odd.begin(), odd.end());  // across the first boundary
   numbers.insert(numbers.end(), odd.begin(), odd.end());
 
-  const auto records = readExportRecords(f.store, numbers, [] { return false; });
-  ASSERT_TRUE(records);
-  ASSERT_EQ(records->size(), numbers.size());
-  for (std::size_t i = 0; i < numbers.size(); ++i)
-    ASSERT_EQ((*records)[i], readExportRecord(f.store, numbers[i])) << "number \"" << numbers[i] << "\" at " << i;
+  const auto read = readExportRecords(f.store, numbers, [] { return false; });
+  ASSERT_TRUE(read);
+  const std::vector<ProductRecord>* records = &read->records;
+  std::vector<ProductRecord> alone;
+  std::vector<std::string> missing;
+  for (const std::string& number : numbers) {
+    if (std::optional<ProductRecord> record = readExportRecord(f.store, number))
+      alone.push_back(std::move(*record));
+    else
+      missing.push_back(number);
+  }
+  ASSERT_EQ(*records, alone);
+  EXPECT_EQ(read->missing, missing);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "99999"), 2);
 
   EXPECT_EQ((*records)[0][Slot::title], "商品 " + std::to_string(kStored));
   EXPECT_EQ((*records)[0][Slot::desc], "描述 " + std::to_string(kStored));
@@ -49,7 +61,6 @@ TEST(ReadExportRecords, FollowsTheListAsReadingEachAloneDoes) {
   EXPECT_EQ((*records)[499][Slot::title], "商品 7");
   EXPECT_EQ((*records)[500][Slot::title], "商品 7");
   EXPECT_EQ((*records)[501][Slot::title], "商品 7");
-  EXPECT_EQ((*records)[502], ProductRecord{});  // no such product
 }
 
 // The stop is asked once before each product, and a stop ends the reading there.

@@ -2,14 +2,25 @@
 // item fetch: the catalogue stored with every picture whole, a second run all duplicates.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/item_fetch_wiring.h"
 #include "copy_run.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
+#include "export/assistant_csv.h"
+#include "export/export_run.h"
+#include "export_command.h"
+#include "groups/category_file.h"
 #include "media/picture_file.h"
 #include "support/temp_dir.h"
+#include "textutil/encoding.h"
 
 namespace qm::cli {
 namespace {
@@ -97,6 +108,93 @@ TEST_F(CopyDemoTest, AnswersThatFailAreToldAsFailures) {
   EXPECT_EQ(copy(addresses, out), kCopySomeFailed) << out;
   for (const auto& c : cases) EXPECT_NE(out.find(address(c.id) + c.status), std::string::npos) << c.id << "\n" << out;
   EXPECT_NE(out.find("成功 1, 重复 0, 失败 3, 跳过 0\n"), std::string::npos) << out;
+}
+
+// The picture files the stored products name (宝贝图片), which the export copies.
+std::vector<std::string> storedPictures(const std::string& runDirectory, const std::string& number = {}) {
+  ProductStore store(AppPaths::fromRunDirectory(runDirectory).databaseFile);
+  EXPECT_FALSE(store.open().has_value());
+  std::vector<std::string> names;
+  for (ProductCursor c = store.query("SELECT 编号, 宝贝图片 FROM 商品数据"); !c.atEnd(); c.next())
+    if (number.empty() || c.field(0) == number)
+      for (const std::string& name : pictureFileNames(c.field(1))) names.push_back(name);
+  store.close();
+  return names;
+}
+
+// Groups whose keys are no plain folder name keep their pictures in the folder the naming rule
+// gives, and the export finds every picture its lines name. (The group file holds GBK names, so a
+// name with an emoji lives only until the window closes and the command line cannot name it; the
+// naming rule's own test covers it. The database holds keys of at most 255 characters.)
+TEST_F(CopyDemoTest, EveryGroupKeyFindsItsPicturesOnExport) {
+  const std::vector<std::string> groups = {"..", ".", "a/b", "分组", std::string(255, 'g'),
+                                           "默认分组-" + std::string(250, 'h')};
+  std::vector<TreeItemRecord> records = {{"所有分组", 0, 0, 0, 3, 1}};
+  for (const std::string& group : groups)
+    if (group.find('-') == std::string::npos)
+      records.push_back({group, 0, 0, 0, 0, 2});
+  records.push_back({"默认分组", 0, 0, 0, 2, 2});
+  records.push_back({std::string(250, 'h'), 0, 0, 0, 0, 3});
+  test::writeFile(dir.file("Category.sdb"), serializeCategoryFile(records));
+  const std::string id = demo::Catalogue::load(kCatalogue).ids()[0];
+
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::ostringstream output, errors;
+    ASSERT_EQ(copyItems({dir.str(), groups[i], ""}, address(id) + "\n", makeItemFetch, {}, output, errors), kCopyAllStored)
+        << output.str() << errors.str();
+    const std::string out = dir.file("g" + std::to_string(i) + ".csv");
+    std::vector<std::string> arguments = {"--run-dir", dir.str(), "--out", out, "--group", groups[i]};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    if (groups[i] != "分组") {
+      ASSERT_EQ(runExportCommand(static_cast<int>(argv.size()), argv.data()), 0) << i;
+    } else {
+      const AppPaths paths = AppPaths::fromRunDirectory(dir.str());
+      ProductStore store(paths.databaseFile);
+      ASSERT_FALSE(store.open().has_value());
+      const auto read = readExportRecords(store, {std::to_string(i + 1)}, [] { return false; });
+      store.close();
+      ExportJob job;
+      job.targetPath = out;
+      job.pictureSourceFolder = paths.groupPictureFolder(groups[i]);
+      job.options = [] { return PreparationOptions{}; };
+      job.quoting = [] { return Quoting{}; };
+      struct : BusyPanel {
+        void showWithText(const std::string&) override {}
+        void hideWithText(const std::string&) override {}
+      } panel;
+      ASSERT_EQ(writeExportFile(read->records, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
+    }
+    const std::vector<std::string> named = storedPictures(dir.str(), std::to_string(i + 1));
+    EXPECT_FALSE(named.empty()) << i;
+    for (const std::string& name : named) {
+      const std::string copied = dir.file("g" + std::to_string(i) + "/" + name);
+      EXPECT_TRUE(hasContent(copied) && endsAsWholePicture(copied)) << i << " " << name;
+    }
+  }
+}
+
+// Runs the built quillmark-cli with `arguments` (each already quoted for the shell).
+int runCli(const std::string& arguments) {
+  const int status = std::system((std::string(QUILLMARK_CLI) + " " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The README's flow in a fresh run directory: copy the addresses, then export the group.
+TEST_F(CopyDemoTest, CopyThenExportAsTheReadmeShows) {
+  const std::vector<std::string> ids = demo::Catalogue::load(kCatalogue).ids();
+  test::writeFile(dir.file("addresses.txt"), address(ids[0]) + "\n" + address(ids[1]) + "\n");
+  const std::string run = "--run-dir '" + dir.str() + "'";
+  ASSERT_EQ(runCli("copy " + run + " --group 默认分组 --file '" + dir.file("addresses.txt") + "'"), 0);
+  ASSERT_EQ(runCli("export " + run + " --out '" + dir.file("goods.csv") + "' --group 默认分组"), 0);
+  const std::vector<std::string> named = storedPictures(dir.str());
+  EXPECT_FALSE(named.empty());
+  for (const std::string& name : named) EXPECT_TRUE(endsAsWholePicture(dir.file("goods/" + name))) << name;
+
+  // An id with no product is left out, named, and makes the exit status 1.
+  EXPECT_EQ(runCli("export " + run + " --out '" + dir.file("ids.csv") + "' --ids 1,99999"), 1);
+  const std::string text = utf16leToUtf8(std::string_view(test::readFile(dir.file("ids.csv"))).substr(2));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);  // the one product after the header
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ int runCopyCommand(int argc, char** argv) {
     return kCopySetupError;
   }
   if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
-  const std::optional<RunDirectoryLock> lock = lockRunDirectory(options.runDirectory);
+  const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
   if (!lock) return kCopySetupError;
   std::string addresses;
   if (options.addressFile.empty()) {

@@ -178,7 +178,7 @@ int runExportCommand(int argc, char** argv) {
                                                                                      : arguments->runDirectory);
   if (!std::filesystem::is_regular_file(paths.databaseFile))
     return usageError("no product database in " + paths.runDirectory);
-  const std::optional<RunDirectoryLock> lock = lockRunDirectory(paths.runDirectory);
+  const std::optional<RunDirectoryLock> lock = lockRunDirectory(paths);
   if (!lock) return kUsageError;
   ConsoleDesktop desktop;
   if (!knownGroup(desktop, paths, arguments->group)) return usageError("no group " + arguments->group);
@@ -200,20 +200,26 @@ int runExportCommand(int argc, char** argv) {
 
   ExportJob job;
   job.targetPath = exportTargetPath(std::filesystem::absolute(arguments->out).string());
-  job.pictureSourceFolder = paths.imagesDirectory + arguments->group + "/";
+  job.pictureSourceFolder = paths.groupPictureFolder(arguments->group);
   job.layout = settings.outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = [&] { return options; };
   job.quoting = [&] { return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address); }); };
 
   const auto never = [] { return false; };
-  const std::optional<std::vector<ProductRecord>> records = readExportRecords(store, numbers, never);
+  const std::optional<ExportRecords> read = readExportRecords(store, numbers, never);
   NoBusyPanel busyPanel;
-  if (writeExportFile(*records, job, busyPanel, never) != ExportOutcome::Written) {
-    std::cerr << "非常抱歉,导出失败! " << job.targetPath << "\n";
+  const ExportResult result = writeExportFile(read->records, job, busyPanel, never);
+  const ExportReport report = exportReport(result, job.targetPath, read->missing);
+  if (result.outcome != ExportOutcome::Written) {
+    std::cerr << report.text << "\n";
     return kNotWritten;
   }
-  std::cout << job.targetPath << "\n" << records->size() << "\n";
-  return kWritten;
+  std::cout << job.targetPath << "\n" << read->records.size() << "\n";
+  if (report.complete) return kWritten;
+  std::cerr << report.text << "\n";
+  for (const std::string& number : read->missing) std::cerr << "no product " << number << "\n";
+  for (const std::string& name : result.missingPictures) std::cerr << "no stored picture " << name << "\n";
+  return kNotWritten;
 }
 
 }  // namespace qm::cli

@@ -76,6 +76,7 @@ std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& requ
     QFileDialog dialog(parent_.data(), QString::fromStdString(request.title), QString::fromStdString(request.folder), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     QString extension = QString::fromStdString(request.defaultExtension);
     if (extension.startsWith('.')) extension.remove(0, 1);
     dialog.setDefaultSuffix(extension);

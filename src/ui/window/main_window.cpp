@@ -38,7 +38,7 @@
 #include "ui/attributes/account_panel_view.h"
 #include "ui/attributes/attribute_completion_command.h"
 #include "net/plain_get.h"
-#include "product/clear_all_data.h"
+#include "app/command_wiring.h"
 #include "ui/productlist/product_list_view.h"
 #include "ui/settings/settings_panel.h"
 
@@ -205,7 +205,7 @@ void MainWindow::buildPanels(QWidget* page) {
   connect(clearAllButton_, &QPushButton::clicked, this, [this, clearingView] {
     // Without a thread the click does nothing and the data stays as it is.
     (void)startThread([&state = state_, &desktop = desktop_, clearingView](std::intptr_t) {
-      (void)clearAll(state.productStore, state.paths.runDirectory, desktop, *clearingView);  // it tells every outcome
+      (void)clearAllData(state, desktop, *clearingView);  // it tells every outcome
     }, 0);
   });
 
