@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <condition_variable>
@@ -137,7 +138,7 @@ class DownloadPanelTest : public QObject {
     QVERIFY(!f.state.run.downloading);
   }
 
-  void aRunStoresTheItemsShowsThemAndClosesThePanel() {
+  void aRunStoresTheItemsShowsThemAndLeavesItsSummaryInView() {
     Fixture f;
     f.setHeld(true);
     f.openFromMenu("按商品地址搜索");
@@ -152,15 +153,22 @@ class DownloadPanelTest : public QObject {
     QTRY_COMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("正在下载."));
     QCOMPARE(progress->topLevelItem(0)->text(0), QStringLiteral("1"));
     QTRY_VERIFY(f.find<QLabel>("状态文本")->text().startsWith(QStringLiteral("当前状态:正在下载商品属性,共 3件商品")));
+    QVERIFY(f.find<QLabel>("状态文本")->text().endsWith(QStringLiteral("保存到分组:默认分组")));
     f.setHeld(false);
-    QTRY_VERIFY_WITH_TIMEOUT(f.find<QFrame>("画板1")->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
+    QVERIFY(f.find<QFrame>("画板1")->isVisible());
+    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("成功 3, 重复 0, 失败 0, 跳过 0"));
+    QVERIFY(!f.find<QPushButton>("重试失败")->isEnabled());  // nothing to retry
     QCOMPARE(start->text(), QStringLiteral("开始"));
     QVERIFY(!f.state.run.downloading);
     QCOMPARE(f.find<QLabel>("状态文本")->text(), QStringLiteral("当前状态:保存数据完毕!"));
+    QCOMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("保存完成"));
     QTRY_COMPARE(f.listTitles(), (QStringList{"商品1", "商品2", "商品3"}));
+    QTest::mouseClick(f.find<QPushButton>("关闭结果"), Qt::LeftButton);
+    QVERIFY(f.find<QWidget>("运行结果")->isHidden());
   }
 
-  void stopAnsweredNoClosesThePanelAndKeepsNothingFetched() {
+  void stopAnsweredNoKeepsNothingFetchedAndSaysSo() {
     Fixture f;
     f.setHeld(true);
     f.desktop.answerNext(MessageAnswer::No);
@@ -174,14 +182,67 @@ class DownloadPanelTest : public QObject {
     QTRY_COMPARE(f.find<QLabel>("状态文本")->text(), QStringLiteral("当前状态:正在停止下载线程,请稍后..."));
     QVERIFY(!f.state.run.downloading);
     f.setHeld(false);
-    QTRY_VERIFY_WITH_TIMEOUT(f.find<QFrame>("画板1")->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
     QTRY_COMPARE(start->text(), QStringLiteral("开始"));
+    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("已停止: 未保存的商品已放弃; 成功 0, 重复 0, 失败 3, 跳过 0"));
     const auto messages = f.desktop.messages();
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].title, std::string("提示信息"));
     QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
     QVERIFY(test::titlesUnder(f.state.productStore, "默认分组").empty());
-    QCOMPARE(f.find<QTreeWidget>("超级列表框2")->topLevelItemCount(), 2);  // the third item never began
+    auto* progress = f.find<QTreeWidget>("超级列表框2");
+    QCOMPARE(progress->topLevelItemCount(), 2);  // the third item never began
+    QCOMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("未保存:已放弃"));
+    QVERIFY(!progress->topLevelItem(0)->toolTip(2).isEmpty());
+  }
+
+  // Closing the window during a run asks what the stop button asks: Yes keeps every product
+  // fetched, No keeps none.
+  void closingDuringARunAsksWhetherToKeepWhatWasFetched() {
+    for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+      Fixture f;
+      f.setHeld(true);
+      f.desktop.answerNext(answer);
+      f.openFromMenu("按商品地址搜索");
+      f.find<QPlainTextEdit>("编辑框1")->setPlainText(
+          "http://item.taobao.com/item.htm?id=1\nhttp://item.taobao.com/item.htm?id=2\nhttp://item.taobao.com/item.htm?id=3");
+      QTest::mouseClick(f.find<QPushButton>("按钮1"), Qt::LeftButton);
+      QTRY_COMPARE(f.find<QTreeWidget>("超级列表框2")->topLevelItemCount(), 2);
+      QTimer::singleShot(200, [&f] { f.setHeld(false); });  // the fetches end while the window waits
+      QVERIFY(f.window->close());
+      const auto messages = f.desktop.messages();
+      QVERIFY(!messages.empty());
+      QCOMPARE(messages[0].text, std::string(download_text::kSaveQuestion));
+      QVERIFY(!f.state.run.downloading);
+      const std::size_t kept = test::titlesUnder(f.state.productStore, "默认分组").size();
+      if (answer == MessageAnswer::Yes)
+        QVERIFY(kept >= 2);  // what the two workers held; the third may or may not have begun
+      else
+        QCOMPARE(kept, std::size_t(0));
+    }
+  }
+
+  // The group a run fills is the group highlighted: a click on another group during the run
+  // changes neither the run's group nor the highlight.
+  void theTreeKeepsTheRunsGroupHighlighted() {
+    Fixture f;
+    const int otherGroup = f.state.groupTree.addGroup(false);
+    f.state.groupTree.select(1);
+    f.setHeld(true);
+    f.openFromMenu("按商品地址搜索");
+    f.find<QPlainTextEdit>("编辑框1")->setPlainText("http://item.taobao.com/item.htm?id=1");
+    QTest::mouseClick(f.find<QPushButton>("按钮1"), Qt::LeftButton);
+    QTRY_VERIFY(f.state.run.downloading);
+    auto* tree = f.find<QTreeView>("树型框1");
+    QCOMPARE(otherGroup, 2);
+    tree->setCurrentIndex(tree->model()->index(1, 0, tree->model()->index(0, 0)));  // the second group under the root
+    QCOMPARE(f.state.groupTree.selected(), 1);
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("默认分组"));
+    f.setHeld(false);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
+    QCOMPARE(f.state.currentGroupKey.get(), std::string("默认分组"));
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("默认分组"));
+    QCOMPARE(test::titlesUnder(f.state.productStore, "默认分组").size(), std::size_t(1));
   }
 
   void fiveAddressesAgainstTheDemoServiceBecomeProductsWithPictures() {
@@ -197,9 +258,13 @@ class DownloadPanelTest : public QObject {
                                                 "https://item.taobao.com/item.htm?id=" + ids[0] + "\n");
     f.find<QPlainTextEdit>("编辑框1")->setPlainText(text);
     QTest::mouseClick(f.find<QPushButton>("按钮1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(f.find<QFrame>("画板1")->isHidden(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 30000);
     QCOMPARE(f.find<QPushButton>("按钮1")->text(), QStringLiteral("开始"));
     QTRY_COMPARE(f.listTitles().size(), 3);  // the duplicate line gone, the unknown item refused
+    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("成功 3, 重复 0, 失败 1, 跳过 0"));
+    // The unknown item is told as a failure, with the service's own words, and offered again.
+    QTest::mouseClick(f.find<QPushButton>("重试失败"), Qt::LeftButton);
+    QCOMPARE(f.find<QPlainTextEdit>("编辑框1")->toPlainText(), QStringLiteral("https://item.taobao.com/item.htm?id=999999999\n"));
     ProductCursor c = f.state.productStore.query("SELECT 宝贝图片 FROM 商品数据 WHERE 分类=?", {std::string("默认分组")});
     int products = 0;
     for (; !c.atEnd(); c.next(), ++products) {
@@ -226,7 +291,7 @@ class DownloadPanelTest : public QObject {
     emit progress->header()->sectionClicked(2);
     QVERIFY(progress->visualItemRect(progress->topLevelItem(0)).top() >= 0);
     f.setHeld(false);
-    QTRY_VERIFY_WITH_TIMEOUT(f.find<QFrame>("画板1")->isHidden(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
   }
 };
 
