@@ -1,6 +1,7 @@
 #include "base/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,8 +64,14 @@ bool FileReplacement::open() {
   if (file_ >= 0) return true;
   temporary_ = temporaryNameFor(path_);
   file_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file_ < 0) failure_ = lastErrorText();
-  return file_ >= 0;
+  if (file_ < 0) {
+    failure_ = lastErrorText();
+    return false;
+  }
+  // The new file keeps the permissions the user gave the old one.
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(file_, old.st_mode & 07777);
+  return true;
 }
 
 bool FileReplacement::write(std::string_view bytes) {

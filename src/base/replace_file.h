@@ -1,6 +1,6 @@
 #pragma once
 // Rewriting a whole file so that a crash never leaves half of it: the bytes go to a temporary
-// file beside it, which is then renamed over the old one.
+// file beside it, which is then renamed over the old one, taking over the old one's permissions.
 #include <string>
 #include <string_view>
 
