@@ -64,8 +64,9 @@ TEST(LargePictureTurn, ASmallerPictureGoesOnWhileALargeOneHoldsTheTurn) {
   bool smallFinishedDuringTurn = false;
   WatcherReset reset;
   LargePictureTurn::setWatcher([&] {
+    if (small.valid()) return;  // the small picture's own turn, should it ever take one
     small = std::async(std::launch::async, [&] { return reencodeAsJpeg(dir.file("small.tbi")); });
-    smallFinishedDuringTurn = small.wait_for(30s) == std::future_status::ready;
+    smallFinishedDuringTurn = small.wait_for(10s) == std::future_status::ready;
   });
   EXPECT_TRUE(reencodeAsJpeg(dir.file("large.tbi")));
   EXPECT_TRUE(smallFinishedDuringTurn);

@@ -13,7 +13,7 @@ TEST(AnswerBuffer, HoldsLittleMoreThanWhatArrivedAndGivesItBackWhole) {
     std::size_t total;
     std::size_t step;  // as the library hands the bytes over
   };
-  for (const Case c : {Case{10, 3}, Case{16 * 1024, 16 * 1024}, Case{(9u << 20) + 5, 16 * 1024},
+  for (const Case c : {Case{10, 3}, Case{16 * 1024, 16 * 1024}, Case{(9u << 20) + 5, 16 * 1024}, Case{(3u << 20) + 5, 90 * 1024},
                        Case{(5u << 20) + 1, (3u << 20) + 7}}) {
     AnswerBuffer buffer;
     std::string expected;
