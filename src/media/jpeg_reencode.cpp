@@ -18,6 +18,7 @@
 #include "base/temporary_files.h"
 #include "media/download_into_place.h"
 #include "media/jpeg_writer.h"
+#include "media/large_picture_turn.h"
 
 namespace qm {
 namespace {
@@ -159,6 +160,39 @@ bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
 
 enum class PictureKind { Jpeg, Png, Other };
 
+// The JPEG's size from its header, before any of it is decoded; 0 when unreadable.
+unsigned long long jpegPixels(std::FILE* in) {
+  jpeg_decompress_struct source;
+  Failure failure;
+  source.err = failureManager(failure);
+  jpeg_create_decompress(&source);
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&source);
+    return 0;
+  }
+  jpeg_stdio_src(&source, in);
+  jpeg_read_header(&source, TRUE);
+  const unsigned long long pixels = static_cast<unsigned long long>(source.image_width) * source.image_height;
+  jpeg_destroy_decompress(&source);
+  return pixels;
+}
+
+// A PNG starts with its signature and the IHDR chunk: length, "IHDR", width, height (big-endian).
+unsigned long long pngPixels(std::FILE* in) {
+  unsigned char start[24] = {};
+  if (std::fread(start, 1, sizeof start, in) != sizeof start) return 0;
+  const auto number = [&](int at) {
+    return (static_cast<unsigned long long>(start[at]) << 24) | (start[at + 1] << 16) | (start[at + 2] << 8) | start[at + 3];
+  };
+  return number(16) * number(20);
+}
+
+unsigned long long pixelsOf(std::FILE* in, PictureKind kind) {
+  const unsigned long long pixels = kind == PictureKind::Jpeg ? jpegPixels(in) : kind == PictureKind::Png ? pngPixels(in) : 0;
+  std::rewind(in);
+  return pixels;
+}
+
 PictureKind kindOf(std::FILE* in) {
   unsigned char start[8] = {};
   const std::size_t got = std::fread(start, 1, sizeof start, in);
@@ -183,7 +217,11 @@ bool reencodeAsJpeg(const std::string& path, int quality) {
   if (!in) return false;
   const PictureKind kind = kindOf(in);
   const std::string temporary = temporaryNameFor(path);
-  const bool written = kind != PictureKind::Other && writeTemporary(in, kind, temporary, quality);
+  bool written = false;
+  if (kind != PictureKind::Other) {
+    const LargePictureTurn turn(pixelsOf(in, kind));
+    written = writeTemporary(in, kind, temporary, quality);
+  }
   std::fclose(in);
   if (written) return moveIntoPlace(temporary, path);
   std::error_code ignored;

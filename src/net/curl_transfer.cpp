@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "net/answer_buffer.h"
 #include "net/cookie_jar.h"
 #include "net/http_library.h"
 #include "textutil/encoding.h"
@@ -15,12 +17,18 @@ namespace {
 
 using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+constexpr int kMostRedirects = 10;
 
 struct Progress {
   CURL* handle = nullptr;
   const TransferRequest* request = nullptr;
   TransferResult result;
-  unsigned long long bodyBytes = 0;
+  AnswerBuffer body;
+  unsigned long long bodyBytes = 0;  // every hop's, redirect bodies included
+  int status = 0;                    // of the response being read
+  bool redirecting = false;          // that response sends the client elsewhere: its body is not the answer
   std::vector<CookieAdded> cookiesSeen;  // Set-Cookie lines the library kept in the shared store
 };
 
@@ -31,11 +39,12 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* target
   progress.bodyBytes += length;
   if (progress.bodyBytes > kAnswerLimitBytes) {
     progress.result.tooLarge = true;
-    std::string().swap(progress.result.body);
+    progress.body.clear();
     return 0;
   }
+  if (progress.redirecting) return length;
   if (progress.request->bodySink) return progress.request->bodySink(progress.result, {data, length}) ? length : 0;
-  progress.result.body.append(data, length);
+  progress.body.append({data, length});
   return length;
 }
 
@@ -63,10 +72,25 @@ void noteSetCookie(Progress& progress, const std::string& line) {
   progress.cookiesSeen.push_back({originOf(progress.handle), cookie.substr(0, equals), cookie.substr(equals + 1)});
 }
 
+bool startsWithName(const std::string& line, const std::string& lowerName) {
+  return asciiLower(line.substr(0, lowerName.size())) == lowerName;
+}
+
+// "HTTP/1.1 302 Found": the number after the first blank.
+int statusOf(const std::string& statusLine) {
+  const auto blank = statusLine.find(' ');
+  return blank == std::string::npos ? 0 : std::atoi(statusLine.c_str() + blank + 1);
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* target) {
   auto& progress = *static_cast<Progress*>(target);
   const std::string line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) progress.result.headerBlock.clear();  // a new response (redirect, 1xx)
+  if (line.rfind("HTTP/", 0) == 0) {  // a new response (redirect, 1xx)
+    progress.result.headerBlock.clear();
+    progress.status = statusOf(line);
+    progress.redirecting = false;
+  }
+  if (progress.status / 100 == 3 && startsWithName(line, "location:")) progress.redirecting = true;
   progress.result.headerBlock += line;
   progress.result.answered = true;
   if (progress.request->cookies == SessionCookies::Shared) noteSetCookie(progress, line);
@@ -82,7 +106,78 @@ void setLimits(CURL* handle, const TransferRequest& request) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connectMs);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, request.totalMs);
+}
+
+// Lines that say only what kind of client asks, the same for every request and every user; a
+// host a redirect leads to gets these and the lines that remove one of the library's own.
+bool carriedToOtherHosts(const std::string& line) {
+  const auto colon = line.find(':');
+  if (colon != std::string::npos && line.find_first_not_of(' ', colon + 1) == std::string::npos) return true;
+  for (const char* name : {"user-agent:", "accept:", "accept-language:"})
+    if (startsWithName(line, name)) return true;
+  return false;
+}
+
+bool headerListOf(const std::vector<std::string>& lines, bool otherHost, HeaderList& list) {
+  for (const std::string& line : lines) {
+    if (otherHost && !carriedToOtherHosts(line)) continue;
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) return false;
+    list.release();
+    list.reset(grown);
+  }
+  return true;
+}
+
+// Scheme, host and port, the port filled in when the address has none; empty when unreadable.
+std::string originOfAddress(const std::string& address) {
+  Url url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return {};
+  std::string origin;
+  for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    if (curl_url_get(url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    origin += asciiLower(text) + "|";
+    curl_free(text);
+  }
+  return origin;
+}
+
+// Where the answer just read sends the client; empty when it is no redirect.
+std::string redirectTarget(CURL* handle) {
+  char* next = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &next);
+  return next ? next : "";
+}
+
+// Redirects are followed here rather than by the library, which would send every header line to
+// whatever host a redirect names: the caller's lines (a Referer that holds the installation key,
+// a form's type) go only to the host of the address asked for.
+bool followRedirects(CURL* curl, Progress& progress, const std::string& firstUrl, const HeaderList& ownHost,
+                     const HeaderList& otherHost) {
+  using Clock = std::chrono::steady_clock;
+  const TransferRequest& request = *progress.request;
+  const std::string firstOrigin = originOfAddress(firstUrl);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(request.totalMs);
+  std::string url = firstUrl;
+  for (int hop = 0;; ++hop) {
+    const bool sameHost = !firstOrigin.empty() && originOfAddress(url) == firstOrigin;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, sameHost ? ownHost.get() : otherHost.get());
+    if (request.totalMs > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    }
+    if (curl_easy_perform(curl) != CURLE_OK) return false;
+    const std::string next = redirectTarget(curl);
+    if (next.empty()) return true;
+    if (hop == kMostRedirects) return false;
+    // As browsers do: a form sent again after 301, 302 or 303 becomes a plain GET.
+    if (progress.status == 301 || progress.status == 302 || progress.status == 303)
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    url = next;
+  }
 }
 
 void setCookies(CURL* handle, SessionCookies cookies) {
@@ -97,25 +192,20 @@ TransferResult performTransfer(const TransferRequest& request) {
   Handle handle(curl_easy_init(), curl_easy_cleanup);
   if (!handle) return {};
   CURL* curl = handle.get();
-  Progress progress{curl, &request, {}, {}};
-  HeaderList headers(nullptr, curl_slist_free_all);
-  for (const std::string& line : request.headerLines) {
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    if (!grown) return {};
-    headers.release();
-    headers.reset(grown);
-  }
-  const std::string url = escapedSpaces(request.url);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  Progress progress;
+  progress.handle = curl;
+  progress.request = &request;
+  HeaderList ownHostHeaders(nullptr, curl_slist_free_all);
+  HeaderList otherHostHeaders(nullptr, curl_slist_free_all);
+  if (!headerListOf(request.headerLines, false, ownHostHeaders) || !headerListOf(request.headerLines, true, otherHostHeaders))
+    return {};
   if (request.direct) curl_easy_setopt(curl, CURLOPT_PROXY, "");  // "" overrides the environment
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // headers as the server wrote them
   const char* protocols = request.httpsOnly ? "https" : "http,https";
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);  // never a local file or another scheme
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  // Never a local file or another scheme; every hop of a redirect is set as the address, so this
+  // holds for redirects too.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
   if (!request.trustedCertificates.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.trustedCertificates.c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &progress);
@@ -128,8 +218,10 @@ TransferResult performTransfer(const TransferRequest& request) {
   setLimits(curl, request);
   setCookies(curl, request.cookies);
   if (request.pauseBeforeSendMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(request.pauseBeforeSendMs));
-  progress.result.completed = curl_easy_perform(curl) == CURLE_OK;
+  progress.result.completed =
+      followRedirects(curl, progress, escapedSpaces(request.url), ownHostHeaders, otherHostHeaders);
   for (const CookieAdded& cookie : progress.cookiesSeen) CookieJar::shared().announce(cookie);
+  progress.result.body = progress.body.take();
   return std::move(progress.result);
 }
 

@@ -24,7 +24,9 @@ enum class SessionCookies {
 struct TransferRequest {
   std::string url;
   // Lines after the Host line, in this order. A "Name:" line with nothing after the colon removes
-  // a line the library would add by itself (its Accept line).
+  // a line the library would add by itself (its Accept line). They go whole only to the scheme,
+  // host and port of `url`: a redirect elsewhere carries only User-Agent, Accept, Accept-Language
+  // and the removing lines.
   std::vector<std::string> headerLines;
   long connectMs = 0;     // name resolution and connection together
   long stallSeconds = 0;  // a transfer that moves no byte for this long fails

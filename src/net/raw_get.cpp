@@ -46,6 +46,19 @@ class HandOffStream {
     position_ += size;
     return true;
   }
+  // The last text of the stream, moved out rather than copied (it is the body); the stream is
+  // empty afterwards.
+  bool readLast(std::string& text) {
+    std::uint32_t size = 0;
+    if (bytes_.size() - position_ < sizeof size) return false;
+    std::memcpy(&size, bytes_.data() + position_, sizeof size);
+    if (bytes_.size() - position_ - sizeof size != size) return false;
+    bytes_.erase(0, position_ + sizeof size);
+    text = std::move(bytes_);
+    clear();
+    return true;
+  }
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   void rewind() { position_ = 0; }
   void clear() { bytes_.clear(), position_ = 0; }
 
@@ -141,14 +154,17 @@ void runWorker(std::shared_ptr<RawGetCall> call, int limitSeconds) {
   const bool safeAddress = address.find_first_of("\r\n") == std::string::npos;
   if (!address.empty() && safeAddress) {
     const RawGetTarget target = splitAddress(address);
-    const TransferResult result = performTransfer(requestFor(target, address, limitSeconds, &call->abandoned));
+    TransferResult result = performTransfer(requestFor(target, address, limitSeconds, &call->abandoned));
     if (result.answered && !result.tooLarge && !call->abandoned.load()) {
       const std::string headerText = result.headerBlock.size() < kHeaderBufferSize ? result.headerBlock : "";
       {
         std::lock_guard lock(call->mutex);
+        // Sized once and the body freed at once: a large answer is held twice only while copied.
+        call->stream.reserve(3 * sizeof(std::uint32_t) + sizeof kAnswerMarker + headerText.size() + result.body.size());
         call->stream.write(kAnswerMarker);
         call->stream.write(headerText);
         call->stream.write(result.body);
+        std::string().swap(result.body);
       }
       storeReceivedCookies(headerText, target.host);
     }
@@ -182,7 +198,7 @@ std::string rawGet(const std::string& address, int limitSeconds) {
   std::string header;
   std::string body;
   call->stream.rewind();
-  if (!call->stream.read(marker) || marker != kAnswerMarker || !call->stream.read(header) || !call->stream.read(body))
+  if (!call->stream.read(marker) || marker != kAnswerMarker || !call->stream.read(header) || !call->stream.readLast(body))
     return {};
   return body;
 }

@@ -142,6 +142,48 @@ TEST_F(TransportWire, OnlyTheSessionTransportsSendAndKeepCookies) {
   }
 }
 
+// A service that sends the client to another host (another port is another host) must not hand
+// that host the lines of the request: the raw GET's Referer holds the whole address, key included.
+// Only the lines that describe the client go along; the redirect's own body is never the answer.
+TEST_F(TransportWire, ARedirectToAnotherHostCarriesNoneOfTheRequestsOwnLines) {
+  RawHttpServer second(CannedAnswer::page("second host"));
+  const std::string target = second.address("/elsewhere");
+  RawHttpServer first(CannedAnswer::withHead("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\n", "moved"));
+  const std::string address = first.address("/TGetCode.aspx?SoftCode=1&SoftKey=K3Y-SECRET&Goodsid=9");
+  for (const TransportCase& c : transportCases(file_, address)) {
+    const std::size_t before = second.requests().size();
+    c.call(address);
+    ASSERT_EQ(second.requests().size(), before + 1) << c.name;
+    const test::ReceivedRequest arrived = second.requests().back();
+    EXPECT_EQ(arrived.raw.find("K3Y-SECRET"), std::string::npos) << c.name << "\n" << arrived.raw;
+    for (const char* name : {"Referer", "Content-Type"}) EXPECT_EQ(arrived.header(name), "") << c.name << " " << name;
+  }
+  EXPECT_NE(first.requests().back().raw.find("Referer: " + address), std::string::npos);
+  EXPECT_EQ(second.requests().back().header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+  EXPECT_EQ(winInetReader(address), "second host");
+  ASSERT_TRUE(winHttpDownloader(address, file_));
+  EXPECT_EQ(test::readFile(file_), "second host");
+}
+
+// On its own host a redirect keeps every line the transport sends.
+TEST_F(TransportWire, ARedirectOnTheSameHostKeepsTheLines) {
+  std::string self;
+  RawHttpServer server([&self](const test::ReceivedRequest& request) {
+    if (request.requestLine.find("/start") != std::string::npos)
+      return CannedAnswer::withHead("HTTP/1.1 301 Moved\r\nLocation: " + self + "\r\n");
+    return CannedAnswer::page("here");
+  });
+  self = server.address("/end");
+  const std::string address = server.address("/start?SoftKey=K");
+  for (const TransportCase& c : transportCases(file_, address)) {
+    const std::size_t before = server.requests().size();
+    c.call(address);
+    ASSERT_EQ(server.requests().size(), before + 2) << c.name;
+    const std::string raw = server.requests().back().raw;
+    EXPECT_EQ(raw.substr(raw.find("\r\n", raw.find("Host: ")) + 2), c.linesAfterHost) << c.name;
+  }
+}
+
 // An address from a page must never read a local file, whatever the transport.
 TEST_F(TransportWire, AFileAddressGivesNothingOnEveryTransport) {
   const std::string secret = folder_.file("secret.txt");

@@ -39,6 +39,32 @@ std::string noiseJpeg(int width, int height, int quality) {
   return jpeg;
 }
 
+namespace {
+
+std::string pngOf(const std::vector<unsigned char>& pixels, int width, int height, png_uint_32 format) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("PNG size");
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr))
+    throw std::runtime_error("PNG write");
+  bytes.resize(size);
+  return bytes;
+}
+
+}  // namespace
+
+std::string plainPng(int width, int height) {
+  return pngOf(std::vector<unsigned char>(static_cast<std::size_t>(width) * height, 0x80), width, height,
+               PNG_FORMAT_GRAY);
+}
+
 std::string photoPng(int width, int height, bool alpha) {
   const int channels = alpha ? 4 : 3;
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
@@ -52,20 +78,7 @@ std::string photoPng(int width, int height, bool alpha) {
       pixel[1] = static_cast<unsigned char>((y * 255 / height + grain) & 0xFF);
       pixel[2] = static_cast<unsigned char>(((x + y) * 127 / (width + height) + grain) & 0xFF);
     }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr))
-    throw std::runtime_error("PNG size");
-  std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr))
-    throw std::runtime_error("PNG write");
-  bytes.resize(size);
-  return bytes;
+  return pngOf(pixels, width, height, alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB);
 }
 
 std::string paddedJpeg(std::string jpeg, std::size_t size) {

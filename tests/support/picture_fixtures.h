@@ -11,6 +11,8 @@ std::string noiseJpeg(int width, int height, int quality = 90);
 // A colour PNG of a smooth picture with some noise, like a photograph; with `alpha`, half of it
 // transparent to varying degrees.
 std::string photoPng(int width, int height, bool alpha = false);
+// A grey PNG of one shade: a picture of any size in few bytes.
+std::string plainPng(int width, int height);
 // `jpeg` grown to exactly `size` bytes by comment segments after its start marker; it stays a
 // valid JPEG ending in FF D9. `size` must not be smaller than the JPEG.
 std::string paddedJpeg(std::string jpeg, std::size_t size);
