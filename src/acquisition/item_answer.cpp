@@ -1,6 +1,9 @@
 #include "acquisition/item_answer.h"
 
+#include "textutil/json_as_xml.h"
 #include "textutil/percent_encoding.h"
+#include "textutil/text_parts.h"
+#include "textutil/xml_encoding.h"
 #include "textutil/xml_tag.h"
 
 namespace qm {
@@ -51,22 +54,37 @@ bool endsWhole(std::string_view text) {
   return tail == ">";
 }
 
+// What a document that read holds: an item (fate Pending), the service's error, or neither.
+ItemOutcome itemOrServiceError(const XmlDoc& doc) {
+  const auto field = [&doc](const char* path) { return std::string(trimmed(doc.textAtPath(path))); };
+  if (std::string code = field("error_response/code"); !code.empty())
+    return {ItemFate::ServiceError, std::move(code), field("error_response/msg"), field("error_response/sub_msg")};
+  if (field("item_get_response/item/title").empty()) return {ItemFate::NotItemData};
+  return {};
+}
+
 }  // namespace
 
 ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc) {
   doc.clear();
   const std::string_view text = withoutBlanksAndMark(answer);
   if (text.empty()) return {ItemFate::NoAnswer};
+  if (text.front() == '{') {
+    // The platform's JSON form reads into the same tree as the XML form.
+    std::string converted;
+    const std::optional<std::string> xml = jsonAsXml(textAsUtf8(text, converted));
+    if (!xml || !doc.load(*xml, true)) {
+      doc.clear();
+      return {ItemFate::Unreadable};
+    }
+    return itemOrServiceError(doc);
+  }
   if (text.front() != '<') return {ItemFate::NotXml};
   if (!doc.load(answer, true) || !endsWhole(text)) {
     doc.clear();
     return {ItemFate::Unreadable};
   }
-  if (std::string code = doc.textAtPath("error_response/code"); !code.empty())
-    return {ItemFate::ServiceError, std::move(code), doc.textAtPath("error_response/msg"),
-            doc.textAtPath("error_response/sub_msg")};
-  if (doc.textAtPath("item_get_response/item/title").empty()) return {ItemFate::NotItemData};
-  return {};
+  return itemOrServiceError(doc);
 }
 
 ItemOutcome ItemSource::fetch(const std::string& itemId, XmlDoc& doc, std::string& answer) const {

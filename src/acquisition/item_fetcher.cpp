@@ -6,6 +6,7 @@
 #include "acquisition/item_answer_fields.h"
 #include "textutil/encoding.h"
 #include "textutil/text_cleanup.h"
+#include "textutil/text_parts.h"
 #include "textutil/xml_doc.h"
 #include "textutil/xml_encoding.h"
 
@@ -23,7 +24,14 @@ std::string between(const std::string& text, std::string_view open, std::string_
   return end == std::string::npos ? std::string() : text.substr(from, end - from);
 }
 
-std::string at(const XmlDoc& doc, const char* tail) { return doc.textAtPath(std::string("item_get_response/item/") + tail); }
+// A field's text without the blanks a pretty-printed answer puts around it.
+std::string at(const XmlDoc& doc, const char* tail) {
+  return std::string(trimmed(doc.textAtPath(std::string("item_get_response/item/") + tail)));
+}
+// The descriptions keep their text as it is: their blanks are the seller's layout.
+std::string descriptionAt(const XmlDoc& doc, const char* tail) {
+  return doc.textAtPath(std::string("item_get_response/item/") + tail);
+}
 
 // `folder` below the media folder `root`; nothing when the root is unknown, so that no folder is
 // ever made relative to the working directory.
@@ -148,8 +156,8 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
 
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
   record[Slot::props] = at(doc, "props") + ";";
-  record[Slot::desc] = decodeEntities(at(doc, "desc"));
-  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(at(doc, "wireless_desc"));
+  record[Slot::desc] = decodeEntities(descriptionAt(doc, "desc"));
+  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(descriptionAt(doc, "wireless_desc"));
   if (!mapDescriptions(record, folder, row)) return false;
   record[Slot::property_alias] = at(doc, "property_alias");
   record[Slot::num] = at(doc, "num");

@@ -40,7 +40,8 @@ std::string itemListKey(std::string_view workingAddress) {
   const std::size_t start = address.find("id=");
   if (start == std::string::npos) return {};
   const std::size_t from = start + 3;
-  return address.substr(from, address.find('&', from) - from);
+  // The id ends where the item fetch ends it too, so "?id=X" and "?id=X#detail" are one item.
+  return address.substr(from, address.find_first_of("&#", from) - from);
 }
 
 std::vector<ItemEntry> normaliseItemList(std::string_view text, std::vector<std::string>* skippedLines) {

@@ -20,7 +20,7 @@ struct ItemEntry {
 std::vector<ItemEntry> normaliseItemList(std::string_view text, std::vector<std::string>* skippedLines = nullptr);
 
 // The key under which two entries are the same item: the text between the first "id=" of the
-// address and the next "&" (empty without "id=").
+// address and the next "&" or "#" (empty without "id=").
 std::string itemListKey(std::string_view workingAddress);
 
 // List.txt's bytes: each working address followed by "\r\n", in GBK.

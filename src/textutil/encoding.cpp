@@ -35,6 +35,13 @@ std::size_t refusedUtf8Sequence(const char* text, std::size_t left, std::string&
   out += '?';
   return utf8SequenceLength(text, left);
 }
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+thread_local std::size_t replacementsMade = 0;  // by refusedAsReplacement on this thread
+std::size_t refusedAsReplacement(const char*, std::size_t, std::string& out) {
+  out += kReplacementCharacter;
+  ++replacementsMade;
+  return 1;
+}
 std::size_t refusedUtf8ToUtf16(const char* text, std::size_t left, std::string& out) {
   out.append("?\0", 2);
   return utf8SequenceLength(text, left);
@@ -145,6 +152,43 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   return true;
 }
 
+// The length of the well-formed UTF-8 that begins the text.
+std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (i + 8 <= size && isAsciiBlock(text + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char lead = text[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > size) return i;
+    std::uint32_t point = lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      if (!isContinuation(text[i + k])) return i;
+      point = (point << 6) | (text[i + k] & 0x3F);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return i;
+    i += length;
+  }
+  return size;
+}
+
+// How many bytes a malformed sequence at the start of `text` takes: its lead byte and the
+// continuation bytes that follow it, so one broken character gives one replacement.
+std::size_t malformedUtf8Length(std::string_view text) {
+  std::size_t length = 1;
+  while (length < text.size() && length < 4 && isContinuation(static_cast<unsigned char>(text[length]))) ++length;
+  return length;
+}
+
 bool isAscii(std::string_view text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
@@ -159,6 +203,32 @@ std::string gbkToUtf8(std::string_view gbk) {
   if (isAscii(gbk)) return std::string(gbk);
   thread_local Converter converter("UTF-8", "GB18030");
   return converter.run(gbk, refusedGbkByte);
+}
+
+std::string gb18030ToUtf8(std::string_view bytes, bool* clean) {
+  if (clean) *clean = true;
+  if (isAscii(bytes)) return std::string(bytes);
+  thread_local Converter converter("UTF-8", "GB18030");
+  replacementsMade = 0;
+  std::string text = converter.run(bytes, refusedAsReplacement);
+  if (clean) *clean = replacementsMade == 0;
+  return text;
+}
+
+bool isWellFormedUtf8(std::string_view text) { return wellFormedUtf8Prefix(text) == text.size(); }
+
+std::string withMalformedUtf8Replaced(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t good = wellFormedUtf8Prefix(text);
+    out.append(text.substr(0, good));
+    text.remove_prefix(good);
+    if (text.empty()) break;
+    out += kReplacementCharacter;
+    text.remove_prefix(std::max<std::size_t>(1, malformedUtf8Length(text)));
+  }
+  return out;
 }
 
 std::string utf8ToGbk(std::string_view utf8) {

@@ -11,6 +11,16 @@ namespace qm {
 // damaged file still reads; nothing is dropped silently.
 std::string gbkToUtf8(std::string_view gbk);
 
+// GB18030 bytes (GBK and GB2312 among them) to UTF-8, each sequence that is none of them becoming
+// U+FFFD. `clean`, when given, tells whether every sequence was GB18030.
+std::string gb18030ToUtf8(std::string_view bytes, bool* clean = nullptr);
+
+// True when every byte sequence of the text is well-formed UTF-8.
+bool isWellFormedUtf8(std::string_view text);
+
+// The text with each sequence that is not well-formed UTF-8 replaced by U+FFFD.
+std::string withMalformedUtf8Replaced(std::string_view text);
+
 // UTF-8 to GBK bytes; a character GBK cannot hold takes its GB18030 code, so that it reads back
 // as itself. A broken UTF-8 sequence becomes "?".
 std::string utf8ToGbk(std::string_view utf8);

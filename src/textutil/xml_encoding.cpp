@@ -31,13 +31,30 @@ std::string declaredXmlEncoding(std::string_view data) {
   return asciiLower(trimmed(value));
 }
 
+namespace {
+
+bool declaresChineseEncoding(const std::string& encoding) {
+  return encoding == "gb2312" || encoding == "gbk" || encoding == "gb18030";
+}
+
+}  // namespace
+
+std::string_view textAsUtf8(std::string_view data, std::string& converted) {
+  if (isWellFormedUtf8(data)) return data;
+  bool clean = false;
+  converted = gb18030ToUtf8(data, &clean);
+  if (!clean) converted = withMalformedUtf8Replaced(data);
+  return converted;
+}
+
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted) {
+  const bool marked = data.starts_with(kUtf8Mark);
+  if (marked) data.remove_prefix(kUtf8Mark.size());
   const std::string encoding = declaredXmlEncoding(data);
-  if (encoding != "gb2312" && (encoding == "utf-8" || takeUndeclaredAsUtf8)) {
-    if (data.starts_with(kUtf8Mark)) data.remove_prefix(kUtf8Mark.size());
-    return data;
-  }
-  converted = gbkToUtf8(data);
+  if (!declaresChineseEncoding(encoding) && (marked || encoding == "utf-8" || takeUndeclaredAsUtf8))
+    return textAsUtf8(data, converted);
+  // GB2312 and GBK are parts of GB18030: all three read the same way.
+  converted = gb18030ToUtf8(data);
   return converted;
 }
 

@@ -10,9 +10,16 @@ namespace qm {
 // is missing.
 std::string declaredXmlEncoding(std::string_view data);
 
-// The data as UTF-8 text: declared gb2312 it is read as GBK; declared UTF-8, or with
-// `takeUndeclaredAsUtf8` and anything but gb2312 declared, it is kept (without a byte-order mark);
-// otherwise it is read as GBK. A converted text is kept in `converted`, which the result then views.
+// The data as well-formed UTF-8 text: declared gb2312, gbk or gb18030 it is read as GB18030;
+// declared UTF-8, marked as UTF-8, or with `takeUndeclaredAsUtf8` and no Chinese encoding declared,
+// it is kept (without its byte-order mark) when it is well-formed UTF-8, read as GB18030 when it is
+// that, and otherwise kept with each broken sequence replaced by U+FFFD; anything else is read as
+// GB18030. Sequences no reading accepts become replacement characters: nothing invalid comes out.
+// A converted text is kept in `converted`, which the result then views.
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted);
+
+// Text that should be UTF-8 and declares nothing: kept when it is well-formed UTF-8, read as
+// GB18030 when it is that, else kept with each broken sequence replaced by U+FFFD.
+std::string_view textAsUtf8(std::string_view data, std::string& converted);
 
 }  // namespace qm

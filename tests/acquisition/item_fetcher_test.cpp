@@ -320,3 +320,55 @@ TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// The same item as the service may send it: compact XML, pretty-printed XML (every value on an
+// indented line of its own) and the platform's JSON form. All three map to one record.
+TEST_F(FetchFixture, CompactPrettyAndJsonAnswersMapAlike) {
+  const std::string compact =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><item_get_response><item><title>连衣裙 &lt;新&gt;</title>"
+      "<cid>50010850</cid><price>168.00</price><location><city>杭州</city><state>浙江</state></location>"
+      "<freight_payer>seller</freight_payer><stuff_status>new</stuff_status><item_imgs><item_img><url>http://p/m1.jpg</url>"
+      "</item_img><item_img><url>http://p/m2.jpg</url></item_img></item_imgs><skus><sku><price>10.00</price>"
+      "<quantity>5</quantity><outer_id></outer_id><properties>1627207:28341</properties><properties_name>"
+      "1627207:28341:颜色分类:黑色</properties_name></sku><sku><price>11.00</price><quantity>6</quantity>"
+      "<outer_id>B-1</outer_id><properties>1627207:28320</properties><properties_name>1627207:28320:颜色分类:白色"
+      "</properties_name></sku></skus><props>20000:29534</props><num>180</num></item></item_get_response>";
+  std::string pretty;
+  for (char c : compact) {
+    if (c == '<') pretty += "\n    ";
+    pretty += c;
+    if (c == '>') pretty += "\n    ";
+  }
+  const std::string json =
+      R"({"item_get_response":{"item":{"title":"连衣裙 &lt;新&gt;","cid":50010850,"price":"168.00",)"
+      R"("location":{"city":"杭州","state":"浙江"},"freight_payer":"seller","stuff_status":"new",)"
+      R"("item_imgs":{"item_img":[{"url":"http://p/m1.jpg"},{"url":"http://p/m2.jpg"}]},)"
+      R"("skus":{"sku":[{"price":"10.00","quantity":5,"outer_id":"","properties":"1627207:28341",)"
+      R"("properties_name":"1627207:28341:颜色分类:黑色"},{"price":"11.00","quantity":6,"outer_id":"B-1",)"
+      R"("properties":"1627207:28320","properties_name":"1627207:28320:颜色分类:白色"}]},"props":"20000:29534","num":180}}})";
+  settings.downDesPic = 2;
+  answer = compact;
+  const FetchedItem fromCompact = fetchItem();
+  ASSERT_EQ(fromCompact.outcome.fate, ItemFate::Fetched);
+  EXPECT_EQ(fromCompact.record[Slot::title], "连衣裙 <新>");
+  EXPECT_EQ(fromCompact.record[Slot::stuff_status], "0");
+  EXPECT_EQ(fromCompact.record[Slot::freight_payer], "2");
+  for (const std::string& form : {pretty, json}) {
+    answer = form;
+    const FetchedItem item = fetchItem();
+    ASSERT_EQ(item.outcome.fate, ItemFate::Fetched) << form;
+    EXPECT_EQ(item.record, fromCompact.record) << form;
+  }
+  answer = R"({"error_response":{"code":530,"msg":"Remote service error","sub_code":"isv.item-not-exist","sub_msg":"宝贝不存在"}})";
+  const FetchedItem refused = fetchItem();
+  EXPECT_EQ(refused.outcome.fate, ItemFate::ServiceError);
+  EXPECT_EQ(describeOutcome(refused.outcome).status, "下载失败:宝贝不存在");
+  answer = R"({"item_get_response":{"item":{"title":"x")";  // cut short
+  EXPECT_EQ(fetchItem().outcome.fate, ItemFate::Unreadable);
+}
+
+}  // namespace
+}  // namespace qm

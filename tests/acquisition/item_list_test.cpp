@@ -35,6 +35,8 @@ TEST(ItemListTest, NormalisesFiltersAndKeepsTheLastLineOfEachItem) {
       {"two without id= share the empty key",
        "http://tw.taobao.com/item/1.htm\r\nhttp://item.taobao.com/item.htm?id=3\r\nhttp://tw.taobao.com/item/2.htm",
        {"http://item.taobao.com/item.htm?id=3", "http://tw.taobao.com/item/2.htm"}},
+      {"one item with and without its page anchor", "http://item.taobao.com/item.htm?id=6\r\nhttp://item.taobao.com/item.htm?id=6#detail",
+       {"http://item.taobao.com/item.htm?id=6#detail"}},
       {"lone line feeds", "http://item.taobao.com/item.htm?id=4\nhttp://item.taobao.com/item.htm?id=5\n",
        {"http://item.taobao.com/item.htm?id=4", "http://item.taobao.com/item.htm?id=5"}},
   };

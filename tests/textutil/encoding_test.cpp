@@ -1,4 +1,5 @@
 #include "textutil/encoding.h"
+#include "textutil/xml_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,52 @@ TEST(Encoding, AsciiCaseOnly) {
   EXPECT_EQ(asciiLower("HTTP://Item.TAOBAO.com/墨Ä"), "http://item.taobao.com/墨Ä");
   EXPECT_TRUE(equalsIgnoringAsciiCase("UTF-8", "utf-8"));
   EXPECT_FALSE(equalsIgnoringAsciiCase("utf-8", "utf-16"));
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Whatever an answer declares and whatever bytes it holds, what comes out is well-formed UTF-8
+// that means what the bytes meant.
+TEST(XmlAnswerEncoding, EveryDeclarationAndEveryByteReadsAsWellFormedUtf8) {
+  const std::string gbk = utf8ToGbk("连衣裙");
+  const std::string utf8Text = "连衣裙";
+  const auto declared = [](const std::string& encoding, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><t>" + body + "</t>";
+  };
+  const struct {
+    std::string data;
+    bool takeUndeclaredAsUtf8;
+    std::string expected;
+  } cases[] = {
+      {declared("gb2312", gbk), true, declared("gb2312", utf8Text)},
+      {declared("GBK", gbk), true, declared("GBK", utf8Text)},
+      {declared("gb18030", gbk + utf8ToGbk("\U0001F600")), true, declared("gb18030", utf8Text + "\U0001F600")},
+      {declared("UTF-8", utf8Text), true, declared("UTF-8", utf8Text)},
+      {declared("utf-8", gbk), true, declared("utf-8", utf8Text)},  // mislabelled GBK
+      {"<t>" + gbk + "</t>", true, "<t>" + utf8Text + "</t>"},  // undeclared GBK
+      {"\xEF\xBB\xBF<t>" + utf8Text + "</t>", false, "<t>" + utf8Text + "</t>"},  // the mark says UTF-8
+      {declared("utf-8", "a\xFF\xFE" "b"), true, declared("utf-8", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b")},
+      {declared("gbk", "a\xFF" "b"), true, declared("gbk", "a\xEF\xBF\xBD" "b")},
+  };
+  for (const auto& c : cases) {
+    std::string converted;
+    const std::string text(xmlTextAsUtf8(c.data, c.takeUndeclaredAsUtf8, converted));
+    EXPECT_EQ(text, c.expected) << c.data;
+    EXPECT_TRUE(isWellFormedUtf8(text)) << c.data;
+  }
+}
+
+TEST(XmlAnswerEncoding, MalformedUtf8IsFoundAndReplaced) {
+  EXPECT_TRUE(isWellFormedUtf8("abc 连衣裙 \U0001F600"));
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "\x80", "\xF5\x80\x80\x80"}) {
+    EXPECT_FALSE(isWellFormedUtf8(std::string("ok") + bad)) << bad;
+    EXPECT_TRUE(isWellFormedUtf8(withMalformedUtf8Replaced(std::string("ok") + bad + "连"))) << bad;
+  }
+  EXPECT_EQ(withMalformedUtf8Replaced("a\xE4\xB8" "b"), "a\xEF\xBF\xBD" "b");
 }
 
 }  // namespace
