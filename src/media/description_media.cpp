@@ -105,7 +105,7 @@ std::string DescriptionMedia::localiseMobileDescription(const std::string& descr
 std::string DescriptionMedia::localise(const std::string& text, int row, const std::string& productFolder,
                                        bool mobile, const StopCheck& stop) const {
   std::vector<MediaRecord> records = reachable(mobile ? scanMobileDescription(text) : scanDescription(text));
-  if (records.empty() || isStopped(stop)) return text;
+  if (records.empty()) return text;
   const std::string relativeFolder = relativeFolderFor(productFolder, mobile);
   // Each address is replaced where it was found, once the text is complete: a local path that
   // happens to hold another address is never searched, so the text grows by at most one path
