@@ -284,6 +284,8 @@ TEST_F(DescriptionMediaTest, HostileTextsAreRelinkedWhereTheValuesStand) {
                 link(b, rewritten) + "\"><td background=" + link(a + " ", rewritten) + "width=1>" +
                 repeated(4, "<td background=/ >");
        }},
+      {"a background inside a source", false,
+       [&](bool rewritten) { return "<img src=\"" + link(a + " background=" + b + " ", rewritten) + "\">"; }},
   };
   const DescriptionMedia relinker = media(0, prefix);
   for (const HostileCase& c : cases) {
