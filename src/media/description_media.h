@@ -18,6 +18,8 @@
 // while medium i of n is fetched, written with `workerLock` held around each call. Calls are
 // synchronous and safe on several download workers at once; they take no lock of the caller's
 // except around that status. Nothing is reported for a medium that cannot be fetched.
+// Both localisations take the run's stop request, asked before each download; work per text is
+// linear in its length whatever it holds.
 #include <string>
 #include <vector>
 
