@@ -4,7 +4,8 @@ namespace qm {
 
 std::string MediaItemMedia::pictureField(const std::vector<std::string>& mainPictures,
                                          const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) {
-  return buildPictureField(pictures_, mainPictures, propertyPictures, [withPropertyPictures] { return withPropertyPictures; });
+  return buildPictureField(pictures_, mainPictures, propertyPictures, [withPropertyPictures] { return withPropertyPictures; },
+                           stop_);
 }
 
 std::string MediaItemMedia::relinkDescription(const std::string& description) {
@@ -12,12 +13,12 @@ std::string MediaItemMedia::relinkDescription(const std::string& description) {
 }
 
 std::string MediaItemMedia::localiseDescription(const std::string& description, int row, const std::string& productFolder) {
-  return descriptions_.localiseDescription(description, row, productFolder);
+  return descriptions_.localiseDescription(description, row, productFolder, stop_);
 }
 
 std::string MediaItemMedia::localiseMobileDescription(const std::string& description, int row,
                                                       const std::string& productFolder) {
-  return descriptions_.localiseMobileDescription(description, row, productFolder);
+  return descriptions_.localiseMobileDescription(description, row, productFolder, stop_);
 }
 
 }  // namespace qm

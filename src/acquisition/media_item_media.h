@@ -2,6 +2,7 @@
 // The item fetch's pictures and descriptions handed to the media layer: the product pictures to
 // the current group's picture store, the description media to the item's folders under "Img/".
 #include "acquisition/item_media.h"
+#include "base/stop_check.h"
 #include "media/description_media.h"
 #include "media/picture_store.h"
 
@@ -9,8 +10,10 @@ namespace qm {
 
 class MediaItemMedia : public ItemMedia {
  public:
-  MediaItemMedia(PictureStore pictures, DescriptionMedia descriptions)
-      : pictures_(std::move(pictures)), descriptions_(std::move(descriptions)) {}
+  // `stop` is the run's stop request, asked between downloads: a stopped run skips the rest of an
+  // item's pictures and media.
+  MediaItemMedia(PictureStore pictures, DescriptionMedia descriptions, StopCheck stop = {})
+      : pictures_(std::move(pictures)), descriptions_(std::move(descriptions)), stop_(std::move(stop)) {}
 
   // The box was read by the fetch under the run's lock; the store takes that reading.
   std::string pictureField(const std::vector<std::string>& mainPictures,
@@ -23,6 +26,7 @@ class MediaItemMedia : public ItemMedia {
  private:
   PictureStore pictures_;
   DescriptionMedia descriptions_;
+  StopCheck stop_;
 };
 
 }  // namespace qm

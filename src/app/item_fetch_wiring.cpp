@@ -18,7 +18,8 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   auto media = std::make_shared<MediaItemMedia>(
       PictureStore(state.paths.imagesDirectory, groupKey, pictureOptionsFrom(*settings, speel)),
       DescriptionMedia(settings->pictureFolder, groupKey, descriptionMediaOptionsFrom(*settings, speel, state.endpoints),
-                       state.errorLog, rows, state.workerLock));
+                       state.errorLog, rows, state.workerLock),
+      [&flags = state.run] { return flags.stopRequested.load(); });
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
       state.workerLock, rows, state.errorLog, *media,

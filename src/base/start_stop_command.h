@@ -7,12 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "base/stop_check.h"
 #include "base/worker_threads.h"
 
 namespace qm {
-
-// True once the run is asked to stop; checked at the run's safe points.
-using StopCheck = std::function<bool()>;
 
 class CaptionButton {
  public:

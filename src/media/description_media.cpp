@@ -12,7 +12,7 @@
 #include "net/endpoints.h"
 #include "settings/http_options.h"
 #include "textutil/encoding.h"
-#include "textutil/text_cleanup.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -26,11 +26,20 @@ std::string withTrailingSlash(std::string folder) {
   return folder;
 }
 
-// Each group text in turn replaced throughout the text as it stands by its relocation link.
-std::string relinkAll(std::string text, const std::string& pattern, const std::string& prefix) {
-  for (const std::string& found : findAllMatches(PatternEngine::BuiltIn, pattern, text, 1))
-    text = replaceAll(text, found, relocationLink(prefix, found));
-  return text;
+// The relocation link of every group text of `pattern` that names a host, to go where it stands.
+void addRelocationLinks(const std::string& text, const char* pattern, const std::string& prefix,
+                        std::vector<TextReplacement>& links) {
+  for (FoundText& found : findAllMatchesWithOffsets(PatternEngine::BuiltIn, pattern, text, 1)) {
+    if (!namesHost(trimmed(found.text, "\" "))) continue;
+    std::string link = relocationLink(prefix, found.text);
+    links.push_back({found.offset, found.text.size(), std::move(link)});
+  }
+}
+
+// Records whose address a download could reach; the others stay in the text as they are.
+std::vector<MediaRecord> reachable(std::vector<MediaRecord> records) {
+  std::erase_if(records, [](const MediaRecord& record) { return !namesHost(record.address); });
+  return records;
 }
 
 }  // namespace
@@ -67,8 +76,12 @@ PatternEngine DescriptionMedia::engine() const { return patternEngineFor(options
 
 std::string DescriptionMedia::relinkDescription(const std::string& description) const {
   if (options_.relocationLinkPrefix.empty()) return description;
-  const std::string relinked = relinkAll(description, kSourcePattern, options_.relocationLinkPrefix);
-  return relinkAll(relinked, kBackgroundPattern, options_.relocationLinkPrefix);
+  // Each value is replaced where it was found: a value that also stands elsewhere in the text, or
+  // inside a link already written, is never replaced again.
+  std::vector<TextReplacement> links;
+  addRelocationLinks(description, kSourcePattern, options_.relocationLinkPrefix, links);
+  addRelocationLinks(description, kBackgroundPattern, options_.relocationLinkPrefix, links);
+  return replacedAt(description, std::move(links));
 }
 
 std::vector<MediaRecord> DescriptionMedia::scanDescription(const std::string& text) const {
@@ -80,29 +93,32 @@ std::vector<MediaRecord> DescriptionMedia::scanMobileDescription(const std::stri
 }
 
 std::string DescriptionMedia::localiseDescription(const std::string& description, int row,
-                                                  const std::string& productFolder) const {
-  return localise(description, row, productFolder, false);
+                                                  const std::string& productFolder, const StopCheck& stop) const {
+  return localise(description, row, productFolder, false, stop);
 }
 
 std::string DescriptionMedia::localiseMobileDescription(const std::string& description, int row,
-                                                        const std::string& productFolder) const {
-  return localise(description, row, productFolder, true);
+                                                        const std::string& productFolder, const StopCheck& stop) const {
+  return localise(description, row, productFolder, true, stop);
 }
 
 std::string DescriptionMedia::localise(const std::string& text, int row, const std::string& productFolder,
-                                       bool mobile) const {
-  std::vector<MediaRecord> records = mobile ? scanMobileDescription(text) : scanDescription(text);
+                                       bool mobile, const StopCheck& stop) const {
+  std::vector<MediaRecord> records = reachable(mobile ? scanMobileDescription(text) : scanDescription(text));
   if (records.empty()) return text;
   const std::string relativeFolder = relativeFolderFor(productFolder, mobile);
-  std::string rewritten = text;
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  // Each address is replaced where it was found, once the text is complete: a local path that
+  // happens to hold another address is never searched, so the text grows by at most one path
+  // per record.
+  std::vector<TextReplacement> localPaths;
+  for (std::size_t i = 0; i < records.size() && !isStopped(stop); ++i) {
     MediaRecord& record = records[i];
     showProgress(row, i + 1, records.size());
     fetchMedia(record, mobile, relativeFolder);
-    const std::string found = record.address + (record.webpSuffix ? kWebpSuffix : "");
-    rewritten = replaceAll(rewritten, found, mobile ? record.localPath : kLocalFileScheme + record.localPath);
+    if (record.offset == std::string::npos) continue;
+    localPaths.push_back({record.offset, record.length, mobile ? record.localPath : kLocalFileScheme + record.localPath});
   }
-  return rewritten;
+  return replacedAt(text, std::move(localPaths));
 }
 
 std::string DescriptionMedia::relativeFolderFor(const std::string& productFolder, bool mobile) const {

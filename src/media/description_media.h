@@ -18,9 +18,12 @@
 // while medium i of n is fetched, written with `workerLock` held around each call. Calls are
 // synchronous and safe on several download workers at once; they take no lock of the caller's
 // except around that status. Nothing is reported for a medium that cannot be fetched.
+// Both localisations take the run's stop request, asked before each download; work per text is
+// linear in its length whatever it holds.
 #include <string>
 #include <vector>
 
+#include "base/stop_check.h"
 #include "media/media_scan.h"
 #include "net/http_request.h"
 
@@ -55,19 +58,23 @@ class DescriptionMedia {
                    ErrorLog& errorLog, ProgressRows& progress, WorkerLock& workerLock);
 
   // Every `src="…"` value, then every `background=…` value (quotes or closing blank included),
-  // replaced throughout the text by its relocation link, matching with case. Without a relocation
-  // host the text comes back unchanged: a link to no service would lose every picture.
+  // replaced where it stands by its relocation link, matching with case. A value that names no
+  // host (a bare "/", digits, a relative path) stays as it is. Without a relocation host the text
+  // comes back unchanged: a link to no service would lose every picture.
   std::string relinkDescription(const std::string& description) const;
 
   // Downloads the description's pictures into "Img/<group>/<productFolder>/" and replaces each
-  // address (with its "_.webp" suffix when it had one) by "file://" + the absolute local path,
-  // fetched or not. A folder that cannot be created is logged ("创建目录失败:" + folder) and the
-  // files go straight into "Img/".
-  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) const;
+  // address (with its "_.webp" suffix when it had one) where it was found by "file://" + the
+  // absolute local path, fetched or not. Addresses that name no host are neither fetched nor
+  // counted nor replaced. A folder that cannot be created is logged ("创建目录失败:" + folder) and
+  // the files go straight into "Img/". `stop` is asked before each download: once it says stop,
+  // the rest are skipped and their addresses stay as they were.
+  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder,
+                                  const StopCheck& stop = {}) const;
   // The same for the mobile description's pictures and voices, in "Img/wireless/<group>/<folder>/",
   // each address replaced by the bare local path.
-  std::string localiseMobileDescription(const std::string& description, int row,
-                                        const std::string& productFolder) const;
+  std::string localiseMobileDescription(const std::string& description, int row, const std::string& productFolder,
+                                        const StopCheck& stop = {}) const;
 
   std::vector<MediaRecord> scanDescription(const std::string& text) const;
   std::vector<MediaRecord> scanMobileDescription(const std::string& text) const;
@@ -78,7 +85,8 @@ class DescriptionMedia {
   void fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
 
  private:
-  std::string localise(const std::string& text, int row, const std::string& productFolder, bool mobile) const;
+  std::string localise(const std::string& text, int row, const std::string& productFolder, bool mobile,
+                       const StopCheck& stop) const;
   std::string relativeFolderFor(const std::string& productFolder, bool mobile) const;
   void showProgress(int row, std::size_t index, std::size_t count) const;
   PatternEngine engine() const;

@@ -2,6 +2,7 @@
 // The media an item's description texts point at: picture addresses of the description (HTML)
 // and the pictures and voices of the mobile description, one record per address found.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textutil/pattern_helper.h"
@@ -20,6 +21,10 @@ struct MediaRecord {
   std::string localPath;   // set by the download
   bool fetched = false;    // set by the download: the local file holds something
   bool webpSuffix = false; // "_.webp" was taken off the end of the matched text
+  // Where the address (with its "_.webp" when it had one) stands in the scanned text; npos when
+  // the matched text holds it nowhere as a whole (a lone quote left over from a stripped suffix).
+  std::size_t offset = std::string::npos;
+  std::size_t length = 0;
 
   bool operator==(const MediaRecord&) const = default;
 };
@@ -27,6 +32,10 @@ struct MediaRecord {
 // The address's last four characters when they are "." and three ASCII letters or digits, else
 // empty: outside input never gets to pick anything else of a file name.
 std::string mediaExtension(const std::string& address);
+
+// Whether the address names a host that a download could reach: "http:", "https:" or nothing,
+// then "//" and a host. A bare "/", a relative path or digits alone name none.
+bool namesHost(std::string_view address);
 
 // Group 1 of every `src="(.*?)"`, then of every `background=(".*?"|.*? )`, in order, by `engine`.
 // A match ending in "_.webp" loses it (and is marked); a quoted background value loses its quotes.

@@ -56,20 +56,25 @@ std::string PictureStore::fetchPicture(const std::string& address) const {
 
 std::string buildPictureField(const PictureStore& store, const std::vector<std::string>& mainAddresses,
                               const std::vector<PropertyPicture>& propertyPictures,
-                              const std::function<bool()>& salesPicturesChecked) {
+                              const std::function<bool()>& salesPicturesChecked, const StopCheck& stop) {
   std::string field;
   const PictureOptions& options = store.options();
   const bool skipFirst = options.downTwoPic && mainAddresses.size() > 1;
   if (!mainAddresses.empty() && options.downAllPic) {
-    for (std::size_t i = skipFirst ? 1 : 0; i < mainAddresses.size(); ++i)
+    for (std::size_t i = skipFirst ? 1 : 0; i < mainAddresses.size(); ++i) {
+      if (isStopped(stop)) return field;
       field += store.fetchPicture(mainAddresses[i]) + "|";
+    }
   } else if (!mainAddresses.empty()) {
+    if (isStopped(stop)) return field;
     field = store.fetchPicture(mainAddresses[skipFirst ? 1 : 0]);
   }
   if (!salesPicturesChecked()) return field;
   if (field.size() == kNameLength) field += "|";
-  for (const PropertyPicture& picture : propertyPictures)
+  for (const PropertyPicture& picture : propertyPictures) {
+    if (isStopped(stop)) return field;
     field += store.fetchPicture(picture.url) + ":1:0:" + picture.properties + "|";
+  }
   return field;
 }
 

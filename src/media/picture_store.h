@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stop_check.h"
 #include "net/http_request.h"
 
 namespace qm {
@@ -79,9 +80,10 @@ class PictureStore {
 // - then, when `salesPicturesChecked()` (read once, after the main pictures) says so: a "|" after a
 //   field that is exactly one name, and for every sales-property picture its name, ":1:0:", its
 //   properties and "|".
+// `stop` is asked before each picture: once it says stop, the field comes back as far as it got.
 std::string buildPictureField(const PictureStore& store, const std::vector<std::string>& mainAddresses,
                               const std::vector<PropertyPicture>& propertyPictures,
-                              const std::function<bool()>& salesPicturesChecked);
+                              const std::function<bool()>& salesPicturesChecked, const StopCheck& stop = {});
 
 // The state of 选择框6 ("下载销售属性图片") as the window last set it, read at each call.
 std::function<bool()> salesPicturesBox(const SettingsState& settings);

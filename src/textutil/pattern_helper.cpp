@@ -47,8 +47,11 @@ int PatternHelper::execute(std::string_view text, int groups) {
   std::size_t from = 0;
   while (from <= text.size() &&
          expression_->Match(input, from, text.size(), RE2::UNANCHORED, found.data(), groups + 1)) {
-    std::vector<std::string>& match = matches_.emplace_back();
-    for (const re2::StringPiece& piece : found) match.emplace_back(piece.data() ? std::string(piece.data(), piece.size()) : std::string());
+    std::vector<Group>& match = matches_.emplace_back();
+    for (const re2::StringPiece& piece : found) {
+      if (!piece.data()) match.emplace_back();
+      else match.push_back({static_cast<std::size_t>(piece.data() - text.data()), std::string(piece.data(), piece.size())});
+    }
     if (!global_) break;
     const std::size_t end = static_cast<std::size_t>(found[0].data() - text.data()) + found[0].size();
     // An empty match would be found again at the same place: step over one character.
@@ -57,19 +60,31 @@ int PatternHelper::execute(std::string_view text, int groups) {
   return matchCount();
 }
 
+const PatternHelper::Group* PatternHelper::groupAt(int match, int group) const {
+  if (match < 1 || match > matchCount()) return nullptr;
+  const std::vector<Group>& groups = matches_[static_cast<std::size_t>(match - 1)];
+  if (group < 0 || group >= static_cast<int>(groups.size())) return nullptr;
+  return &groups[static_cast<std::size_t>(group)];
+}
+
 std::string PatternHelper::subMatch(int match, int group) const {
-  if (match < 1 || match > matchCount()) return {};
-  const std::vector<std::string>& groups = matches_[static_cast<std::size_t>(match - 1)];
-  if (group < 0 || group >= static_cast<int>(groups.size())) return {};
-  return groups[static_cast<std::size_t>(group)];
+  const Group* found = groupAt(match, group);
+  return found ? found->text : std::string();
+}
+
+std::size_t PatternHelper::subMatchOffset(int match, int group) const {
+  const Group* found = groupAt(match, group);
+  return found ? found->offset : std::string::npos;
 }
 
 PatternEngine patternEngineFor(int regExpSetting, bool builtInForced) {
   return regExpSetting == 1 || builtInForced ? PatternEngine::BuiltIn : PatternEngine::Helper;
 }
 
-std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view pattern, std::string_view text,
-                                        int group) {
+namespace {
+
+// The thread's compiled `pattern`, executed over `text`; null when the pattern does not compile.
+const PatternHelper* executed(PatternEngine engine, std::string_view pattern, std::string_view text, int group) {
   // Compiling a pattern costs more than matching a description with it, and callers scan many
   // texts with the same few patterns: each thread keeps what it compiled.
   struct Compiled {
@@ -85,10 +100,31 @@ std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view p
     entry.created = engine == PatternEngine::Helper ? entry.helper->create(pattern)
                                                     : entry.helper->create(pattern, false, false, true);
   }
+  if (!entry.created) return nullptr;
+  entry.helper->execute(text, group);
+  return entry.helper.get();
+}
+
+}  // namespace
+
+std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view pattern, std::string_view text,
+                                        int group) {
   std::vector<std::string> results;
-  if (!entry.created) return results;
-  const int count = entry.helper->execute(text, group);
-  for (int match = 1; match <= count; ++match) results.push_back(entry.helper->subMatch(match, group));
+  const PatternHelper* helper = executed(engine, pattern, text, group);
+  if (!helper) return results;
+  for (int match = 1; match <= helper->matchCount(); ++match) results.push_back(helper->subMatch(match, group));
+  return results;
+}
+
+std::vector<FoundText> findAllMatchesWithOffsets(PatternEngine engine, std::string_view pattern,
+                                                 std::string_view text, int group) {
+  std::vector<FoundText> results;
+  const PatternHelper* helper = executed(engine, pattern, text, group);
+  if (!helper) return results;
+  for (int match = 1; match <= helper->matchCount(); ++match) {
+    const std::size_t offset = helper->subMatchOffset(match, group);
+    if (offset != std::string::npos) results.push_back({offset, helper->subMatch(match, group)});
+  }
   return results;
 }
 

@@ -34,11 +34,19 @@ class PatternHelper {
   std::string matchText(int match) const { return subMatch(match, 0); }
   // Group `group` (from 1) of match `match` (from 1); empty for a group that took part in no match.
   std::string subMatch(int match, int group) const;
+  // Where that group begins in the text last executed; npos for a group that took part in no match.
+  std::size_t subMatchOffset(int match, int group) const;
 
  private:
+  struct Group {
+    std::size_t offset = std::string::npos;
+    std::string text;
+  };
+  const Group* groupAt(int match, int group) const;
+
   std::unique_ptr<re2::RE2> expression_;
   bool global_ = true;
-  std::vector<std::vector<std::string>> matches_;  // per match: the whole match, then each group
+  std::vector<std::vector<Group>> matches_;  // per match: the whole match, then each group
 };
 
 enum class PatternEngine { Helper, BuiltIn };
@@ -51,5 +59,15 @@ PatternEngine patternEngineFor(int regExpSetting, bool builtInForced);
 // occurrence, by the chosen engine. A pattern that does not compile finds nothing.
 std::vector<std::string> findAllMatches(PatternEngine engine, std::string_view pattern, std::string_view text,
                                         int group = 0);
+
+// A found text and where it begins in the text searched.
+struct FoundText {
+  std::size_t offset = 0;
+  std::string text;
+};
+
+// As findAllMatches, with each text's place; a group that took part in no match is left out.
+std::vector<FoundText> findAllMatchesWithOffsets(PatternEngine engine, std::string_view pattern,
+                                                 std::string_view text, int group = 0);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "textutil/text_parts.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qm {
@@ -49,6 +50,23 @@ std::vector<std::string_view> splitParts(std::string_view text, std::string_view
 
 std::vector<std::string_view> splitParts(std::string_view text, char separator, LastPart last) {
   return splitParts(text, std::string_view(&separator, 1), last);
+}
+
+std::string replacedAt(std::string_view text, std::vector<TextReplacement> replacements) {
+  std::stable_sort(replacements.begin(), replacements.end(),
+                   [](const TextReplacement& a, const TextReplacement& b) { return a.offset < b.offset; });
+  std::string result;
+  std::size_t copied = 0;  // text before this is in `result`
+  for (const TextReplacement& replacement : replacements) {
+    if (replacement.offset < copied || replacement.offset > text.size() ||
+        replacement.length > text.size() - replacement.offset)
+      continue;
+    result.append(text.substr(copied, replacement.offset - copied));
+    result += replacement.with;
+    copied = replacement.offset + replacement.length;
+  }
+  result.append(text.substr(copied));
+  return result;
 }
 
 }  // namespace qm

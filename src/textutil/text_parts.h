@@ -3,6 +3,7 @@
 // a text or as the whole of it, and splitting at a separator.
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -37,5 +38,17 @@ std::vector<std::string_view> splitParts(std::string_view text, std::string_view
                                          LastPart last = LastPart::DroppedWhenEmpty);
 std::vector<std::string_view> splitParts(std::string_view text, char separator,
                                          LastPart last = LastPart::DroppedWhenEmpty);
+
+// `length` characters of a text from `offset` on, to be replaced by `with`.
+struct TextReplacement {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  std::string with;
+};
+
+// `text` with each replacement made where it stands, in one pass over the text: what a replacement
+// puts in is never searched again. Replacements are taken in the order of their offsets; one that
+// overlaps an earlier one or reaches past the end of the text is left out.
+std::string replacedAt(std::string_view text, std::vector<TextReplacement> replacements);
 
 }  // namespace qm

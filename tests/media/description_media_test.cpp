@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -205,6 +206,127 @@ TEST_F(DescriptionMediaTest, RelinksPicturesThroughTheRelocationService) {
   // Matching with case, whatever RegExp says.
   EXPECT_EQ(media(0, prefix).relinkDescription("<IMG SRC=\"x\">"), "<IMG SRC=\"x\">");
   EXPECT_EQ(media(0, "").relinkDescription(text), text);
+}
+
+std::string repeated(int times, const std::string& text) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// A hostile text built twice: as handed in (`rewritten` false) and as it should come back.
+struct HostileCase {
+  const char* label;
+  bool mobile;
+  std::function<std::string(bool rewritten)> text;
+};
+
+constexpr auto kPromptly = std::chrono::seconds(5);
+
+TEST_F(DescriptionMediaTest, HostileTextsComeBackPromptlyAndAtMostOnePathLongerPerRecord) {
+  server.serve("/a", kPicture);
+  server.serve("/a.jpg", kPicture);
+  const std::string a = server.address("/a");
+  const std::string b = server.address("/a.jpg");  // begins with the other address
+  const std::string folder = localFile("G1/p/");
+  const std::string mobileFolder = localFile("wireless/G1/p/");
+  const auto picture = [&](const std::string& address, bool rewritten) {
+    return rewritten ? "file://" + folder + md5Hex(address) + mediaExtension(address) : address;
+  };
+  const auto mobilePicture = [&](const std::string& address, const std::string& extension, bool rewritten) {
+    return rewritten ? mobileFolder + md5Hex(address) + extension : address;
+  };
+  const std::vector<HostileCase> cases = {
+      {"bare sources", false, [](bool) { return "<p>x</p>" + repeated(8, R"(<img src="/">)"); }},
+      {"digits", false, [](bool) { return std::string(R"(<img src="1"><img src="12"><img src="123">)"); }},
+      {"bare backgrounds", false, [](bool) { return repeated(8, "<td background=/ >"); }},
+      {"mixed with real addresses", false,
+       [&](bool rewritten) {
+         // The address also stands outside an attribute, and as the start of the other one.
+         return repeated(4, R"(<img src="/">)") + "<img src=\"" + picture(a, rewritten) + "\"><td background=\"" +
+                picture(b, rewritten) + "\"><img src=\"7\"><a href=\"" + a + "\">" + a + "</a><img src=\"" +
+                (rewritten ? picture(b, true) : b + "_.webp") + "\">" + repeated(4, "<td background=/ >");
+       }},
+      {"mobile, mixed", true,
+       [&](bool rewritten) {
+         return repeated(8, "<img>/</img>") + "<voice>1</voice><img>\"" + mobilePicture(b, ".jpg", rewritten) +
+                "\"</img><voice>" + mobilePicture(a, ".mp3", rewritten) + "</voice><img>" + mobilePicture(a + "x", "", rewritten) + "</img>" +
+                repeated(8, "<voice>/</voice>");
+       }},
+  };
+  for (const HostileCase& c : cases) {
+    const DescriptionMedia localiser = media();
+    const std::string text = c.text(false);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string result =
+        c.mobile ? localiser.localiseMobileDescription(text, 0, "p") : localiser.localiseDescription(text, 0, "p");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptly) << c.label;
+    EXPECT_EQ(result, c.text(true)) << c.label;
+    const std::size_t records = (c.mobile ? localiser.scanMobileDescription(text) : localiser.scanDescription(text)).size();
+    const std::size_t longestPath = std::string("file://").size() + mobileFolder.size() + 32 + 4;
+    EXPECT_LE(result.size(), text.size() + records * longestPath) << c.label;
+  }
+}
+
+TEST_F(DescriptionMediaTest, HostileTextsAreRelinkedWhereTheValuesStand) {
+  const std::string prefix = "http://relocate.example/r.asp?u=";
+  const std::string a = "http://h/a";
+  const std::string b = "http://h/a.jpg";
+  const auto link = [&](const std::string& value, bool rewritten) { return rewritten ? prefix + hexOfGbk(value) : value; };
+  const std::vector<HostileCase> cases = {
+      {"bare sources", false, [](bool) { return "<p>x</p>" + repeated(8, R"(<img src="/">)"); }},
+      {"digits", false, [](bool) { return std::string(R"(<img src="1"><img src="12"><img src="123">)"); }},
+      {"bare backgrounds", false, [](bool) { return repeated(8, "<td background=/ >"); }},
+      {"mixed with real addresses", false,
+       [&](bool rewritten) {
+         return repeated(4, R"(<img src="/">)") + "<img src=\"" + link(a, rewritten) + "\"><td background=" +
+                link("\"" + b + "\"", rewritten) + "><a href=\"" + a + "\">" + a + "</a><img src=\"" +
+                link(b, rewritten) + "\"><td background=" + link(a + " ", rewritten) + "width=1>" +
+                repeated(4, "<td background=/ >");
+       }},
+      {"a background inside a source", false,
+       [&](bool rewritten) { return "<img src=\"" + link(a + " background=" + b + " ", rewritten) + "\">"; }},
+  };
+  const DescriptionMedia relinker = media(0, prefix);
+  for (const HostileCase& c : cases) {
+    const std::string text = c.text(false);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string result = relinker.relinkDescription(text);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kPromptly) << c.label;
+    EXPECT_EQ(result, c.text(true)) << c.label;
+    const std::size_t records = relinker.scanDescription(text).size();
+    // Each value at most doubles as hexadecimal digits behind one prefix.
+    EXPECT_LE(result.size(), 3 * text.size() + records * prefix.size()) << c.label;
+  }
+}
+
+TEST_F(DescriptionMediaTest, AStopSkipsTheDownloadsNotYetBegun) {
+  std::vector<std::string> addresses;
+  for (const char* path : {"/s1.jpg", "/s2.jpg", "/s3.jpg"}) {
+    server.serve(path, kPicture);
+    addresses.push_back(server.address(path));
+  }
+  std::string text, mobileText;
+  for (const std::string& address : addresses) {
+    text += "<img src=\"" + address + "\">";
+    mobileText += "<img>" + address + "</img>";
+  }
+  EXPECT_EQ(media().localiseDescription(text, 0, "p", [] { return true; }), text);
+  EXPECT_EQ(media().localiseMobileDescription(mobileText, 0, "p", [] { return true; }), mobileText);
+  EXPECT_EQ(requestCount(), 0u);
+  EXPECT_TRUE(rows.calls.empty());
+
+  // The stop comes while the first medium is being fetched.
+  const auto stopOnceBegun = [&] { return !rows.calls.empty(); };
+  const std::string first = md5Hex(addresses[0]) + ".jpg";
+  EXPECT_EQ(media().localiseDescription(text, 3, "p", stopOnceBegun),
+            "<img src=\"file://" + localFile("G1/p/" + first) + "\">" + text.substr(text.find("<img", 1)));
+  EXPECT_EQ(rows.calls, std::vector<std::string>{"3:正在下载[1/3]"});
+  rows.calls.clear();
+  EXPECT_EQ(media().localiseMobileDescription(mobileText, 3, "p", stopOnceBegun),
+            "<img>" + localFile("wireless/G1/p/" + first) + "</img>" + mobileText.substr(mobileText.find("<img", 1)));
+  EXPECT_EQ(rows.calls, std::vector<std::string>{"3:正在下载[1/3]"});
+  EXPECT_EQ(requestCount(), 2u);
 }
 
 }  // namespace

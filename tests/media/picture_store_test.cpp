@@ -228,6 +228,19 @@ struct FieldCase {
   std::vector<std::string> expected;  // "m<i>" a main picture's name, "s<i>" a property entry, "|"
 };
 
+// The field that `parts` stand for: "m<i>" a main picture's name, "s<i>" a property entry, "|".
+std::string fieldOf(const std::vector<std::string>& parts, const std::vector<std::string>& mainAddresses,
+                    const std::vector<PropertyPicture>& properties) {
+  std::string field;
+  for (const std::string& part : parts) {
+    const int i = part == "|" ? 0 : part[1] - '1';
+    if (part[0] == 'm') field += pictureName(mainAddresses[i]);
+    else if (part[0] == 's') field += pictureName(properties[i].url) + ":1:0:" + properties[i].properties + "|";
+    else field += part;
+  }
+  return field;
+}
+
 TEST_F(PictureStoreTest, BuildsThePictureFieldByTheOptions) {
   const std::vector<FieldCase> cases = {
       {"all, from the second, three", true, true, 3, false, 0, {"m2", "|", "m3", "|"}},
@@ -253,13 +266,7 @@ TEST_F(PictureStoreTest, BuildsThePictureFieldByTheOptions) {
   }
   for (const FieldCase& c : cases) {
     const PictureStore pictures = store({.downAllPic = c.downAllPic, .downTwoPic = c.downTwoPic});
-    std::string expected;
-    for (const std::string& part : c.expected) {
-      const int i = part == "|" ? 0 : part[1] - '1';
-      if (part[0] == 'm') expected += pictureName(mainAddresses[i]);
-      else if (part[0] == 's') expected += pictureName(properties[i].url) + ":1:0:" + properties[i].properties + "|";
-      else expected += part;
-    }
+    const std::string expected = fieldOf(c.expected, mainAddresses, properties);
     const std::vector<std::string> main(mainAddresses.begin(), mainAddresses.begin() + c.mainPictures);
     const std::vector<PropertyPicture> sales(properties.begin(), properties.begin() + c.propertyPictures);
     EXPECT_EQ(buildPictureField(pictures, main, sales, [&] { return c.salesPictures; }), expected) << c.label;
@@ -277,6 +284,43 @@ TEST_F(PictureStoreTest, TheSalesPictureBoxIsReadAfterTheMainPictures) {
                                               });
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(field, pictureName(server.address("/T1m.jpg")) + "|" + pictureName(server.address("/T1s.jpg")) + ":1:0:p|");
+}
+
+struct StopCase {
+  const char* label;
+  bool downAllPic;
+  std::size_t stopAfter;  // downloads before the stop comes
+  std::vector<std::string> expected;  // as in FieldCase
+};
+
+TEST_F(PictureStoreTest, AStopSkipsThePicturesNotYetBegun) {
+  const std::vector<StopCase> cases = {
+      {"before the first", true, 0, {}},
+      {"before the only one", false, 0, {}},
+      {"after the first main picture", true, 1, {"m1", "|"}},
+      {"after the first sales picture", true, 4, {"m1", "|", "m2", "|", "m3", "|", "s1"}},
+  };
+  std::vector<std::string> mainAddresses;
+  std::vector<PropertyPicture> properties;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string path = "/T1m" + std::to_string(i) + ".jpg";
+    server.serve(path, kWholeJpeg);
+    mainAddresses.push_back(server.address(path));
+  }
+  for (int i = 1; i <= 2; ++i) {
+    const std::string path = "/T1s" + std::to_string(i) + ".jpg";
+    server.serve(path, kWholeJpeg);
+    properties.push_back({server.address(path), "p" + std::to_string(i)});
+  }
+  for (const StopCase& c : cases) {
+    test::TempDir folder;  // nothing stored yet: every picture is a download
+    const PictureStore pictures(folder.str() + "images/", "G1", {.downAllPic = c.downAllPic});
+    const std::size_t before = server.requests().size();
+    const auto stop = [&] { return server.requests().size() - before >= c.stopAfter; };
+    const std::string expected = fieldOf(c.expected, mainAddresses, properties);
+    EXPECT_EQ(buildPictureField(pictures, mainAddresses, properties, [] { return true; }, stop), expected) << c.label;
+    EXPECT_EQ(server.requests().size() - before, c.stopAfter) << c.label;
+  }
 }
 
 TEST(PictureStoreConcurrency, WorkersFetchingOnePictureLeaveOneWholeFile) {
