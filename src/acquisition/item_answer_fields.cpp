@@ -81,7 +81,7 @@ std::string foodSecurityText(const XmlDoc& doc) {
   return text;
 }
 
-std::string safeFolderName(const std::string& title, bool titleMd5) {
+std::string productFolderName(const std::string& title, bool titleMd5) {
   static constexpr std::string_view kRemoved = "\\/:*?<>|\". &;";
   std::string name;
   for (char c : title)

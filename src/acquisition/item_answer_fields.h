@@ -38,6 +38,6 @@ std::string foodSecurityText(const XmlDoc& doc);
 
 // The title without the characters a folder name cannot hold ("\/:*?<>|", double quote, ".",
 // blank, "&", ";"); with `titleMd5`, 16 hexadecimal digits of the cleaned title's digest instead.
-std::string safeFolderName(const std::string& title, bool titleMd5);
+std::string productFolderName(const std::string& title, bool titleMd5);
 
 }  // namespace qm

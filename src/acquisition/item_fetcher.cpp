@@ -132,7 +132,7 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   const Settings& settings = *context_.settings;
   record[Slot::item_id] = id;
   const std::string title = decodeEntities(at(doc, "title"));
-  const std::string folder = safeFolderName(title, settings.titleMd5);
+  const std::string folder = productFolderName(title, settings.titleMd5);
   record[Slot::sell_point] = decodeEntities(at(doc, "sell_point"));
   record[Slot::title] = decodeEntities(title);
   record[Slot::cid] = at(doc, "cid");

@@ -2,6 +2,7 @@
 
 #include "acquisition/item_fetcher.h"
 #include "acquisition/media_item_media.h"
+#include "base/thread_pool.h"
 #include "media/description_media.h"
 #include "media/picture_store.h"
 #include "net/http_request.h"
@@ -15,18 +16,20 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   const std::shared_ptr<const Settings> settings = state.settings.record();
   const int speel = state.settings.speel();
   const std::string groupKey = state.currentGroupKey.get();
+  // A worker still running once the run stopped waiting for it stops too.
+  const auto stopped = [&flags = state.run] { return flags.stopRequested.load() || ThreadPool::currentPoolReleased(); };
   auto media = std::make_shared<MediaItemMedia>(
       PictureStore(state.paths.imagesDirectory, groupKey, pictureOptionsFrom(*settings, speel)),
       DescriptionMedia(settings->pictureFolder, groupKey, descriptionMediaOptionsFrom(*settings, speel, state.endpoints),
                        state.errorLog, rows, state.workerLock),
-      [&flags = state.run] { return flags.stopRequested.load(); });
+      stopped);
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
       state.workerLock, rows, state.errorLog, *media,
       [&list = state.productList](const std::string& id) { return list.listsItemId(id); },
       [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
       ItemSource{state.endpoints, [request](const std::string& address) { return request.fetchPageText(address); }},
-      settings, [&flags = state.run] { return flags.stopRequested.load(); }});
+      settings, stopped});
   return [fetcher, media](const std::string& address, int row) { return fetcher->fetch(address, row); };
 }
 

@@ -7,7 +7,7 @@
 #include "base/progress_rows.h"
 #include "base/ranked_mutex.h"
 #include "media/download_into_place.h"
-#include "media/folder_names.h"
+#include "base/folder_name.h"
 #include "media/picture_file.h"
 #include "net/endpoints.h"
 #include "settings/http_options.h"
@@ -61,7 +61,7 @@ std::string relocationLink(const std::string& prefix, const std::string& address
 DescriptionMedia::DescriptionMedia(std::string mediaDirectory, const std::string& groupKey,
                                    DescriptionMediaOptions options, ErrorLog& errorLog, ProgressRows& progress,
                                    WorkerLock& workerLock)
-    : groupFolder_(safeFolderName(groupKey)),
+    : groupFolder_(folderNameFrom(groupKey)),
       options_(std::move(options)),
       errorLog_(errorLog),
       progress_(progress),
@@ -122,7 +122,7 @@ std::string DescriptionMedia::localise(const std::string& text, int row, const s
 }
 
 std::string DescriptionMedia::relativeFolderFor(const std::string& productFolder, bool mobile) const {
-  const std::string relative = groupFolder_ + "/" + safeFolderName(productFolder) + "/";
+  const std::string relative = groupFolder_ + "/" + folderNameFrom(productFolder) + "/";
   const std::string folder = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relative;
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -53,12 +53,12 @@ TEST(ItemAnswerFields, FeeRules) {
 }
 
 TEST(ItemAnswerFields, SafeFolderName) {
-  EXPECT_EQ(safeFolderName("a\\b/c:d*e?f<g>h|i\"j.k l&m;n", false), "abcdefghijklmn");
-  EXPECT_EQ(safeFolderName("\\/:*?<>|\". &;", false), "");
-  EXPECT_EQ(safeFolderName("连衣裙 2016.新款", false), "连衣裙2016新款");
-  const std::string digest = safeFolderName("连衣裙 2016.新款", true);
+  EXPECT_EQ(productFolderName("a\\b/c:d*e?f<g>h|i\"j.k l&m;n", false), "abcdefghijklmn");
+  EXPECT_EQ(productFolderName("\\/:*?<>|\". &;", false), "");
+  EXPECT_EQ(productFolderName("连衣裙 2016.新款", false), "连衣裙2016新款");
+  const std::string digest = productFolderName("连衣裙 2016.新款", true);
   EXPECT_EQ(digest.size(), 16u);
-  EXPECT_EQ(digest, safeFolderName("连衣裙2016新款", true));
+  EXPECT_EQ(digest, productFolderName("连衣裙2016新款", true));
   EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
