@@ -163,16 +163,25 @@ std::size_t characterPrefixBytes(std::string_view text, std::size_t count, bool*
   return at;
 }
 
+// A field written without quotes cannot hold what separates fields or lines: TAB, CR and LF
+// become spaces, so a product always stays one line of its own fields.
+void appendUnquotedForm(std::string& line, std::string_view text) {
+  const std::size_t from = line.size();
+  line.append(text);
+  for (std::size_t at = line.find_first_of("\t\r\n", from); at != std::string::npos; at = line.find_first_of("\t\r\n", at + 1))
+    line[at] = ' ';
+}
+
 void appendField(std::string& line, const Column& column, const AssistantProduct& product, AssistantLayout layout,
                  const Quoting& quoting, const InputText& input) {
   const ProductRecord& record = product.record;
   switch (column.source) {
     case Source::Constant: line += column.text; return;
-    case Source::Stored: line += record[column.slot]; return;
+    case Source::Stored: appendUnquotedForm(line, record[column.slot]); return;
     case Source::Quoted: line += quotedForm(record[column.slot], quoting); return;
     case Source::Description: line += product.quotedDescription; return;
     case Source::Pictures: line += pictureForm(record[Slot::picture], layout); return;
-    case Source::InputIds: line += input.ids; return;
+    case Source::InputIds: appendUnquotedForm(line, input.ids); return;
     case Source::InputValues: line += quotedForm(input.values, quoting); return;
     case Source::SellPoint: line += sellPointForm(record[column.slot]); return;
   }

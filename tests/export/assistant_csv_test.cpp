@@ -90,6 +90,42 @@ TEST(AssistantCsv, TextForms) {
   }
 }
 
+// The fields of one product line as the assistant reads them: TABs and line breaks inside double
+// quotes belong to their field; outside, a TAB ends a field and a line break ends the record.
+struct ReadLine {
+  std::size_t fields = 1;
+  bool breaksOutsideQuotes = false;
+};
+ReadLine readLine(std::string_view line) {
+  ReadLine read;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '\t') ++read.fields;
+    else if (!quoted && (c == '\r' || c == '\n')) read.breaksOutsideQuotes = true;
+  }
+  return read;
+}
+
+// Free text from the service may hold TABs and line breaks in any slot: whichever slot holds them,
+// in either layout, the product is one record of the layout's fields.
+TEST(AssistantCsv, TabsAndLineBreaksInAnySlotLeaveOneRecordPerProduct) {
+  for (const AssistantLayout layout : {AssistantLayout::Layout5, AssistantLayout::Older}) {
+    const std::size_t fields = layout == AssistantLayout::Layout5 ? kLayout5FieldCount : kOlderFieldCount;
+    for (std::size_t slot = 0; slot < ProductRecord::kSlotCount; ++slot) {
+      for (const char* breaker : {"\t", "\r\n", "\r", "\n"}) {
+        AssistantProduct product;
+        product.record.fillDefaults();
+        product.record[static_cast<Slot>(slot)] = std::string("a") + breaker + "b";
+        product.quotedDescription = quotedForm("d", {});
+        const ReadLine read = readLine(assistantLine(product, layout, {}));
+        EXPECT_EQ(read.fields, fields) << "slot " << slot << " layout " << static_cast<int>(layout);
+        EXPECT_FALSE(read.breaksOutsideQuotes) << "slot " << slot << " layout " << static_cast<int>(layout);
+      }
+    }
+  }
+}
+
 TEST(AssistantCsv, FileIsUtf16WithMarkAndKeepsCharactersOutsideGbk) {
   EXPECT_EQ(assistantFileBytes("a\U0001F600"), std::string("\xFF\xFE" "a\0\x3D\xD8\x00\xDE", 8));
 }
