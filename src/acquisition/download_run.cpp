@@ -71,8 +71,8 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
   }
   {
     std::lock_guard guard(place.workerLock);
-    // A worker that outlived the stop's wait changes nothing the run has moved past; what it
-    // stored at once stays stored and is told.
+    // A worker that outlived the stop's wait changes nothing the run has moved past (its fetch
+    // sees the stop and ends as Stopped, so it stores nothing at once either).
     if (!ThreadPool::currentPoolReleased()) {
       summary.items[index].outcome = item.outcome;
       place.panel.showRowOutcome(row, item.outcome);
