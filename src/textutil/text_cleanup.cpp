@@ -49,6 +49,19 @@ std::string withoutPropertyName(std::string_view entry) {
   return std::string(pieces[0]).append(":").append(pieces[1]).append(":").append(pieces[3]);
 }
 
+// The values between two ";" of `search`: ";" + piece + ";" occurs in it exactly when piece is one
+// of them, so each look-up costs the piece's length instead of the whole text's.
+std::unordered_set<std::string_view> valuesBetweenSemicolons(std::string_view search) {
+  std::unordered_set<std::string_view> values;
+  for (std::size_t start = search.find(';'); start != std::string_view::npos;) {
+    const std::size_t next = search.find(';', start + 1);
+    if (next == std::string_view::npos) break;
+    values.insert(search.substr(start + 1, next - start - 1));
+    start = next;
+  }
+  return values;
+}
+
 }  // namespace
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -85,12 +98,12 @@ std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_vie
 
   std::string search = ";" + values + ";";
   std::replace(search.begin(), search.end(), ',', ';');
+  const std::unordered_set<std::string_view> searched = valuesBetweenSemicolons(search);
   std::string rebuilt;
   for (std::string_view entry : splitParts(shortened, ';')) {
     const std::vector<std::string_view> pieces = splitParts(entry, ':');
     // An empty entry names no value.
-    if (!pieces.empty() && search.find(";" + std::string(pieces.back()) + ";") != std::string::npos)
-      rebuilt.append(entry).append(";");
+    if (!pieces.empty() && searched.contains(pieces.back())) rebuilt.append(entry).append(";");
   }
   if (serviceAlias.empty()) return rebuilt;
 
