@@ -67,28 +67,29 @@ const std::string& answer() {
   return text;
 }
 
-// Every read the item fetch makes, the repeated elements walked by deleting.
+// Every read the item fetch makes, the repeated elements taken one by one.
 std::size_t readItem(qm::XmlDoc& doc) {
   std::size_t bytes = doc.textAtPath("error_response/code").size();
   const std::string item = "item_get_response/item/";
   for (const char* field : {"title", "sell_point", "cid", "price", "location/city", "location/state", "freight_payer",
                             "post_fee", "express_fee", "ems_fee"})
     bytes += doc.textAtPath(item + field).size();
-  while (doc.indexAtPath(item + "item_imgs/item_img/url") != -1) {
-    bytes += doc.textAtPath(item + "item_imgs/item_img/url").size();
-    doc.deleteNode(doc.indexAtPath(item + "item_imgs/item_img"));
-  }
-  for (int n = doc.indexAtPath(item + "prop_imgs/prop_img"); n != -1; n = doc.indexAtPath(item + "prop_imgs/prop_img")) {
-    bytes += doc.textAtPath(item + "prop_imgs/prop_img/url").size() + doc.textAtPath(item + "prop_imgs/prop_img/properties").size();
-    doc.deleteNode(n);
-  }
+  doc.takeEachAtPath(item + "item_imgs/item_img", [&](int picture) {
+    if (doc.indexBelow(picture, "url") == -1) return false;
+    bytes += doc.textBelow(picture, "url").size();
+    return true;
+  });
+  doc.takeEachAtPath(item + "prop_imgs/prop_img", [&](int picture) {
+    bytes += doc.textBelow(picture, "url").size() + doc.textBelow(picture, "properties").size();
+    return true;
+  });
   for (const char* field : {"stuff_status", "props", "desc", "wireless_desc", "property_alias", "num"})
     bytes += doc.textAtPath(item + field).size();
-  for (int n = doc.indexAtPath(item + "skus/sku"); n != -1; n = doc.indexAtPath(item + "skus/sku")) {
+  doc.takeEachAtPath(item + "skus/sku", [&](int sku) {
     for (const char* field : {"price", "quantity", "outer_id", "properties", "properties_name"})
-      bytes += doc.textAtPath(item + "skus/sku/" + field).size();
-    doc.deleteNode(n);
-  }
+      bytes += doc.textBelow(sku, field).size();
+    return true;
+  });
   for (const char* field : {"input_pids", "input_str", "outer_id", "input_str"}) bytes += doc.textAtPath(item + field).size();
   for (const char* name : {"prd_license_no", "design_code", "factory", "factory_site", "contact", "mix", "plan_storage",
                            "period", "food_additive", "supplier", "product_date_start", "product_date_end",

@@ -11,15 +11,28 @@ std::string itemPath(const char* tail) { return std::string(kItem) + tail; }
 
 bool emptyOrZero(const std::string& fee) { return fee.empty() || fee == "0.00"; }
 
-// Reads the first of a repeated element through `read`, deletes it, and repeats while `probe`
-// finds one. A delete that fails ends the walk rather than reading the same element again.
-template <typename Read>
-void takeEach(XmlDoc& doc, const std::string& probe, const std::string& element, Read read) {
-  while (doc.indexAtPath(probe) != -1) {
-    read();
-    if (doc.deleteNode(doc.indexAtPath(element)) < 0) break;
+// Entries added in answer order and handed out last first: putting each new entry in front would
+// copy the whole text once per entry.
+class LastFirstList {
+ public:
+  void add(std::string_view entry) {
+    text_.append(entry);
+    ends_.push_back(text_.size());
   }
-}
+  std::string lastFirst() const {
+    std::string reversed;
+    reversed.reserve(text_.size());
+    for (std::size_t i = ends_.size(); i-- > 0;) {
+      const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+      reversed.append(text_, start, ends_[i] - start);
+    }
+    return reversed;
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
 
 }  // namespace
 
@@ -43,31 +56,36 @@ std::string stuffStatusCode(const std::string& state) {
   return "3";
 }
 
-std::vector<std::string> takeMainPictures(XmlDoc& doc) {
-  const std::string url = itemPath("item_imgs/item_img/url");
+std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<std::string> addresses;
-  takeEach(doc, url, itemPath("item_imgs/item_img"), [&] { addresses.push_back(doc.textAtPath(url)); });
+  doc.takeEachAtPath(itemPath("item_imgs/item_img"), [&](int picture) {
+    if (doc.indexBelow(picture, "url") == -1) return false;
+    addresses.push_back(doc.textBelow(picture, "url"));
+    return true;
+  }, stop);
   return addresses;
 }
 
-std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc) {
-  const std::string element = itemPath("prop_imgs/prop_img");
+std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<PropertyPicture> pictures;
-  takeEach(doc, element, element, [&] {
-    pictures.push_back({doc.textAtPath(element + "/url"), doc.textAtPath(element + "/properties")});
-  });
+  doc.takeEachAtPath(itemPath("prop_imgs/prop_img"), [&](int picture) {
+    pictures.push_back({doc.textBelow(picture, "url"), doc.textBelow(picture, "properties")});
+    return true;
+  }, stop);
   return pictures;
 }
 
-SkuTexts takeSkus(XmlDoc& doc) {
-  const std::string sku = itemPath("skus/sku");
-  SkuTexts texts;
-  takeEach(doc, sku, sku, [&] {
-    texts.skus = doc.textAtPath(sku + "/price") + "0000:" + doc.textAtPath(sku + "/quantity") + ":" +
-                 doc.textAtPath(sku + "/outer_id") + ":" + doc.textAtPath(sku + "/properties") + ";;" + texts.skus;
-    texts.propertyNames = doc.textAtPath(sku + "/properties_name") + ";" + texts.propertyNames;
-  });
-  return texts;
+SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop) {
+  LastFirstList skus, names;
+  std::string entry;
+  doc.takeEachAtPath(itemPath("skus/sku"), [&](int sku) {
+    entry.assign(doc.textBelow(sku, "price")).append("0000:").append(doc.textBelow(sku, "quantity")).append(":");
+    entry.append(doc.textBelow(sku, "outer_id")).append(":").append(doc.textBelow(sku, "properties")).append(";;");
+    skus.add(entry);
+    names.add(doc.textBelow(sku, "properties_name").append(";"));
+    return true;
+  }, stop);
+  return {skus.lastFirst(), names.lastFirst()};
 }
 
 std::string foodSecurityText(const XmlDoc& doc) {

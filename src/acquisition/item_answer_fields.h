@@ -1,11 +1,12 @@
 #pragma once
 // The parts of an item-data answer that need more than reading one path: postage, the item's
-// state, the repeated elements (read by taking the first and deleting it), the food-safety text
-// and the folder name made from the title.
+// state, the repeated elements (each taken and deleted in turn), the food-safety text and the
+// folder name made from the title.
 #include <string>
 #include <vector>
 
 #include "acquisition/item_media.h"
+#include "base/start_stop_command.h"
 #include "textutil/xml_doc.h"
 
 namespace qm {
@@ -20,10 +21,14 @@ Fees applyFeeRules(Fees fees);
 // "new" gives "0", "unused" "1", anything else "3".
 std::string stuffStatusCode(const std::string& state);
 
-// The main picture addresses in answer order; the item_img elements are deleted on the way.
-std::vector<std::string> takeMainPictures(XmlDoc& doc);
+// The walks below take time linear in the answer. Each asks `stop` between elements and, once it
+// gives true, returns what it read so far; the caller decides what a stopped item is worth.
+
+// The main picture addresses in answer order, up to the first item_img without a url; the
+// item_img elements read are deleted on the way.
+std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop = {});
 // The sales-property pictures in answer order; the prop_img elements are deleted on the way.
-std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc);
+std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& stop = {});
 
 // The SKU list (last SKU first, each entry ending ";;") and the SKUs' property names (last first,
 // each followed by ";"); the sku elements are deleted on the way.
@@ -31,7 +36,7 @@ struct SkuTexts {
   std::string skus;
   std::string propertyNames;
 };
-SkuTexts takeSkus(XmlDoc& doc);
+SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop = {});
 
 // The fourteen food-safety elements as "name:value;" in their fixed order, empty values included.
 std::string foodSecurityText(const XmlDoc& doc);

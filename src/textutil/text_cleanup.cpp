@@ -28,25 +28,42 @@ constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
     {"&times;", "\u00D7"},
 };
 
-// Keeps the first entry of each key, in order, each followed by ";".
+// Keeps the first entry of each key, in order, each followed by ";". The keys are views: the texts
+// they lie in must outlive the set.
 class FirstEntries {
  public:
-  explicit FirstEntries(std::unordered_set<std::string>& seen) : seen_(seen) {}
-  void offer(std::string key, std::string_view entry) {
-    if (seen_.insert(std::move(key)).second) list_.append(entry).append(";");
+  explicit FirstEntries(std::unordered_set<std::string_view>& seen) : seen_(seen) {}
+  void offer(std::string_view key, std::string_view entry) {
+    if (seen_.insert(key).second) list_.append(entry).append(";");
   }
   const std::string& list() const { return list_; }
 
  private:
-  std::unordered_set<std::string>& seen_;
+  std::unordered_set<std::string_view>& seen_;
   std::string list_;
 };
 
 // "pid:vid:property:value" becomes "pid:vid:value"; anything else stays.
-std::string withoutPropertyName(std::string_view entry) {
+void appendWithoutPropertyName(std::string_view entry, std::string& out) {
   const std::vector<std::string_view> pieces = splitParts(entry, ':');
-  if (pieces.size() != 4) return std::string(entry);
-  return std::string(pieces[0]).append(":").append(pieces[1]).append(":").append(pieces[3]);
+  if (pieces.size() != 4) {
+    out.append(entry);
+    return;
+  }
+  out.append(pieces[0]).append(":").append(pieces[1]).append(":").append(pieces[3]);
+}
+
+// The values between two ";" of `search`: ";" + piece + ";" occurs in it exactly when piece is one
+// of them, so each look-up costs the piece's length instead of the whole text's.
+std::unordered_set<std::string_view> valuesBetweenSemicolons(std::string_view search) {
+  std::unordered_set<std::string_view> values;
+  for (std::size_t start = search.find(';'); start != std::string_view::npos;) {
+    const std::size_t next = search.find(';', start + 1);
+    if (next == std::string_view::npos) break;
+    values.insert(search.substr(start + 1, next - start - 1));
+    start = next;
+  }
+  return values;
 }
 
 }  // namespace
@@ -75,22 +92,25 @@ std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_vie
   const std::string names = decodeEntities(propertyNames);
   const std::string values = decodeEntities(inputValues);
   const std::string serviceAlias = decodeEntities(alias);
-  std::unordered_set<std::string> seen;  // one set for the whole call
+  std::unordered_set<std::string_view> seen;  // one set for the whole call
+  seen.reserve(static_cast<std::size_t>(std::count(names.begin(), names.end(), ';')));
 
   FirstEntries distinct(seen);
-  for (std::string_view entry : splitParts(names, ';')) distinct.offer(std::string(entry), entry);
+  for (std::string_view entry : splitParts(names, ';')) distinct.offer(entry, entry);
 
   std::string shortened;
-  for (std::string_view entry : splitParts(distinct.list(), ';')) shortened.append(withoutPropertyName(entry)).append(";");
+  for (std::string_view entry : splitParts(distinct.list(), ';')) {
+    appendWithoutPropertyName(entry, shortened);
+    shortened.append(";");
+  }
 
   std::string search = ";" + values + ";";
   std::replace(search.begin(), search.end(), ',', ';');
+  const std::unordered_set<std::string_view> searched = valuesBetweenSemicolons(search);
   std::string rebuilt;
   for (std::string_view entry : splitParts(shortened, ';')) {
     const std::vector<std::string_view> pieces = splitParts(entry, ':');
-    // An empty entry names no value.
-    if (!pieces.empty() && search.find(";" + std::string(pieces.back()) + ";") != std::string::npos)
-      rebuilt.append(entry).append(";");
+    if (!pieces.empty() && searched.contains(pieces.back())) rebuilt.append(entry).append(";");  // an empty entry names none
   }
   if (serviceAlias.empty()) return rebuilt;
 
@@ -98,7 +118,7 @@ std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_vie
   const std::string joined = serviceAlias + ";" + rebuilt;
   for (std::string_view entry : splitParts(joined, ';')) {
     const std::vector<std::string_view> pieces = splitParts(entry, ':');
-    if (pieces.size() > 2) merged.offer(std::string(pieces[0]).append(":").append(pieces[1]), entry);
+    if (pieces.size() > 2) merged.offer(entry.substr(0, pieces[0].size() + 1 + pieces[1].size()), entry);  // "pid:vid"
   }
   return merged.list();
 }

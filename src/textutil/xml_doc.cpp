@@ -55,6 +55,7 @@ void XmlDoc::clear() {
   cdataMarker_.clear();
   root_ = 0;
   freeNumbers_.clear();
+  importedLinks_ = false;
   lastWalk_.steps.clear();
 }
 
@@ -308,6 +309,7 @@ void XmlDoc::importNodes(const XmlNodeTable& table) {
     freeNumbers_.push_back(number);
   }
   root_ = table.root;
+  importedLinks_ = true;
 }
 
 }  // namespace qm

@@ -7,7 +7,8 @@
 // Node numbers follow the order in which elements are completed, so children come before their
 // parent and the root is the last node. The number 0 stands for the root. Deleted nodes stay in
 // the table, unreachable, and their numbers go to a free list; repeated elements are read by
-// taking the first match and deleting it.
+// taking the first match and deleting it, or in one pass with takeEachAtPath.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,19 @@ class XmlDoc {
   std::optional<XmlNode> nodeAtPath(std::string_view path) const;
   // One path step from `parent` (-1: above the root); the node number reached (0 = the root) or -1.
   int findChild(int parent, std::string_view component) const;
+  // Path queries that start below node `number` (0 = the root): "price" is its first child so
+  // named. -1 or empty text when the node is not in use or the path does not match.
+  int indexBelow(int number, std::string_view path) const;
+  std::string textBelow(int number, std::string_view path) const;
+
+  // Takes the elements that the last component of `path` names under the element the rest of it
+  // reaches, in document order: what reading the first match and deleting it, again and again,
+  // would take, in time linear in the list. `take` gets each element's number and reads below it
+  // (it must not change the document); returning false ends the walk with that element kept.
+  // `stop`, asked before each element, ends the walk once it gives true. Taken elements are
+  // deleted as deleteNode does. Returns how many were taken.
+  int takeEachAtPath(std::string_view path, const std::function<bool(int)>& take,
+                     const std::function<bool()>& stop = {});
 
   // -1 when the number is not in use, 0 for the root, 1 for any other node in use.
   int nodeState(int number) const;
@@ -85,6 +99,8 @@ class XmlDoc {
   bool inTable(int number) const { return store_.inTable(number); }
   bool inUse(int number) const { return inTable(number) && !store_.released(number); }
   int walk(std::string_view path) const;
+  int walkBelow(int number, std::string_view path) const;
+  int takeByDeleting(std::string_view path, const std::function<bool(int)>& take, const std::function<bool()>& stop);
   int releaseSubtree(int number);
   void keepWalkStepsAfterDelete(int changedParent);
   void openElement(int number, std::string& out) const;
@@ -93,6 +109,7 @@ class XmlDoc {
   std::string cdataMarker_;
   int root_ = 0;
   std::vector<int> freeNumbers_;
+  bool importedLinks_ = false;  // an imported table need not be a tree
   std::vector<int> pendingReleases_;  // kept between deletes to spare an allocation each
   // The steps of the last path walked: readers ask for many paths below the same element, and the
   // next walk starts after the whole components it shares. Forgotten when the document changes,

@@ -45,6 +45,17 @@ bool isClosingTagOf(std::string_view piece, std::string_view name) {
   return matched == name.size();
 }
 
+// The "<" not followed by "/": at least one for every element, and few more.
+std::size_t tagsOpened(std::string_view text) {
+  std::size_t count = 0;
+  for (const char* at = text.data(), *end = text.data() + text.size();
+       (at = static_cast<const char*>(memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr;) {
+    ++at;
+    if (at == end || *at != '/') ++count;
+  }
+  return count;
+}
+
 bool isBareName(std::string_view tagText) {
   return std::none_of(tagText.begin(), tagText.end(), [](char c) { return c == ' ' || c == '=' || c == '"'; });
 }
@@ -127,7 +138,9 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
   open.reserve(16);
   std::vector<int> completedChildren;
   completedChildren.reserve(64);
-  store_.reserve(text.size() / 32 + 8);  // about one element per 32 bytes of markup without CDATA
+  // Room for every element at once: growing instead would copy a large table and touch twice its
+  // memory.
+  store_.reserve(tagsOpened(text) + 1);
   CdataCursor cdata(sections);
   const bool read = forEachPiece(text, splitOutsideQuotes, [&](std::string_view piece) {
     if (isXmlBlank(piece) || piece.front() == '?' || piece.front() == '!') return true;

@@ -135,9 +135,14 @@ class XmlNodeStore {
     listChanged(target);
   }
   void eraseChild(int parent, int child) {
+    eraseChildrenIf(parent, [child](int listed) { return listed == child; });
+  }
+  // Removes every child for which `erased` is true, keeping the order of the rest.
+  template <typename Erased>
+  void eraseChildrenIf(int parent, Erased erased) {
     Slot& target = slot(parent);
     int* first = children_.data() + target.firstChild;
-    target.childCount = static_cast<std::size_t>(std::remove(first, first + target.childCount, child) - first);
+    target.childCount = static_cast<std::size_t>(std::remove_if(first, first + target.childCount, erased) - first);
     listChanged(target);
   }
   void swapChildren(int parent, std::size_t a, std::size_t b) {

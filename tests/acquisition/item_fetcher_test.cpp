@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include "acquisition/item_answer_fields.h"
@@ -60,6 +61,26 @@ TEST(ItemAnswerFields, SafeFolderName) {
   EXPECT_EQ(digest.size(), 16u);
   EXPECT_EQ(digest, productFolderName("连衣裙2016新款", true));
   EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+TEST(ItemAnswerFields, AStopEndsASkuWalkOfTwoHundredThousandWithinASecond) {
+  constexpr int kSkus = 200'000, kBeforeStop = 100'000;
+  std::string skus;
+  for (int i = 0; i < kSkus; ++i) skus += "<sku><price>" + std::to_string(i) + "</price></sku>";
+  XmlDoc doc;
+  ASSERT_TRUE(doc.load("<item_get_response><item><skus>" + skus + "</skus></item></item_get_response>", true));
+  int asked = 0;
+  std::chrono::steady_clock::time_point stoppedAt;
+  const SkuTexts taken = takeSkus(doc, [&] {
+    if (++asked == kBeforeStop + 1) stoppedAt = std::chrono::steady_clock::now();
+    return asked > kBeforeStop;
+  });
+  EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
+  EXPECT_EQ(asked, kBeforeStop + 1);
+  EXPECT_TRUE(taken.skus.starts_with(std::to_string(kBeforeStop - 1) + "0000:::;;"));  // last taken first
+  EXPECT_TRUE(taken.skus.ends_with(";;00000:::;;"));
+  // The SKUs not reached are still there for a later walk.
+  EXPECT_EQ(doc.textAtPath("item_get_response/item/skus/sku/price"), std::to_string(kBeforeStop));
 }
 
 // One answer with every field; `change` replaces the text of the elements it names.

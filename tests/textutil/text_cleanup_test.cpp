@@ -53,6 +53,9 @@ TEST(RebuildPropertyAlias, Examples) {
       {"1:11:颜色分类:黑&amp;白;", "黑&amp;白", "", "1:11:黑&白;"},  // all three are decoded first
       {"1:11:黑色;", "黑色", "", "1:11:黑色;"},                      // not four pieces: kept whole
       {"1:11:颜色分类:黑色", "黑", "", ""},                           // whole values only
+      {"1:11:颜色分类:黑色;2:21:尺码:M;", "M;白,黑色", "", "1:11:黑色;2:21:M;"},  // "," and ";" both separate
+      {":;", "a,,b", "", ":;"},                                         // an empty value matches an empty one
+      {":;", "a,b", "", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rebuildPropertyAlias(c.names, c.values, c.alias), c.result) << c.names << " | " << c.alias;

@@ -80,6 +80,71 @@ TEST(XmlDoc, RepeatedElementsAreWalkedByDeleting) {
   EXPECT_FALSE(doc.getNode(2).has_value());
 }
 
+// The literal walk: read the first match and delete it, while `needed` (when given) is below it.
+std::vector<std::string> takenByDeleting(XmlDoc& doc, const std::string& path, const std::string& needed) {
+  std::vector<std::string> ids;
+  for (int n = doc.indexAtPath(path); n != -1; n = doc.indexAtPath(path)) {
+    if (!needed.empty() && doc.indexAtPath(path + "/" + needed) == -1) break;
+    ids.push_back(doc.textAtPath(path + "/id"));
+    if (doc.deleteNode(n) < 0) break;
+  }
+  return ids;
+}
+
+std::vector<std::string> takenInOnePass(XmlDoc& doc, const std::string& path, const std::string& needed) {
+  std::vector<std::string> ids;
+  const int taken = doc.takeEachAtPath(path, [&](int n) {
+    if (!needed.empty() && doc.indexBelow(n, needed) == -1) return false;
+    ids.push_back(doc.textBelow(n, "id"));
+    return true;
+  });
+  EXPECT_EQ(taken, static_cast<int>(ids.size()));
+  return ids;
+}
+
+TEST(XmlDoc, TakingEachElementLeavesWhatDeletingOneByOneLeaves) {
+  const char* list = "<r><skus><sku><id>1</id><sku><id>9</id></sku></sku><x/><sku><id>2</id></sku><sku><id>3</id></sku></skus></r>";
+  const struct {
+    const char* document;
+    const char* path;
+    const char* needed;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {list, "r/skus/sku", "", {"1", "2", "3"}},
+      {list, "r/skus/@1", "", {"1", "", "2", "3"}},  // numbered: whatever comes first
+      {list, "r/skus/sku/sku", "", {"9"}},
+      {list, "r/none/sku", "", {}},
+      {"<r><l><p><url>a</url><id>1</id></p><p/><p><url>c</url></p></l></r>", "r/l/p", "url", {"1"}},  // ends at the p without url
+      {"<r><s><s><id>1</id></s><t/><s><id>2</id></s></s><s><id>3</id></s></r>", "r/s/s", "", {"1", "2"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool imported : {false, true}) {  // an imported table takes the literal way
+      XmlDoc literal = loaded(c.document);
+      XmlDoc onePass = loaded(c.document);
+      if (imported) onePass.importNodes(literal.exportNodes());
+      SCOPED_TRACE(std::string(c.path) + (imported ? " imported" : ""));
+      EXPECT_EQ(takenByDeleting(literal, c.path, c.needed), c.ids);
+      EXPECT_EQ(takenInOnePass(onePass, c.path, c.needed), c.ids);
+      EXPECT_EQ(onePass.toText(), literal.toText());
+      EXPECT_EQ(onePass.exportNodes().freeNumbers, literal.exportNodes().freeNumbers);
+      EXPECT_EQ(onePass.textAtPath(c.path), literal.textAtPath(c.path));  // later queries see the deletes
+    }
+  }
+}
+
+TEST(XmlDoc, TakingEachElementEndsAtAStopAndKeepsTheRest) {
+  XmlDoc doc = loaded("<r><l><k>1</k><k>2</k><k>3</k><k>4</k></l></r>");
+  std::vector<std::string> taken;
+  const int count = doc.takeEachAtPath("r/l/k", [&](int n) {
+    taken.push_back(doc.getNode(n)->text);
+    return true;
+  }, [&] { return taken.size() == 2; });
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(taken, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(doc.textAtPath("r/l/k"), "3");
+  EXPECT_EQ(doc.textAtPath("r/l/@2"), "4");
+}
+
 TEST(XmlDoc, NodeNumbersAndStates) {
   XmlDoc doc = loaded("<a><b>x</b><c/></a>");
   const auto root = doc.nodeAtPath("a");
