@@ -1,6 +1,9 @@
 #include "acquisition/item_answer_fields.h"
 
+#include <algorithm>
+
 #include "textutil/md5.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
@@ -10,6 +13,11 @@ constexpr const char* kItem = "item_get_response/item/";
 std::string itemPath(const char* tail) { return std::string(kItem) + tail; }
 
 bool emptyOrZero(const std::string& fee) { return fee.empty() || fee == "0.00"; }
+
+// An element's text below `node` without the blanks a pretty-printed answer puts around it.
+std::string fieldBelow(const XmlDoc& doc, int node, const char* name) {
+  return std::string(trimmed(doc.textBelow(node, name)));
+}
 
 // Entries added in answer order and handed out last first: putting each new entry in front would
 // copy the whole text once per entry.
@@ -58,9 +66,15 @@ std::string stuffStatusCode(const std::string& state) {
 
 std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<std::string> addresses;
+  if (doc.indexAtPath(itemPath("item_imgs")) == -1) {
+    // Without its picture list an answer still names its main picture.
+    std::string mainPicture(trimmed(doc.textAtPath(itemPath("pic_url"))));
+    if (!mainPicture.empty()) addresses.push_back(std::move(mainPicture));
+    return addresses;
+  }
   doc.takeEachAtPath(itemPath("item_imgs/item_img"), [&](int picture) {
     if (doc.indexBelow(picture, "url") == -1) return false;
-    addresses.push_back(doc.textBelow(picture, "url"));
+    addresses.push_back(fieldBelow(doc, picture, "url"));
     return true;
   }, stop);
   return addresses;
@@ -69,7 +83,7 @@ std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop) {
 std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<PropertyPicture> pictures;
   doc.takeEachAtPath(itemPath("prop_imgs/prop_img"), [&](int picture) {
-    pictures.push_back({doc.textBelow(picture, "url"), doc.textBelow(picture, "properties")});
+    pictures.push_back({fieldBelow(doc, picture, "url"), fieldBelow(doc, picture, "properties")});
     return true;
   }, stop);
   return pictures;
@@ -79,13 +93,47 @@ SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop) {
   LastFirstList skus, names;
   std::string entry;
   doc.takeEachAtPath(itemPath("skus/sku"), [&](int sku) {
-    entry.assign(doc.textBelow(sku, "price")).append("0000:").append(doc.textBelow(sku, "quantity")).append(":");
-    entry.append(doc.textBelow(sku, "outer_id")).append(":").append(doc.textBelow(sku, "properties")).append(";;");
+    entry.assign(skuPrice(fieldBelow(doc, sku, "price"))).append(":").append(fieldBelow(doc, sku, "quantity")).append(":");
+    entry.append(fieldBelow(doc, sku, "outer_id")).append(":").append(fieldBelow(doc, sku, "properties")).append(";;");
     skus.add(entry);
-    names.add(doc.textBelow(sku, "properties_name").append(";"));
+    names.add(fieldBelow(doc, sku, "properties_name").append(";"));
     return true;
   }, stop);
   return {skus.lastFirst(), names.lastFirst()};
+}
+
+std::string skuPrice(std::string_view price) {
+  constexpr std::size_t kDecimals = 6;
+  const std::size_t point = price.find('.');
+  const std::string_view whole = price.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : price.substr(point + 1);
+  const auto digits = [](std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (whole.empty() || !digits(whole) || !digits(fraction) || (point != std::string_view::npos && fraction.empty()))
+    return {};
+  // Digit by digit, so no price is ever off by a binary fraction; a seventh decimal rounds half up.
+  std::string number = std::string(whole) + std::string(fraction.substr(0, kDecimals));
+  number.append(kDecimals - std::min(kDecimals, fraction.size()), '0');
+  if (fraction.size() > kDecimals && fraction[kDecimals] >= '5') {
+    std::size_t at = number.size();
+    while (at > 0 && number[at - 1] == '9') number[--at] = '0';
+    if (at == 0) number.insert(number.begin(), '1');
+    else ++number[at - 1];
+  }
+  number.insert(number.size() - kDecimals, ".");
+  return number;
+}
+
+std::string propertiesFromNames(std::string_view propertyNames) {
+  std::string properties;
+  for (std::string_view entry : splitParts(propertyNames, ';')) {
+    // "pid:vid:name:value" gives "pid:vid".
+    const std::size_t first = entry.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : entry.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    properties.append(entry.substr(0, second)).append(";");
+  }
+  if (!properties.empty()) properties.pop_back();  // the caller closes the text with ";" as for props
+  return properties;
 }
 
 std::string foodSecurityText(const XmlDoc& doc) {
@@ -95,7 +143,7 @@ std::string foodSecurityText(const XmlDoc& doc) {
       "product_date_start", "product_date_end", "stock_date_start", "stock_date_end"};
   std::string text;
   for (const char* name : kElements)
-    text += std::string(name) + ":" + doc.textAtPath(itemPath("food_security/") + name) + ";";
+    text.append(name).append(":").append(trimmed(doc.textAtPath(itemPath("food_security/") + name))).append(";");
   return text;
 }
 

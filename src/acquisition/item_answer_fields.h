@@ -3,10 +3,11 @@
 // state, the repeated elements (each taken and deleted in turn), the food-safety text and the
 // folder name made from the title.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "acquisition/item_media.h"
-#include "base/start_stop_command.h"
+#include "base/stop_check.h"
 #include "textutil/xml_doc.h"
 
 namespace qm {
@@ -37,6 +38,14 @@ struct SkuTexts {
   std::string propertyNames;
 };
 SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop = {});
+
+// A SKU's price as the record keeps it: the number with six decimals ("96.00" gives "96.000000",
+// "5" gives "5.000000"); empty when the text is no plain decimal number.
+std::string skuPrice(std::string_view price);
+
+// The "pid:vid" pairs of a props_name text ("pid:vid:name:value;…"), joined by ";": the item's
+// properties when the answer gives only their names.
+std::string propertiesFromNames(std::string_view propertyNames);
 
 // The fourteen food-safety elements as "name:value;" in their fixed order, empty values included.
 std::string foodSecurityText(const XmlDoc& doc);

@@ -142,26 +142,28 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   mapPostage(doc, record);
   setStatus(row, kMapping);
 
-  const std::vector<std::string> mainPictures = takeMainPictures(doc);
+  const StopCheck stop = context_.stopRequested;
+  const std::vector<std::string> mainPictures = takeMainPictures(doc, stop);
   bool withPropertyPictures = false;
   {
     std::lock_guard guard(context_.lock);
     withPropertyPictures = context_.sellPictures && context_.sellPictures();
   }
   const std::vector<PropertyPicture> propertyPictures =
-      withPropertyPictures ? takePropertyPictures(doc) : std::vector<PropertyPicture>{};
+      withPropertyPictures ? takePropertyPictures(doc, stop) : std::vector<PropertyPicture>{};
   if (stopped()) return false;
   record[Slot::picture] = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
   if (stopped()) return false;
 
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
-  record[Slot::props] = at(doc, "props") + ";";
+  const std::string properties = at(doc, "props");
+  record[Slot::props] = (properties.empty() ? propertiesFromNames(at(doc, "props_name")) : properties) + ";";
   record[Slot::desc] = decodeEntities(descriptionAt(doc, "desc"));
   if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(descriptionAt(doc, "wireless_desc"));
   if (!mapDescriptions(record, folder, row)) return false;
   record[Slot::property_alias] = at(doc, "property_alias");
   record[Slot::num] = at(doc, "num");
-  const SkuTexts skus = takeSkus(doc);
+  const SkuTexts skus = takeSkus(doc, stop);
   if (stopped()) return false;
   record[Slot::skus] = skus.skus;
   const std::string inputValues = at(doc, "input_str");

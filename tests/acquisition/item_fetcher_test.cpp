@@ -53,6 +53,21 @@ TEST(ItemAnswerFields, FeeRules) {
   }
 }
 
+// SKU prices get six decimals by arithmetic, never by appending zeros to what came.
+TEST(ItemAnswerFields, SkuPricesHaveSixDecimals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"96.00", "96.000000"}, {"5", "5.000000"}, {"0.5", "0.500000"}, {"12.3456789", "12.345679"},
+      {"9.9999995", "10.000000"}, {"", ""}, {"abc", ""}, {"5.", ""}, {"-3", ""}, {"1,000", ""},
+  };
+  for (const auto& [price, expected] : cases) EXPECT_EQ(skuPrice(price), expected) << price;
+}
+
+TEST(ItemAnswerFields, PropertiesFromTheirNames) {
+  EXPECT_EQ(propertiesFromNames("20000:29534:品牌:莉莎雅;1627207:28341:颜色分类:黑色"), "20000:29534;1627207:28341");
+  EXPECT_EQ(propertiesFromNames(""), "");
+  EXPECT_EQ(propertiesFromNames("broken;1:2:a:b;"), "1:2");
+}
+
 TEST(ItemAnswerFields, SafeFolderName) {
   EXPECT_EQ(productFolderName("a\\b/c:d*e?f<g>h|i\"j.k l&m;n", false), "abcdefghijklmn");
   EXPECT_EQ(productFolderName("\\/:*?<>|\". &;", false), "");
@@ -114,7 +129,7 @@ std::string itemAnswer(const std::map<std::string, std::string>& change = {}) {
          f["num"] + "</num><outer_id>" + f["outer_id"] + "</outer_id><post_fee>" + f["post_fee"] + "</post_fee><price>" +
          f["price"] + "</price><prop_imgs><prop_img><properties>1627207:28341</properties><url>http://p/black.jpg</url>"
          "</prop_img><prop_img><properties>1627207:28320</properties><url>http://p/white.jpg</url></prop_img></prop_imgs>"
-         "<property_alias>" + f["property_alias"] + "</property_alias><props>" + f["props"] + "</props><sell_point>" +
+         "<property_alias>" + f["property_alias"] + "</property_alias><props>" + f["props"] + "</props><props_name>" + f["props_name"] + "</props_name><sell_point>" +
          f["sell_point"] + "</sell_point><skus>" + sku + "</skus><stuff_status>" + f["stuff_status"] +
          "</stuff_status><title>" + f["title"] + "</title><wireless_desc>" + f["wireless_desc"] +
          "</wireless_desc></item></item_get_response><!--top010185218147.et2-->";
@@ -221,6 +236,9 @@ TEST_F(FetchFixture, AnswerVariantsMapAsTheRulesSay) {
       {{{"input_pids", ""}, {"input_str", ""}}, Slot::input_text, "<:FG:>"},
       {{{"input_str", "莉莎雅"}, {"property_alias", ""}}, Slot::property_alias, ""},
       {{{"title", "&quot;&amp;nbsp;&quot;"}}, Slot::title, "\" \""},
+      {{{"stuff_status", "\n   new\n  "}}, Slot::stuff_status, "0"},  // pretty-printed values are trimmed
+      {{{"freight_payer", " seller\r\n"}}, Slot::freight_payer, "2"},
+      {{{"props", ""}, {"props_name", "1:2:a:b;3:4:c:d"}}, Slot::props, "1:2;3:4;"},
   };
   for (const Case& c : cases) {
     answer = itemAnswer(c.change);
@@ -307,6 +325,11 @@ TEST_F(FetchFixture, FailedAnswersAreToldByKindAndLoggedWithTheKeyMasked) {
             std::string::npos);
   EXPECT_EQ(logged.find("K%269"), std::string::npos);
   EXPECT_EQ(logged.find("K&9"), std::string::npos);
+}
+
+TEST_F(FetchFixture, AnAnswerWithoutItsPictureListStillGivesItsMainPicture) {
+  answer = "<item_get_response><item><title>t</title><pic_url>\n  http://p/main.jpg\n</pic_url></item></item_get_response>";
+  EXPECT_EQ(fetch()[Slot::picture].substr(0, 18), "http://p/main.jpg|");
 }
 
 TEST_F(FetchFixture, AStopReachesAnItemBetweenItsSteps) {
