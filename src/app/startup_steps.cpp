@@ -26,7 +26,11 @@ bool addDefaultGroupsIfEmpty(ProcessState& state) {
 
 void openProductStore(ProcessState& state, Desktop& desktop) { (void)qm::openProductStore(state.productStore, desktop); }
 
-void loadSettings(ProcessState& state, Desktop&) { state.settings.load(); }
+// A file whose text could not be told is used as GBK; the log says which file to look at.
+void loadSettings(ProcessState& state, Desktop&) {
+  state.settings.load();
+  if (const std::string warning = state.settings.readWarning(); !warning.empty()) state.errorLog.append(warning);
+}
 
 // A file whose content never reached this process is left as it is: writing the defaults over it
 // would lose the user's groups and options.

@@ -23,6 +23,14 @@ void appendUtf8AsUtf16le(std::string& out, std::string_view utf8);
 // UTF-16 little-endian bytes (no mark) to UTF-8; unpaired surrogates become "?".
 std::string utf16leToUtf8(std::string_view utf16le);
 
+// Whether every byte is below 0x80.
+bool isAscii(std::string_view text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isWellFormedUtf8(std::string_view bytes);
+// Whether the bytes read as GBK as this program writes it: single bytes below 0x80 (and the lone
+// 0x80 of the platform's euro sign), double-byte characters, and GB18030's four-byte codes.
+bool isWellFormedGbk(std::string_view bytes);
+
 // Number of bytes the text takes in GBK.
 std::size_t gbkLength(std::string_view utf8);
 

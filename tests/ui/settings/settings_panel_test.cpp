@@ -152,7 +152,7 @@ class SettingsPanelTest : public QObject {
     QVERIFY(f.checked("选择框8"));
     f.click("单选框5");
     QVERIFY(f.checked("单选框5") && !f.checked("单选框4"));
-    QCOMPARE(f.state->settings.form().descriptionPictures, DescriptionPictures::Relocate);
+    QCOMPARE(f.state->settings.form().downDesPic, kDescriptionPicturesRelocate);
   }
 
   void anEditedFactorActsAtOnceAndClosingRestoresTheSavedOne() {
