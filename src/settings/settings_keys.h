@@ -3,8 +3,8 @@
 // the program writes it back and which box of the settings panel shows it. Reading, writing, the
 // defaults and the panel's bindings are all made from these rows.
 //
-// A new option: one row here and one member of Settings (settings.h) for its consumer to read; a
-// box on the panel besides needs the box placed there under the name the row gives.
+// A new option: one row in kKeys (settings.cpp) and one member of Settings (settings.h) for its
+// consumer to read; a box on the panel besides needs the box placed there under the row's name.
 #include <utility>
 #include <variant>
 #include <vector>

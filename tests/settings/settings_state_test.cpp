@@ -193,7 +193,7 @@ TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
   form.wireless = false;
   form.addPrice = "5";
   state.settings.setForm(form);
-  startup::saveSettings(state, desktop);
+  startup::saveSettings(state, desktop, false);
   EXPECT_TRUE(desktop.messages().empty());
   const IniFile saved = IniFile::load(dir.file("Config.ini"));
   EXPECT_EQ(saved.readString("Set", "Wireless", ""), "假");
@@ -202,7 +202,7 @@ TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
 
   ProcessState unwritable{AppPaths::fromRunDirectory(dir.str() + "gone/")};
   startup::loadSettings(unwritable, desktop);
-  startup::saveSettings(unwritable, desktop);
+  startup::saveSettings(unwritable, desktop, false);
   ASSERT_EQ(desktop.messages().size(), 1u);
   EXPECT_NE(desktop.messages()[0].text.find("gone/Config.ini"), std::string::npos);
 }
