@@ -179,15 +179,15 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
 
 bool ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
   const Settings& settings = *context_.settings;
-  constexpr int kLeave = 2, kRelocate = 3;  // any other value downloads
-  if (settings.downDesPic == kRelocate) {
+  // Any value but leave and relocate downloads.
+  if (settings.downDesPic == kDescriptionPicturesRelocate) {
     record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);
-  } else if (settings.downDesPic != kLeave) {
+  } else if (settings.downDesPic != kDescriptionPicturesLeave) {
     createFolder(settings.pictureFolder, "");
     record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder);
   }
   if (stopped()) return false;
-  if (settings.wireless && settings.downDesPic != kLeave) {
+  if (settings.wireless && settings.downDesPic != kDescriptionPicturesLeave) {
     createFolder(settings.pictureFolder, "wireless/");
     record[Slot::wireless_desc] = context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder);
   }

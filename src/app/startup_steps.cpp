@@ -26,7 +26,11 @@ bool addDefaultGroupsIfEmpty(ProcessState& state) {
 
 void openProductStore(ProcessState& state, Desktop& desktop) { (void)qm::openProductStore(state.productStore, desktop); }
 
-void loadSettings(ProcessState& state, Desktop&) { state.settings.load(); }
+// A file whose text could not be told is used as GBK; the log says which file to look at.
+void loadSettings(ProcessState& state, Desktop&) {
+  state.settings.load();
+  if (const std::string warning = state.settings.readWarning(); !warning.empty()) state.errorLog.append(warning);
+}
 
 // A file whose content never reached this process is left as it is: writing the defaults over it
 // would lose the user's groups and options.
@@ -36,9 +40,17 @@ void saveGroupTree(ProcessState& state, Desktop&) {
 
 void closeProductStore(ProcessState& state) { state.productStore.close(); }
 
-// Keeps what the panel shows at this moment, unsaved edits included.
-void saveSettings(ProcessState& state, Desktop& desktop) {
+// A price factor typed and never saved would change every later export: edits on the open panel
+// are kept only when the user says so. Hidden, the panel holds what the user left it with.
+void saveSettings(ProcessState& state, Desktop& desktop, bool settingsPanelShown) {
   if (!state.settings.loaded()) return;
+  if (settingsPanelShown && state.settings.hasUnsavedEdits()) {
+    const Message ask{.text = kUnsavedSettingsQuestion,
+                      .icon = MessageIcon::Question,
+                      .buttons = MessageButtons::SaveDontSave,
+                      .defaultAnswer = MessageAnswer::No};
+    if (desktop.showMessage(ask) != MessageAnswer::Yes) state.settings.load();
+  }
   const std::string failure = state.settings.save();
   if (!failure.empty()) showSettingsNotSaved(desktop, failure);
 }

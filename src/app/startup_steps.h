@@ -18,6 +18,10 @@ void loadSettings(ProcessState& state, Desktop& desktop);
 // Closing, after the maker's page has been opened. A file that was not loaded is not saved.
 void saveGroupTree(ProcessState& state, Desktop& desktop);
 void closeProductStore(ProcessState& state);
-void saveSettings(ProcessState& state, Desktop& desktop);
+// With the settings panel open on edits not yet saved, asks 保存 / 不保存 first (不保存 by
+// default); 不保存 drops the edits and writes the values last loaded.
+void saveSettings(ProcessState& state, Desktop& desktop, bool settingsPanelShown);
+
+inline constexpr const char* kUnsavedSettingsQuestion = "参数设置的修改还没有保存, 是否保存?";
 
 }  // namespace qm::startup

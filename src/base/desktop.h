@@ -8,7 +8,8 @@
 namespace qm {
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// SaveDontSave shows "保存" (answered Yes) and "不保存" (answered No).
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, SaveDontSave };
 enum class MessageAnswer { Ok, Cancel, Yes, No, Retry };
 
 // The title of a message box that has none of its own.

@@ -105,7 +105,13 @@ IniFile IniFile::fromBytes(std::string_view bytes) {
   } else if (bytes.starts_with(kUtf16BeMark)) {
     ini.encoding_ = Encoding::Utf16BeWithMark;
     text = utf8ToGbk(utf16leToUtf8(swapBytePairs(bytes.substr(kUtf16BeMark.size()))));
+  } else if (!isAscii(bytes) && isWellFormedUtf8(bytes)) {
+    // What editors on other systems write; GBK text with characters beyond ASCII is almost never
+    // well-formed UTF-8 as well.
+    ini.encoding_ = Encoding::Utf8;
+    text = utf8ToGbk(bytes);
   } else {
+    ini.damaged_ = !isWellFormedGbk(bytes);
     text = bytes;
   }
   // A line ends at "\r\n", "\n" or a lone "\r"; no GBK trail byte is either of them.
@@ -194,6 +200,7 @@ std::string IniFile::bytes() const {
   for (const Line& line : lines_) out += line.text + line.ending;
   switch (encoding_) {
     case Encoding::Gbk: return out;
+    case Encoding::Utf8: return gbkToUtf8(out);
     case Encoding::Utf8WithMark: return std::string(kUtf8Mark) + gbkToUtf8(out);
     case Encoding::Utf16LeWithMark: return std::string(kUtf16LeMark) + utf8ToUtf16le(gbkToUtf8(out));
     case Encoding::Utf16BeWithMark: return std::string(kUtf16BeMark) + swapBytePairs(utf8ToUtf16le(gbkToUtf8(out)));

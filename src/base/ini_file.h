@@ -3,8 +3,8 @@
 // key=value lines; section and key names match without regard to letter case; the first of
 // repeated sections or keys wins; a value is read up to the profile buffer's size; a write
 // changes one key in place and keeps every other byte of the file. A file an editor saved as
-// UTF-8 or UTF-16 with a byte-order mark, or with CR-only line ends, is read as well and written
-// back in its own form.
+// UTF-8 (with or without a byte-order mark) or UTF-16 with a mark, or with CR-only line ends, is
+// read as well and written back in its own form.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +20,12 @@ class IniFile {
   IniFile() = default;
   // Reads the file; a missing or unreadable file gives an empty one.
   static IniFile load(const std::string& path);
-  // GBK bytes, or UTF-8 / UTF-16 text after its byte-order mark.
+  // UTF-8 / UTF-16 text after its byte-order mark; without a mark, UTF-8 when the bytes are
+  // well-formed UTF-8 and not all ASCII, else GBK.
   static IniFile fromBytes(std::string_view bytes);
+  // True when the bytes were neither GBK nor UTF-8: they were read as GBK, and characters that
+  // were not GBK read as "?". Whoever loaded the file says so.
+  bool readAsDamaged() const { return damaged_; }
 
   // The value (UTF-8) of `key` in `section`, trimmed and without surrounding quotes; nothing when
   // the section or the key is missing.
@@ -46,7 +50,7 @@ class IniFile {
     std::string text;    // GBK, without its line ending
     std::string ending;  // "\r\n", "\n", "\r" or "" for a last line without one
   };
-  enum class Encoding { Gbk, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark };
+  enum class Encoding { Gbk, Utf8, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark };
   struct Found {
     std::size_t sectionLine = npos;  // the section's header line
     std::size_t sectionEnd = npos;   // one past its last line
@@ -58,6 +62,7 @@ class IniFile {
 
   std::vector<Line> lines_;
   Encoding encoding_ = Encoding::Gbk;
+  bool damaged_ = false;
   std::string newline_ = "\r\n";  // for lines the program adds: the file's first line ending
 };
 

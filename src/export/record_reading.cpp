@@ -1,7 +1,6 @@
 #include "export/record_reading.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <unordered_map>
@@ -11,16 +10,6 @@
 
 namespace qm {
 namespace {
-
-// Where each slot the export reads stands in a row of 商品数据. 宝贝链接 and 分类 are not read.
-constexpr std::array<std::pair<std::size_t, Slot>, 22> kReadBack = {{
-    {1, Slot::title},           {2, Slot::cid},          {3, Slot::stuff_status},   {4, Slot::location_city},
-    {5, Slot::location_state},  {6, Slot::outer_id},     {7, Slot::price},          {8, Slot::auction_increment},
-    {9, Slot::num},             {10, Slot::freight_payer}, {11, Slot::post_fee},    {12, Slot::express_fee},
-    {13, Slot::ems_fee},        {14, Slot::desc},        {15, Slot::picture},       {16, Slot::props},
-    {17, Slot::input_text},     {20, Slot::skus},        {21, Slot::property_alias}, {22, Slot::food_security},
-    {23, Slot::wireless_desc},  {24, Slot::sell_point},
-}};
 
 // One select per product costs a transaction and a tree search each: the products are read this
 // many at a time. Every read binds exactly this many numbers (the last ones repeated), so that
@@ -38,14 +27,13 @@ SqlValue numberValue(const std::string& number) {
 
 // The cursor's current row as the export reads it; its fields are moved out.
 ProductRecord takeRecord(ProductCursor& cursor) {
-  ProductRecord record;
-  for (const auto& [ordinal, slot] : kReadBack) record[slot] = cursor.takeField(ordinal);
+  ProductRecord record = takeProductRecord(cursor);
   record.fillDefaults();
   return record;
 }
 
 std::string selectByNumbers(std::size_t count) {
-  std::string sql = "SELECT * FROM \"商品数据\" WHERE \"编号\" IN (";
+  std::string sql = selectAllColumns() + " WHERE " + quotedColumn(kNumberColumn) + " IN (";
   for (std::size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
   return sql + ")";
 }
@@ -63,7 +51,7 @@ std::unordered_map<std::int64_t, ProductRecord> readWholeNumbered(ProductStore& 
   values.resize(kNumbersPerRead, values.back());
   static const std::string sql = selectByNumbers(kNumbersPerRead);
   for (ProductCursor cursor = store.query(sql, values); !cursor.atEnd(); cursor.next()) {
-    const std::string number = cursor.field(0);
+    const std::string number = cursor.field(kNumberColumn);
     std::int64_t key = 0;
     std::from_chars(number.data(), number.data() + number.size(), key);
     found[key] = takeRecord(cursor);
@@ -75,7 +63,8 @@ std::unordered_map<std::int64_t, ProductRecord> readWholeNumbered(ProductStore& 
 
 std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number) {
   std::optional<ProductRecord> record;
-  ProductCursor cursor = store.query("SELECT * FROM \"商品数据\" WHERE \"编号\"=?", {numberValue(number)});
+  static const std::string sql = selectAllColumns() + " WHERE " + quotedColumn(kNumberColumn) + "=?";
+  ProductCursor cursor = store.query(sql, {numberValue(number)});
   for (; !cursor.atEnd(); cursor.next()) record = takeRecord(cursor);
   return record;
 }

@@ -9,8 +9,9 @@
 namespace qm {
 namespace {
 
-const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE \"分类\"=?";
-const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET \"分类\"=? WHERE \"分类\"=?";
+const std::string kGroup = quotedColumn(kGroupColumn);
+const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
+const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET " + kGroup + "=? WHERE " + kGroup + "=?";
 // Keys hold no control characters, so a parked key never meets a real one.
 constexpr const char* kParkedKeyPrefix = "\x01moving-";
 constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";

@@ -8,15 +8,12 @@
 
 #include "product/access_val.h"
 #include "product/title_collation.h"
+#include "textutil/encoding.h"
 
 namespace qm {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-
-// Text sizes in characters; 0 marks a memo column of unbounded length.
-constexpr std::array<int, 25> kColumnSizes = {0, 70, 20, 1, 10, 10, 50, 15, 15, 50, 50, 10, 10,
-                                              10, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255};
 
 constexpr const char* kNotOpen = "database is not open";
 constexpr const char* kTransactionEnded = "transaction already ended";
@@ -27,23 +24,8 @@ constexpr const char* kReadOnly = "数据库文件是只读的, 商品无法保�
 // rather than keep them all.
 constexpr std::size_t kStatementCacheLimit = 64;
 
-// A column definition; an over-long text is refused by the engine with its own error text.
-std::string columnDefinition(std::size_t ordinal) {
-  const std::string name = kProductColumns[ordinal];
-  if (ordinal == 0) return name + " INTEGER PRIMARY KEY AUTOINCREMENT";
-  const int size = kColumnSizes[ordinal];
-  if (size == 0) return name + " TEXT";
-  return name + " TEXT CHECK(length(" + name + ") <= " + std::to_string(size) + ")";
-}
-
-std::string schemaStatements() {
-  std::string columns;
-  for (std::size_t i = 0; i < kProductColumns.size(); ++i) columns += (i ? ",\n  " : "") + columnDefinition(i);
-  return std::string("CREATE TABLE ") + kProductTable + " (\n  " + columns + ");\n" +
-         "CREATE INDEX id ON " + kProductTable + "(编号);\n";
-}
-
 constexpr const char* kTableCount = "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?";
+constexpr const char* kColumnNames = "SELECT name FROM pragma_table_info(?)";
 
 void valFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
@@ -107,7 +89,7 @@ std::string ProductStore::createSchemaFile(const std::string& path) {
   sqlite3* db = nullptr;
   int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::string failure;
-  const std::string script = "BEGIN;\n" + schemaStatements() + "COMMIT;\nPRAGMA journal_mode=WAL;";
+  const std::string script = "BEGIN;\n" + productTableSchema() + "COMMIT;\nPRAGMA journal_mode=WAL;";
   if (result == SQLITE_OK) result = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
   if (result != SQLITE_OK) failure = engineError(db);
   // Closing the last connection folds the journal back into the file, which then stands alone.
@@ -127,11 +109,7 @@ std::optional<Message> ProductStore::open() {
     openError_ = failure;
     return failureMessage(kOpenFailure + failure, MessageIcon::Information);
   }
-  const std::string table = std::string("[") + kProductTable + "]";
-  upgradeColumn("Select wireless_desc From " + table + " Where wireless_desc='wireless_desc'",
-                "ALTER TABLE " + table + " ADD wireless_desc TEXT");
-  upgradeColumn("Select wireless_desc From " + table + " Where sell_point='sell_point'",
-                "ALTER TABLE " + table + " ADD sell_point TEXT CHECK(length(sell_point) <= 255)");
+  addMissingColumns();
   return std::nullopt;
 }
 
@@ -176,23 +154,26 @@ std::string ProductStore::createTableIfMissing() {
   if (rows.empty() || rows[0].empty()) return "no answer from the database";
   if (rows[0][0] != "0") return {};
   Transaction creating = begin();
-  const std::string script = schemaStatements();
+  const std::string script = productTableSchema();
   if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return lastError();
   return creating.commit();
 }
 
-// Runs `test` in a transaction; when the engine refuses it (the column is missing), runs
-// `alteration` in a transaction of its own, whatever its result.
-void ProductStore::upgradeColumn(std::string_view test, std::string_view alteration) {
-  Transaction testing = begin();
-  if (testing.execute(test).empty()) {
-    (void)testing.commit();
-    return;
+// A file written before a column existed gains it; its rows read the column's earlier value.
+// A column that cannot be added makes its reads fail, which their callers report.
+void ProductStore::addMissingColumns() {
+  std::vector<std::vector<std::string>> rows;
+  if (!runStatement(kColumnNames, {std::string(kProductTable)}, &rows).empty()) return;
+  for (std::size_t position = 0; position < kProductColumns.size(); ++position) {
+    const std::string_view name = kProductColumns[position].name;
+    const bool present = std::any_of(rows.begin(), rows.end(), [name](const auto& row) {
+      return !row.empty() && equalsIgnoringAsciiCase(row[0], name);
+    });
+    if (present) continue;
+    Transaction adding = begin();
+    (void)adding.execute(addColumnStatement(position));
+    (void)adding.commit();
   }
-  testing.rollback();
-  Transaction altering = begin();
-  (void)altering.execute(alteration);
-  (void)altering.commit();
 }
 
 void ProductStore::close() {

@@ -1,7 +1,6 @@
 #pragma once
 // The product database: one SQLite connection to Ydata.db shared by every thread, the table
-// 商品数据 with its 25 columns in a fixed order (read by position), and the operations the
-// program runs on it. Every value reaches a statement as a bound parameter.
+// 商品数据 (product_table.h), and the operations the program runs on it. Every value reaches a statement as a bound parameter.
 #include <array>
 #include <mutex>
 #include <optional>
@@ -12,19 +11,10 @@
 
 #include "base/desktop.h"
 #include "base/ranked_mutex.h"
+#include "product/product_table.h"
 #include "product/sqlite_statement.h"
 
 namespace qm {
-
-// The table that holds the products.
-inline constexpr const char* kProductTable = "商品数据";
-
-// The columns of 商品数据 in their order; 0 is 编号, 1 to 24 the product's texts.
-inline constexpr std::array<const char*, 25> kProductColumns = {
-    "编号",     "宝贝名称", "宝贝类目",     "新旧程度",     "省",            "城市",          "出售方式",
-    "宝贝价格", "加价幅度", "宝贝数量",     "运费承担",     "平邮",          "快递",          "EMS",
-    "宝贝描述", "宝贝图片", "宝贝属性",     "属性文本",     "宝贝链接",      "分类",          "销售属性组合",
-    "销售属性别名", "food_security", "wireless_desc", "sell_point"};
 
 // Rows of a query, read whole when the query ran, so that the store's lock is not held while the
 // caller walks them.
@@ -108,7 +98,8 @@ class ProductStore {
   [[nodiscard]] std::string createSchemaFile(const std::string& path);
   [[nodiscard]] std::string openConnection();
   [[nodiscard]] std::string createTableIfMissing();
-  void upgradeColumn(std::string_view test, std::string_view alteration);
+  // Adds each column of the table that the file lacks, each in a transaction of its own.
+  void addMissingColumns();
   void closeConnection();
   [[nodiscard]] std::string runStatement(std::string_view sql, const SqlValues& values, std::vector<std::vector<std::string>>* rows);
   SqliteStatement* cachedStatement(std::string_view sql);

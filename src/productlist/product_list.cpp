@@ -7,16 +7,22 @@
 namespace qm {
 namespace {
 
-// The columns a fill reads, by their position in 商品数据.
+// The columns a fill reads, in the order of its select.
 enum FillColumn { kNumber, kTitle, kCategoryId, kPrice, kAttributes, kInputText, kItemId, kFillColumnCount };
-constexpr std::size_t kStoredPosition[kFillColumnCount] = {0, 1, 2, 7, 16, 17, 18};
+constexpr std::size_t kStoredPosition[kFillColumnCount] = {
+    kNumberColumn,          columnOf(Slot::title),      columnOf(Slot::cid),     columnOf(Slot::price),
+    columnOf(Slot::props),  columnOf(Slot::input_text), columnOf(Slot::item_id)};
 
-const char* orderClause(ProductOrder order) {
+// Each order ends on the product's number, so that equal keys keep the order they were stored in.
+std::string orderClause(ProductOrder order) {
+  const std::string price = "val(" + quotedColumn(columnOf(Slot::price)) + ")";
+  const std::string title = quotedColumn(columnOf(Slot::title)) + " COLLATE zh_title";
+  const std::string number = ", " + quotedColumn(kNumberColumn);
   switch (order) {
-    case ProductOrder::PriceAscending: return " ORDER BY val(\"宝贝价格\") ASC, \"编号\"";
-    case ProductOrder::PriceDescending: return " ORDER BY val(\"宝贝价格\") DESC, \"编号\"";
-    case ProductOrder::TitleAscending: return " ORDER BY \"宝贝名称\" COLLATE zh_title ASC, \"编号\"";
-    case ProductOrder::TitleDescending: return " ORDER BY \"宝贝名称\" COLLATE zh_title DESC, \"编号\"";
+    case ProductOrder::PriceAscending: return " ORDER BY " + price + " ASC" + number;
+    case ProductOrder::PriceDescending: return " ORDER BY " + price + " DESC" + number;
+    case ProductOrder::TitleAscending: return " ORDER BY " + title + " ASC" + number;
+    case ProductOrder::TitleDescending: return " ORDER BY " + title + " DESC" + number;
     case ProductOrder::Stored: break;
   }
   return "";
@@ -51,10 +57,10 @@ ProductQuery productListQuery(const ProductFilter& filter) {
   ProductQuery query;
   query.sql = "SELECT ";
   for (std::size_t column = 0; column < kFillColumnCount; ++column)
-    query.sql += (column ? ",\"" : "\"") + std::string(kProductColumns[kStoredPosition[column]]) + "\"";
+    query.sql += (column ? "," : "") + quotedColumn(kStoredPosition[column]);
   query.sql += std::string(" FROM \"") + kProductTable + "\"";
   if (filter.groupKey) {
-    query.sql += " WHERE \"分类\"=?";
+    query.sql += " WHERE " + quotedColumn(kGroupColumn) + "=?";
     query.values.emplace_back(*filter.groupKey);
   }
   query.sql += orderClause(filter.order);

@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 constexpr std::size_t kLongItemIdLength = 32;
-const std::string kDeleteByNumber = std::string("DELETE FROM \"") + kProductTable + "\" WHERE \"编号\"=?";
+const std::string kDeleteByNumber = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + quotedColumn(kNumberColumn) + "=?";
 
 }  // namespace
 

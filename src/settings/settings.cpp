@@ -2,145 +2,121 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "base/ini_file.h"
+#include "settings/settings_keys.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
 
-// The keys of [Set], each spelled once for the reader and the writer.
-namespace key {
-constexpr const char* downAllPic = "DownAllPic";
-constexpr const char* downTwoPic = "DownTwoPic";
-constexpr const char* outPorp = "OutPorp";
-constexpr const char* speel = "Speel";
-constexpr const char* chNumber = "ChNumber";
-constexpr const char* number = "Number";
-constexpr const char* chPrice = "ChPrice";
-constexpr const char* multiple = "Multiple";
-constexpr const char* addPrice = "AddPrice";
-constexpr const char* round = "Round";
-constexpr const char* sellPic = "SellPic";
-constexpr const char* downPicTimeOut = "DownPicTimeOut";
-constexpr const char* delLink = "DelLink";
-constexpr const char* winHttp = "WinHttp";
-constexpr const char* outTb5 = "OutTb5";
-constexpr const char* downDesPic = "DownDesPic";
-constexpr const char* cpImages = "CPImages";
-constexpr const char* onSaveData = "OnSaveData";
-constexpr const char* wireless = "Wireless";
-constexpr const char* netWork = "NetWork";
-constexpr const char* regExp = "RegExp";
-constexpr const char* thread = "Thread";
-constexpr const char* newSku = "NewSku";
-constexpr const char* titleMd5 = "TitleMd5";
-constexpr const char* downPicMode = "DownPicMode";
-}  // namespace key
+using Correction = SettingCorrection;
 
-constexpr int kDefaultPictureTimeOut = 30000;
-constexpr int kMaxWorkers = 5;
-
-// Reads one key of [Set] with the default text the file would otherwise give.
-class SetSection {
- public:
-  explicit SetSection(const IniFile& ini) : ini_(ini) {}
-
-  bool flag(const char* key, bool fallback) const { return readFlag(text(key, flagText(fallback))); }
-  std::string text(const char* key, const char* fallback) const {
-    return ini_.readString(kSettingsSection, key, fallback);
-  }
-  // A value that does not read as a number counts as 0.
-  int number(const char* key, int fallback) const {
-    const long long value = ini_.readInt(kSettingsSection, key, fallback);
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-  }
-
- private:
-  const IniFile& ini_;
+// Reading order is the file's; a written key missing from the file is added in this order too.
+const std::vector<SettingKey> kKeys = {
+    {.key = "DownAllPic", .field = &Settings::downAllPic, .fallback = "真", .written = true, .box = "选择框1"},
+    {.key = "DownTwoPic", .field = &Settings::downTwoPic, .fallback = "假", .written = true, .box = "选择框11"},
+    {.key = "OutPorp", .field = &Settings::outPorp, .fallback = "假", .written = true, .box = "选择框2"},
+    {.key = "Speel", .field = &Settings::speel, .fallback = "100", .written = true},
+    {.key = "ChNumber", .field = &Settings::chNumber, .fallback = "假", .written = true, .box = "选择框3"},
+    {.key = "Number", .field = &Settings::number, .fallback = "", .written = true, .box = "商品件数"},
+    {.key = "ChPrice", .field = &Settings::chPrice, .fallback = "假", .written = true, .box = "选择框4"},
+    {.key = "Multiple", .field = &Settings::multiple, .fallback = "1", .written = true, .box = "倍数"},
+    {.key = "AddPrice", .field = &Settings::addPrice, .fallback = "0", .written = true, .box = "加数"},
+    {.key = "Round", .field = &Settings::round, .fallback = "假", .written = true, .box = "选择框5"},
+    {.key = "SellPic", .field = &Settings::sellPic, .fallback = "真", .written = true, .box = "选择框6"},
+    {.key = "DownPicTimeOut", .field = &Settings::downPicTimeOut, .fallback = "30000", .written = true,
+     .correction = Correction::ZeroIsDefault},
+    {.key = "DelLink", .field = &Settings::delLink, .fallback = "真", .written = true, .box = "选择框7"},
+    {.key = "WinHttp", .field = &Settings::winHttp, .fallback = "真", .written = true},
+    {.key = "OutTb5", .field = &Settings::outTb5, .fallback = "假", .written = true},
+    {.key = "DownDesPic", .field = &Settings::downDesPic, .fallback = "1", .written = true,
+     .correction = Correction::OutsideIsDefault, .low = 1, .high = 3,
+     .choices = {{kDescriptionPicturesDownload, "单选框4"},
+                 {kDescriptionPicturesLeave, "单选框6"},
+                 {kDescriptionPicturesRelocate, "单选框5"}}},
+    {.key = "CPImages", .field = &Settings::cpImages, .fallback = "真", .written = true},
+    {.key = "OnSaveData", .field = &Settings::onSaveData, .fallback = "假", .written = false},
+    {.key = "Wireless", .field = &Settings::wireless, .fallback = "真", .written = true, .box = "选择框9"},
+    {.key = "NetWork", .field = &Settings::netWork, .fallback = "0", .written = false},
+    {.key = "RegExp", .field = &Settings::regExp, .fallback = "0", .written = false},
+    {.key = "Thread", .field = &Settings::thread, .fallback = "5", .written = false,
+     .correction = Correction::OutsideIsDefault, .low = 1, .high = 5},
+    {.key = "NewSku", .field = &Settings::newSku, .fallback = "真", .written = false},
+    {.key = "TitleMd5", .field = &Settings::titleMd5, .fallback = "假", .written = false},
+    {.key = "DownPicMode", .field = &Settings::downPicMode, .fallback = "1", .written = false},
 };
 
-DescriptionPictures descriptionPicturesFrom(int mode) {
-  switch (mode) {
-    case 2: return DescriptionPictures::Leave;
-    case 3: return DescriptionPictures::Relocate;
-    default: return DescriptionPictures::Download;
-  }
+// A number as the profile functions read it: its leading integer, 0 when it has none.
+int numberIn(const std::string& text) {
+  return static_cast<int>(std::clamp<long long>(leadingNumber(text), INT_MIN, INT_MAX));
 }
 
-const char* descriptionPicturesText(DescriptionPictures choice) {
-  switch (choice) {
-    case DescriptionPictures::Relocate: return "3";
-    case DescriptionPictures::Leave: return "2";
-    default: return "1";
-  }
+int corrected(const SettingKey& row, int value) {
+  const bool useDefault = (row.correction == Correction::ZeroIsDefault && value == 0) ||
+                          (row.correction == Correction::OutsideIsDefault && (value < row.low || value > row.high));
+  return useDefault ? numberIn(row.fallback) : value;
+}
+
+// Puts the value a row's text gives into `settings`.
+void assign(Settings& settings, const SettingKey& row, const std::string& text) {
+  if (bool* flag = flagField(settings, row)) *flag = readFlag(text);
+  if (int* number = numberField(settings, row)) *number = corrected(row, numberIn(text));
+  if (std::string* value = textField(settings, row)) *value = text;
+}
+
+// The text the file gets for a row's value.
+std::string textOf(const Settings& settings, const SettingKey& row) {
+  if (const bool* flag = flagField(settings, row)) return flagText(*flag);
+  if (const int* number = numberField(settings, row)) return std::to_string(corrected(row, *number));
+  return *textField(settings, row);
+}
+
+template <typename T>
+T* fieldOf(Settings& settings, const SettingKey& row) {
+  const auto* member = std::get_if<T Settings::*>(&row.field);
+  return member ? &(settings.**member) : nullptr;
 }
 
 }  // namespace
+
+const std::vector<SettingKey>& settingKeys() { return kKeys; }
+
+bool* flagField(Settings& settings, const SettingKey& row) { return fieldOf<bool>(settings, row); }
+int* numberField(Settings& settings, const SettingKey& row) { return fieldOf<int>(settings, row); }
+std::string* textField(Settings& settings, const SettingKey& row) { return fieldOf<std::string>(settings, row); }
+const bool* flagField(const Settings& settings, const SettingKey& row) {
+  return fieldOf<bool>(const_cast<Settings&>(settings), row);
+}
+const int* numberField(const Settings& settings, const SettingKey& row) {
+  return fieldOf<int>(const_cast<Settings&>(settings), row);
+}
+const std::string* textField(const Settings& settings, const SettingKey& row) {
+  return fieldOf<std::string>(const_cast<Settings&>(settings), row);
+}
+
+Settings::Settings() {
+  for (const SettingKey& row : kKeys) assign(*this, row, row.fallback);
+}
 
 bool readFlag(const std::string& text) { return text == "1" || text == "真"; }
 
 const char* flagText(bool value) { return value ? "真" : "假"; }
 
-SettingsFileContent readSettings(const IniFile& ini, const std::string& pictureFolder) {
-  const SetSection set(ini);
-  SettingsFileContent content;
-  Settings& record = content.record;
-  SettingsForm& form = content.form;
-  PanelOptions& panel = form.panel;
-
-  record.downAllPic = form.downAllPic = set.flag(key::downAllPic, true);
-  record.downTwoPic = form.downTwoPic = set.flag(key::downTwoPic, false);
-  panel.outPorp = set.flag(key::outPorp, false);
-  content.speel = set.number(key::speel, 100);
-  panel.chNumber = set.flag(key::chNumber, false);
-  panel.number = set.text(key::number, "");
-  panel.chPrice = set.flag(key::chPrice, false);
-  panel.multiple = set.text(key::multiple, "1");
-  panel.addPrice = set.text(key::addPrice, "0");
-  panel.round = set.flag(key::round, false);
-  panel.sellPic = set.flag(key::sellPic, true);
-  record.downPicTimeOut = set.number(key::downPicTimeOut, kDefaultPictureTimeOut);
-  record.delLink = form.delLink = set.flag(key::delLink, true);
-  if (record.downPicTimeOut == 0) record.downPicTimeOut = kDefaultPictureTimeOut;
-  record.winHttp = set.flag(key::winHttp, true);
-  record.outTb5 = set.flag(key::outTb5, false);
-  record.pictureFolder = pictureFolder;
-  form.descriptionPictures = descriptionPicturesFrom(set.number(key::downDesPic, 1));
-  record.downDesPic = static_cast<int>(form.descriptionPictures);
-  record.cpImages = set.flag(key::cpImages, true);
-  record.onSaveData = set.flag(key::onSaveData, false);
-  record.wireless = form.wireless = set.flag(key::wireless, true);
-  record.netWork = set.number(key::netWork, 0);
-  record.regExp = set.number(key::regExp, 0);
-  record.thread = set.number(key::thread, kMaxWorkers);
-  if (record.thread < 1 || record.thread > kMaxWorkers) record.thread = kMaxWorkers;
-  record.newSku = set.flag(key::newSku, true);
-  record.titleMd5 = set.flag(key::titleMd5, false);
-  record.downPicMode = set.number(key::downPicMode, 1);
-  return content;
+Settings readSettings(const IniFile& ini, const std::string& pictureFolder) {
+  Settings settings;
+  for (const SettingKey& row : kKeys) {
+    const std::optional<std::string> text = ini.value(kSettingsSection, row.key);
+    assign(settings, row, text ? *text : std::string(row.fallback));
+  }
+  settings.pictureFolder = pictureFolder;
+  return settings;
 }
 
-void writeSettings(IniFile& ini, const SettingsForm& form, const Settings& record, int speel) {
-  const PanelOptions& panel = form.panel;
-  auto put = [&ini](const char* key, const std::string& value) { ini.set(kSettingsSection, key, value); };
-  put(key::downAllPic, flagText(form.downAllPic));
-  put(key::outPorp, flagText(panel.outPorp));
-  put(key::chNumber, flagText(panel.chNumber));
-  put(key::number, panel.number);
-  put(key::chPrice, flagText(panel.chPrice));
-  put(key::multiple, panel.multiple);
-  put(key::addPrice, panel.addPrice);
-  put(key::speel, std::to_string(speel));
-  put(key::round, flagText(panel.round));
-  put(key::sellPic, flagText(panel.sellPic));
-  put(key::downPicTimeOut, std::to_string(record.downPicTimeOut));
-  put(key::delLink, flagText(form.delLink));
-  put(key::winHttp, flagText(record.winHttp));
-  put(key::outTb5, flagText(record.outTb5));
-  put(key::cpImages, flagText(record.cpImages));
-  put(key::wireless, flagText(form.wireless));
-  put(key::downTwoPic, flagText(form.downTwoPic));
-  put(key::downDesPic, descriptionPicturesText(form.descriptionPictures));
+void writeSettings(IniFile& ini, const Settings& settings) {
+  for (const SettingKey& row : kKeys)
+    if (row.written) ini.set(kSettingsSection, row.key, textOf(settings, row));
 }
 
 }  // namespace qm

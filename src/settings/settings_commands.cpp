@@ -5,19 +5,20 @@
 #include "settings/settings_state.h"
 
 namespace qm {
-bool priceAndStockEditable(const SettingsForm& form) { return !form.panel.outPorp; }
+bool priceAndStockEditable(const Settings& form) { return !form.outPorp; }
 
-SettingsForm withOutPorpClicked(SettingsForm form, bool checked) {
-  form.panel.outPorp = checked;
-  form.panel.chNumber = false;
-  form.panel.chPrice = false;
+Settings withOutPorpClicked(Settings form, bool checked) {
+  form.outPorp = checked;
+  form.chNumber = false;
+  form.chPrice = false;
   return form;
 }
 
-SettingsForm withChPriceClicked(SettingsForm form, bool checked) {
-  form.panel.chPrice = checked;
-  if (checked && form.panel.multiple.empty()) form.panel.multiple = "1";
-  if (checked && form.panel.addPrice.empty()) form.panel.addPrice = "0";
+Settings withChPriceClicked(Settings form, bool checked) {
+  form.chPrice = checked;
+  const Settings defaults;
+  if (checked && form.multiple.empty()) form.multiple = defaults.multiple;
+  if (checked && form.addPrice.empty()) form.addPrice = defaults.addPrice;
   return form;
 }
 
@@ -53,13 +54,13 @@ void SettingsCommands::close() {
   view_.showForm(settings_.form());
 }
 
-void SettingsCommands::edit(const SettingsForm& form) { settings_.setForm(form); }
+void SettingsCommands::edit(const Settings& form) { settings_.setForm(form); }
 
 void SettingsCommands::outPorpClicked(bool checked) { showEdited(withOutPorpClicked(settings_.form(), checked)); }
 
 void SettingsCommands::chPriceClicked(bool checked) { showEdited(withChPriceClicked(settings_.form(), checked)); }
 
-void SettingsCommands::showEdited(const SettingsForm& form) {
+void SettingsCommands::showEdited(const Settings& form) {
   settings_.setForm(form);
   view_.showForm(form);
 }

@@ -17,7 +17,7 @@ inline constexpr const char* kSettingsSavedMessage = "保存完成";
 class SettingsView {
  public:
   virtual ~SettingsView() = default;
-  virtual void showForm(const SettingsForm& form) = 0;
+  virtual void showForm(const Settings& form) = 0;
   virtual bool isPanelShown() const = 0;
   virtual void setPanelShown(bool shown) = 0;
   // The program's own help page, for a help link with no maker's page behind it.
@@ -25,12 +25,12 @@ class SettingsView {
 };
 
 // Whether the stock and price options may be changed: not while the sales properties are left out.
-bool priceAndStockEditable(const SettingsForm& form);
+bool priceAndStockEditable(const Settings& form);
 
 // The form after a click on 选择框2: both rewrite options unchecked.
-SettingsForm withOutPorpClicked(SettingsForm form, bool checked);
+Settings withOutPorpClicked(Settings form, bool checked);
 // The form after a click on 选择框4: a checked box gets a factor and an addend when empty.
-SettingsForm withChPriceClicked(SettingsForm form, bool checked);
+Settings withChPriceClicked(Settings form, bool checked);
 
 class SettingsCommands {
  public:
@@ -39,7 +39,7 @@ class SettingsCommands {
   void togglePanel();                             // 按钮11
   void save();                                    // 按钮12
   void close();                                   // 按钮13, 关闭1
-  void edit(const SettingsForm& form);            // any other check box or edit box
+  void edit(const Settings& form);            // any other check box or edit box
   void outPorpClicked(bool checked);              // 选择框2
   void chPriceClicked(bool checked);              // 选择框4
   void openDescriptionPictureHelp();              // 透明标签5
@@ -47,7 +47,7 @@ class SettingsCommands {
 
  private:
   void openHelp(const std::string& address);
-  void showEdited(const SettingsForm& form);
+  void showEdited(const Settings& form);
 
   SettingsState& settings_;
   const Endpoints& endpoints_;

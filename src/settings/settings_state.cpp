@@ -27,26 +27,38 @@ std::shared_ptr<const Settings> SettingsState::record() const {
 
 PanelOptions SettingsState::panelOptions() const {
   std::lock_guard lock(mutex_);
-  return form_.panel;
+  return form_;
 }
 
-SettingsForm SettingsState::form() const {
+Settings SettingsState::form() const {
   std::lock_guard lock(mutex_);
   return form_;
 }
 
-void SettingsState::setForm(const SettingsForm& form) {
+void SettingsState::setForm(const Settings& form) {
   std::lock_guard lock(mutex_);
   form_ = form;
 }
 
+bool SettingsState::hasUnsavedEdits() const {
+  std::lock_guard lock(mutex_);
+  return form_ != loadedForm_;
+}
+
+std::string SettingsState::readWarning() const {
+  std::lock_guard lock(mutex_);
+  return readWarning_;
+}
+
 void SettingsState::load() {
-  SettingsFileContent content = readSettings(IniFile::load(file_), pictureFolder_);
-  auto record = std::make_shared<const Settings>(std::move(content.record));
+  const IniFile ini = IniFile::load(file_);
+  Settings loaded = readSettings(ini, pictureFolder_);
+  auto record = std::make_shared<const Settings>(loaded);
   std::lock_guard lock(mutex_);
   record_ = std::move(record);
-  form_ = std::move(content.form);
-  speel_ = content.speel;
+  form_ = loaded;
+  loadedForm_ = std::move(loaded);
+  readWarning_ = ini.readAsDamaged() ? "设置文件既不是 GBK 也不是 UTF-8 文本, 已按 GBK 读取, 无法识别的字符读作 \"?\": " + file_ : "";
   loaded_ = true;
 }
 
@@ -56,7 +68,7 @@ std::string SettingsState::save() {
   if (std::filesystem::exists(file_, error) && !std::ifstream(file_, std::ios::binary))
     return "无法读取文件 " + file_;
   IniFile ini = IniFile::load(file_);
-  writeSettings(ini, form(), *record(), speel_);
+  writeSettings(ini, form());
   std::string failure = ini.save(file_);
   if (failure.empty()) load();
   return failure;

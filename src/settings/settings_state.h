@@ -20,14 +20,19 @@ class SettingsState {
 
   // The current record; a reload never changes a record already handed out.
   std::shared_ptr<const Settings> record() const;
-  int speel() const { return speel_; }
+  int speel() const { return record()->speel; }
   PanelOptions panelOptions() const;
-  SettingsForm form() const;
+  // What the panel shows: the values last loaded with the user's edits since.
+  Settings form() const;
   // The panel's edits, in effect at once for the panel-only options.
-  void setForm(const SettingsForm& form);
+  void setForm(const Settings& form);
+  // True when the panel's values differ from those last loaded or saved.
+  bool hasUnsavedEdits() const;
 
   // Reads the file into the record and the panel's values; a missing file or key gives defaults.
   void load();
+  // Empty, or a warning naming the file when its text was neither GBK nor UTF-8 at the last load.
+  std::string readWarning() const;
   // True once load() has run: before it, the panel's values are defaults, not the user's.
   bool loaded() const { return loaded_; }
   // Writes the panel's values and the record to the file, then loads it again. Empty on success;
@@ -40,8 +45,9 @@ class SettingsState {
   const std::atomic<bool>& builtInPatternEngine_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const Settings> record_;
-  SettingsForm form_;
-  std::atomic<int> speel_{100};
+  Settings form_;
+  Settings loadedForm_;
+  std::string readWarning_;
   std::atomic<bool> loaded_{false};
 };
 

@@ -100,6 +100,22 @@ bool isAsciiBlock(const unsigned char* eight) {
   return (block & 0x8080808080808080ULL) == 0;
 }
 
+// The length of the well-formed UTF-8 sequence of two or more bytes at `text`, with its code
+// point, or 0 when it is not one.
+std::size_t wellFormedUtf8Sequence(const unsigned char* text, std::size_t left, std::uint32_t& point) {
+  const unsigned char lead = text[0];
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || length > left) return 0;
+  point = lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    if (!isContinuation(text[k])) return 0;
+    point = (point << 6) | (text[k] & 0x3F);
+  }
+  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+  if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return 0;
+  return length;
+}
+
 // Well-formed UTF-8 straight to UTF-16LE appended to `out`, far faster than iconv on long texts.
 // False, with `out` as it was, at the first sequence that is not well-formed, so that the caller
 // takes the careful road.
@@ -130,15 +146,9 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
       }
       continue;
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > size) return refuse();
-    std::uint32_t point = lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      if (!isContinuation(text[i + k])) return refuse();
-      point = (point << 6) | (text[i + k] & 0x3F);
-    }
-    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return refuse();
+    std::uint32_t point = 0;
+    const std::size_t length = wellFormedUtf8Sequence(text + i, size - i, point);
+    if (length == 0) return refuse();
     if (point < 0x10000) {
       put(point);
     } else {
@@ -160,23 +170,14 @@ std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
   while (i < size) {
     if (i + 8 <= size && isAsciiBlock(text + i)) {
       i += 8;
-      continue;
-    }
-    const unsigned char lead = text[i];
-    if (lead < 0x80) {
+    } else if (text[i] < 0x80) {
       ++i;
-      continue;
+    } else {
+      std::uint32_t point = 0;
+      const std::size_t length = wellFormedUtf8Sequence(text + i, size - i, point);
+      if (length == 0) return i;
+      i += length;
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > size) return i;
-    std::uint32_t point = lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      if (!isContinuation(text[i + k])) return i;
-      point = (point << 6) | (text[i + k] & 0x3F);
-    }
-    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return i;
-    i += length;
   }
   return size;
 }
@@ -189,13 +190,37 @@ std::size_t malformedUtf8Length(std::string_view text) {
   return length;
 }
 
+}  // namespace
+
 bool isAscii(std::string_view text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
   return true;
 }
 
-}  // namespace
+bool isWellFormedUtf8(std::string_view bytes) { return wellFormedUtf8Prefix(bytes) == bytes.size(); }
+
+bool isWellFormedGbk(std::string_view bytes) {
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  const auto between = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = text[i];
+    if (lead <= 0x80) {
+      ++i;
+    } else if (lead == 0xFF || i + 1 >= size) {
+      return false;
+    } else if (between(text[i + 1], 0x40, 0x7E) || between(text[i + 1], 0x80, 0xFE)) {
+      i += 2;
+    } else if (between(text[i + 1], 0x30, 0x39) && i + 3 < size && between(text[i + 2], 0x81, 0xFE) &&
+               between(text[i + 3], 0x30, 0x39)) {
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // GB18030 is GBK for every character GBK has and gives every other character (and every code
 // of GBK's user-defined areas) a code of its own, so any name survives the trip through a file.
@@ -214,8 +239,6 @@ std::string gb18030ToUtf8(std::string_view bytes, bool* clean) {
   if (clean) *clean = replacementsMade == 0;
   return text;
 }
-
-bool isWellFormedUtf8(std::string_view text) { return wellFormedUtf8Prefix(text) == text.size(); }
 
 std::string withMalformedUtf8Replaced(std::string_view text) {
   std::string out;

@@ -15,9 +15,6 @@ std::string gbkToUtf8(std::string_view gbk);
 // U+FFFD. `clean`, when given, tells whether every sequence was GB18030.
 std::string gb18030ToUtf8(std::string_view bytes, bool* clean = nullptr);
 
-// True when every byte sequence of the text is well-formed UTF-8.
-bool isWellFormedUtf8(std::string_view text);
-
 // The text with each sequence that is not well-formed UTF-8 replaced by U+FFFD.
 std::string withMalformedUtf8Replaced(std::string_view text);
 
@@ -32,6 +29,14 @@ void appendUtf8AsUtf16le(std::string& out, std::string_view utf8);
 
 // UTF-16 little-endian bytes (no mark) to UTF-8; unpaired surrogates become "?".
 std::string utf16leToUtf8(std::string_view utf16le);
+
+// Whether every byte is below 0x80.
+bool isAscii(std::string_view text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isWellFormedUtf8(std::string_view bytes);
+// Whether the bytes read as GBK as this program writes it: single bytes below 0x80 (and the lone
+// 0x80 of the platform's euro sign), double-byte characters, and GB18030's four-byte codes.
+bool isWellFormedGbk(std::string_view bytes);
 
 // Number of bytes the text takes in GBK.
 std::size_t gbkLength(std::string_view utf8);

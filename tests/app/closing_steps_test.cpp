@@ -21,7 +21,7 @@ TEST(ClosingSteps, FilesThatWereNeverLoadedAreNotSaved) {
   state.groupTree.bind(desktop, state.paths.groupFile);
 
   startup::saveGroupTree(state, desktop);
-  startup::saveSettings(state, desktop);
+  startup::saveSettings(state, desktop, false);
   EXPECT_EQ(test::readFile(state.paths.groupFile), tree);
   EXPECT_EQ(test::readFile(state.paths.settingsFile), settings);
 
@@ -29,7 +29,7 @@ TEST(ClosingSteps, FilesThatWereNeverLoadedAreNotSaved) {
   startup::loadSettings(state, desktop);
   state.groupTree.setName(0, "b");
   startup::saveGroupTree(state, desktop);
-  startup::saveSettings(state, desktop);
+  startup::saveSettings(state, desktop, false);
   EXPECT_EQ(test::readFile(state.paths.groupFile)[0], 'b');
   EXPECT_NE(test::readFile(state.paths.settingsFile).find("OutPorp="), std::string::npos);
   EXPECT_TRUE(desktop.messages().empty());

@@ -45,6 +45,7 @@ TEST(IniFile, EditorFormsAreReadAndWrittenBackInTheirOwnForm) {
     std::function<std::string(const std::string&)> encode;  // from UTF-8
   } cases[] = {
       {"UTF-8 with a mark", "\r\n", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"UTF-8 without a mark", "\n", [](const std::string& t) { return t; }},
       {"UTF-16LE with a mark", "\r\n", [](const std::string& t) { return "\xFF\xFE" + utf8ToUtf16le(t); }},
       {"UTF-16BE with a mark", "\r\n", [&](const std::string& t) { return "\xFE\xFF" + swapped(utf8ToUtf16le(t)); }},
       {"GBK with CR-only line ends", "\r", [](const std::string& t) { return utf8ToGbk(t); }},
@@ -64,6 +65,30 @@ TEST(IniFile, EditorFormsAreReadAndWrittenBackInTheirOwnForm) {
     ini.set("Set", "OutPorp", "真");
     EXPECT_EQ(ini.bytes(), c.encode(text({"[Set]", "DownAllPic=假", "Number=新", "OutPorp=真", "[Hosts]", "x=1"})))
         << c.form;
+  }
+}
+
+// Without a mark the bytes tell: well-formed UTF-8 beyond ASCII is UTF-8, anything else GBK; bytes
+// that are neither are read as GBK and said to be damaged.
+TEST(IniFile, AFileWithoutAMarkIsToldByItsBytes) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string value;  // of [Set] A
+    bool damaged;
+  } cases[] = {
+      {"GBK", utf8ToGbk("[Set]\nA=真\n"), "真", false},
+      {"GBK with a character only GB18030 has", utf8ToGbk("[Set]\nA=😀\n"), "😀", false},
+      {"UTF-8", "[Set]\nA=真\n", "真", false},
+      {"ASCII", "[Set]\nA=1\n", "1", false},
+      {"neither", "[Set]\nA=\xFFx\n", "?x", true},
+      {"a GBK lead byte cut off at the end", utf8ToGbk("[Set]\nA=真\n") + "\xD5", "真", true},
+  };
+  for (const auto& c : cases) {
+    const IniFile ini = IniFile::fromBytes(c.bytes);
+    EXPECT_EQ(ini.readString("Set", "A", ""), c.value) << c.what;
+    EXPECT_EQ(ini.readAsDamaged(), c.damaged) << c.what;
+    EXPECT_EQ(ini.bytes(), c.bytes) << c.what;  // written back as found
   }
 }
 

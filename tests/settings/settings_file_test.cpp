@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/ini_file.h"
 #include "settings/settings.h"
+#include "settings/settings_keys.h"
 #include "textutil/encoding.h"
 
 namespace qm {
@@ -11,58 +13,58 @@ namespace {
 
 using namespace std::string_literals;
 
-SettingsFileContent readText(const std::string& utf8) {
-  return readSettings(IniFile::fromBytes(utf8ToGbk(utf8)), "/run/Img/");
-}
+Settings readText(const std::string& utf8) { return readSettings(IniFile::fromBytes(utf8ToGbk(utf8)), "/run/Img/"); }
 
-TEST(SettingsFile, NoFileGivesEveryDefault) {
-  const SettingsFileContent content = readSettings(IniFile{}, "/run/Img/");
-  const Settings& r = content.record;
-  EXPECT_EQ(r.downPicTimeOut, 30000);
-  EXPECT_TRUE(r.delLink);
-  EXPECT_TRUE(r.winHttp);
-  EXPECT_FALSE(r.outTb5);
-  EXPECT_EQ(r.pictureFolder, "/run/Img/");
-  EXPECT_EQ(r.downDesPic, 1);
-  EXPECT_TRUE(r.cpImages);
-  EXPECT_FALSE(r.onSaveData);
-  EXPECT_TRUE(r.wireless);
-  EXPECT_EQ(r.regExp, 0);
-  EXPECT_EQ(r.thread, 5);
-  EXPECT_EQ(r.netWork, 0);
-  EXPECT_TRUE(r.newSku);
-  EXPECT_FALSE(r.downTwoPic);
-  EXPECT_TRUE(r.downAllPic);
-  EXPECT_FALSE(r.titleMd5);
-  EXPECT_EQ(r.downPicMode, 1);
-  EXPECT_EQ(content.speel, 100);
-
-  const SettingsForm& f = content.form;
-  EXPECT_TRUE(f.downAllPic && f.delLink && f.wireless && !f.downTwoPic);
-  EXPECT_EQ(f.descriptionPictures, DescriptionPictures::Download);
-  const PanelOptions& p = f.panel;
-  EXPECT_TRUE(!p.outPorp && !p.chNumber && !p.chPrice && !p.round && p.sellPic);
-  EXPECT_EQ(p.number, "");
-  EXPECT_EQ(p.multiple, "1");
-  EXPECT_EQ(p.addPrice, "0");
+// Every key's value when the file is empty or missing, as the user finds the program at first.
+TEST(SettingsFile, AnEmptyFileGivesEveryKeysDefault) {
+  const Settings read = readSettings(IniFile::fromBytes(""), "/run/Img/");
+  const struct {
+    const char* key;
+    std::string value;
+  } defaults[] = {
+      {"DownAllPic", "1"},   {"DownTwoPic", "0"},         {"OutPorp", "0"},    {"Speel", "100"},
+      {"ChNumber", "0"},     {"Number", ""},              {"ChPrice", "0"},    {"Multiple", "1"},
+      {"AddPrice", "0"},     {"Round", "0"},              {"SellPic", "1"},    {"DownPicTimeOut", "30000"},
+      {"DelLink", "1"},      {"WinHttp", "1"},            {"OutTb5", "0"},     {"DownDesPic", "1"},
+      {"CPImages", "1"},     {"OnSaveData", "0"},         {"Wireless", "1"},   {"NetWork", "0"},
+      {"RegExp", "0"},       {"Thread", "5"},             {"NewSku", "1"},     {"TitleMd5", "0"},
+      {"DownPicMode", "1"},
+  };
+  std::size_t checked = 0;
+  for (const SettingKey& row : settingKeys()) {
+    std::string value;
+    if (const bool* flag = flagField(read, row)) value = *flag ? "1" : "0";
+    if (const int* number = numberField(read, row)) value = std::to_string(*number);
+    if (const std::string* text = textField(read, row)) value = *text;
+    const auto expected = std::find_if(std::begin(defaults), std::end(defaults),
+                                       [&](const auto& d) { return equalsIgnoringAsciiCase(d.key, row.key); });
+    ASSERT_NE(expected, std::end(defaults)) << row.key << " has no expected default here";
+    EXPECT_EQ(value, expected->value) << row.key;
+    ++checked;
+  }
+  EXPECT_EQ(checked, std::size(defaults)) << "a key above has no row";
+  EXPECT_EQ(read.pictureFolder, "/run/Img/");
+  // A record made without a file is the same record.
+  Settings made;
+  made.pictureFolder = "/run/Img/";
+  EXPECT_EQ(made, read);
 }
 
 // One value read from a file, as a number (flags as 0 or 1).
 struct ReadCase {
   const char* name;
   const char* file;
-  std::function<int(const SettingsFileContent&)> field;
+  std::function<int(const Settings&)> field;
   int expected;
 };
 
-int thread(const SettingsFileContent& c) { return c.record.thread; }
-int timeOut(const SettingsFileContent& c) { return c.record.downPicTimeOut; }
-int desPic(const SettingsFileContent& c) { return c.record.downDesPic; }
-int desPicButton(const SettingsFileContent& c) { return static_cast<int>(c.form.descriptionPictures); }
-int delLink(const SettingsFileContent& c) { return c.record.delLink + 10 * c.form.delLink; }
-int allPic(const SettingsFileContent& c) { return c.record.downAllPic + 10 * c.form.downAllPic; }
-int speel(const SettingsFileContent& c) { return c.speel; }
-int multipleIsOne(const SettingsFileContent& c) { return c.form.panel.multiple == "1"; }
+int thread(const Settings& c) { return c.thread; }
+int timeOut(const Settings& c) { return c.downPicTimeOut; }
+int desPic(const Settings& c) { return c.downDesPic; }
+int delLink(const Settings& c) { return c.delLink; }
+int allPic(const Settings& c) { return c.downAllPic; }
+int speel(const Settings& c) { return c.speel; }
+int multipleIsOne(const Settings& c) { return c.multiple == "1"; }
 
 TEST(SettingsFile, ReadsValuesWithTheirCorrections) {
   const ReadCase cases[] = {
@@ -76,18 +78,17 @@ TEST(SettingsFile, ReadsValuesWithTheirCorrections) {
       {"a time limit is used as read", "[Set]\nDownPicTimeOut=4500ms\n", timeOut, 4500},
       {"a huge time limit saturates", "[Set]\nDownPicTimeOut=99999999999\n", timeOut, 2147483647},
       {"description pictures 7 become 1", "[Set]\nDownDesPic=7\n", desPic, 1},
-      {"description pictures 7 check 单选框4", "[Set]\nDownDesPic=7\n", desPicButton, 1},
       {"description pictures 0 become 1", "[Set]\nDownDesPic=0\n", desPic, 1},
-      {"description pictures 2 check 单选框6", "[Set]\nDownDesPic=2\n", desPicButton, 2},
-      {"description pictures 3 check 单选框5", "[Set]\nDownDesPic=3\n", desPicButton, 3},
+      {"description pictures 2 stay", "[Set]\nDownDesPic=2\n", desPic, 2},
+      {"description pictures 3 stay", "[Set]\nDownDesPic=3\n", desPic, 3},
       {"key names ignore letter case", "[set]\nDellink=假\n", delLink, 0},
-      {"a flag reads 1 as true", "[Set]\nDownAllPic=1\n", allPic, 11},
-      {"a flag reads 真 as true", "[Set]\nDownAllPic=真\n", allPic, 11},
+      {"a flag reads 1 as true", "[Set]\nDownAllPic=1\n", allPic, 1},
+      {"a flag reads 真 as true", "[Set]\nDownAllPic=真\n", allPic, 1},
       {"a flag reads true as false", "[Set]\nDownAllPic=true\n", allPic, 0},
       {"an empty flag is false", "[Set]\nDownAllPic=\n", allPic, 0},
       {"Speel is read", "[Set]\nSpeel=250\n", speel, 250},
       {"a key given twice: the first wins", "[Set]\nThread=2\nThread=4\n", thread, 2},
-      {"no [Set] section gives defaults", "[Hosts]\nThread=2\nDelLink=假\n", delLink, 11},
+      {"no [Set] section gives defaults", "[Hosts]\nThread=2\nDelLink=假\n", delLink, 1},
       {"a value over 10,240 bytes is cut, not fatal", nullptr, multipleIsOne, 0},
   };
   for (const ReadCase& c : cases) {
@@ -106,12 +107,12 @@ TEST(SettingsFile, BinaryGarbageLoadsWithDefaults) {
       "\xFF\xFE[\0S\0e\0t\0]\0"s,
   };
   for (const std::string& file : files) {
-    const SettingsFileContent content = readSettings(IniFile::fromBytes(file), "");
-    EXPECT_GE(content.record.thread, 1);
-    EXPECT_LE(content.record.thread, 5);
-    EXPECT_GE(content.record.downDesPic, 1);
-    EXPECT_LE(content.record.downDesPic, 3);
-    EXPECT_NE(content.record.downPicTimeOut, 0);
+    const Settings read = readSettings(IniFile::fromBytes(file), "");
+    EXPECT_GE(read.thread, 1);
+    EXPECT_LE(read.thread, 5);
+    EXPECT_GE(read.downDesPic, 1);
+    EXPECT_LE(read.downDesPic, 3);
+    EXPECT_NE(read.downPicTimeOut, 0);
   }
 }
 
@@ -128,16 +129,15 @@ TEST(SettingsFile, WritesItsKeysInPlaceAndKeepsEverythingElse) {
       "\r\n"
       "[Other]\r\nA=1";
   IniFile ini = IniFile::fromBytes(utf8ToGbk(original));
-  SettingsForm form;
+  Settings form;
   form.delLink = false;
-  form.descriptionPictures = DescriptionPictures::None;
-  form.panel.number = "12";
-  form.panel.multiple = "1.5";
-  Settings record;
-  record.thread = 1;    // never written
-  record.regExp = 0;    // never written
-  record.outTb5 = true;
-  writeSettings(ini, form, record, 100);
+  form.downDesPic = 0;  // no button checked
+  form.number = "12";
+  form.multiple = "1.5";
+  form.thread = 1;  // never written
+  form.regExp = 0;  // never written
+  form.outTb5 = true;
+  writeSettings(ini, form);
   EXPECT_EQ(gbkToUtf8(ini.bytes()),
             "; 设置文件\r\n"
             "[Hosts]\r\nMakerSite=http://maker.example\r\n\r\n"
@@ -147,24 +147,41 @@ TEST(SettingsFile, WritesItsKeysInPlaceAndKeepsEverythingElse) {
             "; 手工设置\r\n"
             "Unknown=保留\r\n"
             "RegExp=1\r\n"
-            "DownAllPic=真\r\nOutPorp=假\r\nChNumber=假\r\nNumber=12\r\nChPrice=假\r\nMultiple=1.5\r\n"
-            "AddPrice=0\r\nSpeel=100\r\nRound=假\r\nSellPic=真\r\nDownPicTimeOut=30000\r\nWinHttp=真\r\n"
-            "OutTb5=真\r\nCPImages=真\r\nWireless=真\r\nDownTwoPic=假\r\nDownDesPic=1\r\n"
+            "DownAllPic=真\r\nDownTwoPic=假\r\nOutPorp=假\r\nSpeel=100\r\nChNumber=假\r\nNumber=12\r\n"
+            "ChPrice=假\r\nMultiple=1.5\r\nAddPrice=0\r\nRound=假\r\nSellPic=真\r\nDownPicTimeOut=30000\r\n"
+            "WinHttp=真\r\nOutTb5=真\r\nDownDesPic=1\r\nCPImages=真\r\nWireless=真\r\n"
             "\r\n"
             "[Other]\r\nA=1");
 }
 
 TEST(SettingsFile, DescriptionPicturesAreWrittenAsTheCheckedButton) {
-  const std::pair<DescriptionPictures, const char*> cases[] = {
-      {DescriptionPictures::Download, "1"}, {DescriptionPictures::Leave, "2"},
-      {DescriptionPictures::Relocate, "3"}, {DescriptionPictures::None, "1"}};
+  const std::pair<int, const char*> cases[] = {{1, "1"}, {2, "2"}, {3, "3"}, {0, "1"}};
   for (const auto& [choice, text] : cases) {
     IniFile ini;
-    SettingsForm form;
-    form.descriptionPictures = choice;
-    writeSettings(ini, form, Settings{}, 100);
+    Settings form;
+    form.downDesPic = choice;
+    writeSettings(ini, form);
     EXPECT_EQ(ini.readString("Set", "DownDesPic", ""), text);
   }
+}
+
+// A file saved as UTF-8 without a byte-order mark, as editors on other systems do: its 真 and 假
+// count, and saving the same values gives back the very same bytes.
+TEST(SettingsFile, UnmarkedUtf8IsReadAsUtf8AndWrittenBackUnchanged) {
+  const std::string file =
+      "[Set]\nDownAllPic=真\nDownTwoPic=真\nOutPorp=假\nSpeel=100\nChNumber=真\nNumber=8\nChPrice=真\nMultiple=1.5\n"
+      "AddPrice=0\nRound=假\nSellPic=真\nDownPicTimeOut=30000\nDelLink=假\nWinHttp=真\nOutTb5=真\nDownDesPic=3\n"
+      "CPImages=真\nOnSaveData=真\nWireless=真\nThread=3\n[Hosts]\nMakerSite=http://例子.example\n";
+  IniFile ini = IniFile::fromBytes(file);
+  const Settings read = readSettings(ini, "");
+  EXPECT_TRUE(read.downAllPic && read.downTwoPic && read.chNumber && read.chPrice && read.sellPic);
+  EXPECT_TRUE(read.winHttp && read.outTb5 && read.cpImages && read.onSaveData && read.wireless);
+  EXPECT_FALSE(read.delLink || read.outPorp || read.round);
+  EXPECT_EQ(read.thread, 3);
+  EXPECT_EQ(read.downDesPic, 3);
+  EXPECT_EQ(ini.readString("Hosts", "MakerSite", ""), "http://例子.example");
+  writeSettings(ini, read);
+  EXPECT_EQ(ini.bytes(), file);
 }
 
 }  // namespace

@@ -16,12 +16,12 @@ namespace {
 
 class RecordingView : public SettingsView {
  public:
-  void showForm(const SettingsForm& form) override { shown = form; }
+  void showForm(const Settings& form) override { shown = form; }
   bool isPanelShown() const override { return visible; }
   void setPanelShown(bool show) override { visible = show; }
   void showProgramHelp() override { ++programHelpShown; }
 
-  SettingsForm shown;
+  Settings shown;
   bool visible = false;
   int programHelpShown = 0;
 };
@@ -71,8 +71,8 @@ TEST(SettingsState, ReadersSeeWholeRecordsWhileTheFileIsReloaded) {
   for (int i = 0; i < 200; ++i) {
     f.writeConfig(files[i % 2]);
     f.settings.load();
-    SettingsForm form = f.settings.form();
-    form.panel.multiple = i % 2 ? "1" : "2";
+    Settings form = f.settings.form();
+    form.multiple = i % 2 ? "1" : "2";
     f.settings.setForm(form);
   }
   done = true;
@@ -98,8 +98,8 @@ TEST(SettingsCommands, PanelOnlyOptionsActAtOnceAndCloseRestoresTheSavedOnes) {
   f.settings.load();
   f.commands.togglePanel();
   ASSERT_TRUE(f.view.visible);
-  SettingsForm form = f.view.shown;
-  form.panel.multiple = "3";
+  Settings form = f.view.shown;
+  form.multiple = "3";
   form.downAllPic = false;
   f.commands.edit(form);
   EXPECT_EQ(f.settings.panelOptions().multiple, "3");  // the export reads it before any save
@@ -107,7 +107,7 @@ TEST(SettingsCommands, PanelOnlyOptionsActAtOnceAndCloseRestoresTheSavedOnes) {
   f.commands.close();
   EXPECT_FALSE(f.view.visible);
   EXPECT_EQ(f.settings.panelOptions().multiple, "2");
-  EXPECT_EQ(f.view.shown.panel.multiple, "2");
+  EXPECT_EQ(f.view.shown.multiple, "2");
   EXPECT_TRUE(f.view.shown.downAllPic);
 }
 
@@ -116,8 +116,8 @@ TEST(SettingsCommands, SaveWritesThePanelReportsAndHides) {
   f.writeConfig("[Hosts]\nMakerSite=http://m\n[Set]\nDownDesPic=7\nThread=9\n");
   f.settings.load();
   f.commands.togglePanel();
-  EXPECT_EQ(f.view.shown.descriptionPictures, DescriptionPictures::Download);
-  SettingsForm form = f.view.shown;
+  EXPECT_EQ(f.view.shown.downDesPic, kDescriptionPicturesDownload);
+  Settings form = f.view.shown;
   form.downAllPic = false;
   f.commands.edit(form);
   f.commands.save();
@@ -138,8 +138,8 @@ TEST(SettingsCommands, AFileThatCannotBeWrittenIsReportedNamingIt) {
   SettingsState unwritable{f.dir.file("missing/Config.ini"), "", f.builtInEngine};
   SettingsCommands commands{unwritable, f.endpoints, f.desktop, f.view};
   commands.togglePanel();
-  SettingsForm form = f.view.shown;
-  form.panel.number = "8";
+  Settings form = f.view.shown;
+  form.number = "8";
   commands.edit(form);
   commands.save();
   ASSERT_EQ(f.desktop.messages().size(), 1u);
@@ -152,22 +152,22 @@ TEST(SettingsCommands, AFileThatCannotBeWrittenIsReportedNamingIt) {
 }
 
 TEST(SettingsCommands, OutPorpAndChPriceClicksAdjustTheOtherOptions) {
-  SettingsForm form;
-  form.panel.chNumber = form.panel.chPrice = true;
-  form.panel.multiple = form.panel.addPrice = "";
+  Settings form;
+  form.chNumber = form.chPrice = true;
+  form.multiple = form.addPrice = "";
   for (bool checked : {true, false}) {
-    const SettingsForm after = withOutPorpClicked(form, checked);
-    EXPECT_EQ(after.panel.outPorp, checked);
-    EXPECT_FALSE(after.panel.chNumber || after.panel.chPrice);
+    const Settings after = withOutPorpClicked(form, checked);
+    EXPECT_EQ(after.outPorp, checked);
+    EXPECT_FALSE(after.chNumber || after.chPrice);
     EXPECT_EQ(priceAndStockEditable(after), !checked);
   }
-  const SettingsForm checkedPrice = withChPriceClicked(form, true);
-  EXPECT_EQ(checkedPrice.panel.multiple, "1");
-  EXPECT_EQ(checkedPrice.panel.addPrice, "0");
-  const SettingsForm uncheckedPrice = withChPriceClicked(form, false);
-  EXPECT_EQ(uncheckedPrice.panel.multiple, "");
-  form.panel.multiple = "2.5";
-  EXPECT_EQ(withChPriceClicked(form, true).panel.multiple, "2.5");
+  const Settings checkedPrice = withChPriceClicked(form, true);
+  EXPECT_EQ(checkedPrice.multiple, "1");
+  EXPECT_EQ(checkedPrice.addPrice, "0");
+  const Settings uncheckedPrice = withChPriceClicked(form, false);
+  EXPECT_EQ(uncheckedPrice.multiple, "");
+  form.multiple = "2.5";
+  EXPECT_EQ(withChPriceClicked(form, true).multiple, "2.5");
 }
 
 TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOrWithoutItsHostTheProgramsOwnHelp) {
@@ -189,11 +189,11 @@ TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
   ProcessState state{AppPaths::fromRunDirectory(dir.str())};
   test::RecordingDesktop desktop;
   startup::loadSettings(state, desktop);
-  SettingsForm form = state.settings.form();
+  Settings form = state.settings.form();
   form.wireless = false;
-  form.panel.addPrice = "5";
+  form.addPrice = "5";
   state.settings.setForm(form);
-  startup::saveSettings(state, desktop);
+  startup::saveSettings(state, desktop, false);
   EXPECT_TRUE(desktop.messages().empty());
   const IniFile saved = IniFile::load(dir.file("Config.ini"));
   EXPECT_EQ(saved.readString("Set", "Wireless", ""), "假");
@@ -202,7 +202,7 @@ TEST(SettingsStartup, ClosingSavesWhatTheOpenPanelShows) {
 
   ProcessState unwritable{AppPaths::fromRunDirectory(dir.str() + "gone/")};
   startup::loadSettings(unwritable, desktop);
-  startup::saveSettings(unwritable, desktop);
+  startup::saveSettings(unwritable, desktop, false);
   ASSERT_EQ(desktop.messages().size(), 1u);
   EXPECT_NE(desktop.messages()[0].text.find("gone/Config.ini"), std::string::npos);
 }

@@ -192,7 +192,7 @@ int runExportCommand(int argc, char** argv) {
   if (numbers.empty()) return usageError("no product to export in " + arguments->group);
 
   const IniFile ini = IniFile::load(paths.settingsFile);
-  const Settings settings = readSettings(ini, paths.mediaDirectory).record;
+  const Settings settings = readSettings(ini, paths.mediaDirectory);
   const Endpoints endpoints = Endpoints::fromSettings(ini);
   const PreparationOptions options{arguments->panel, settings.delLink, patternEngineFor(settings.regExp, false)};
   (void)initHttpLibrary();  // a library that did not start fails every transfer, which says so

@@ -1,5 +1,6 @@
 #include "ui/common/qt_desktop.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -31,14 +32,16 @@ QMessageBox::StandardButtons toQtButtons(MessageButtons buttons) {
     case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MessageButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MessageButtons::SaveDontSave: return QMessageBox::Save | QMessageBox::Discard;
   }
   return QMessageBox::Ok;
 }
 
-QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
+QMessageBox::StandardButton toQtButton(MessageAnswer answer, MessageButtons buttons) {
+  const bool saving = buttons == MessageButtons::SaveDontSave;
   switch (answer) {
-    case MessageAnswer::Yes: return QMessageBox::Yes;
-    case MessageAnswer::No: return QMessageBox::No;
+    case MessageAnswer::Yes: return saving ? QMessageBox::Save : QMessageBox::Yes;
+    case MessageAnswer::No: return saving ? QMessageBox::Discard : QMessageBox::No;
     case MessageAnswer::Cancel: return QMessageBox::Cancel;
     case MessageAnswer::Retry: return QMessageBox::Retry;
     case MessageAnswer::Ok: break;
@@ -48,8 +51,10 @@ QMessageBox::StandardButton toQtButton(MessageAnswer answer) {
 
 MessageAnswer fromQtButton(int button) {
   switch (button) {
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Yes:
+    case QMessageBox::Save: return MessageAnswer::Yes;
+    case QMessageBox::No:
+    case QMessageBox::Discard: return MessageAnswer::No;
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     case QMessageBox::Retry: return MessageAnswer::Retry;
     default: return MessageAnswer::Ok;
@@ -63,7 +68,12 @@ MessageAnswer QtDesktop::showMessage(const Message& message) {
   runOnInterfaceThread([&] {
     QMessageBox box(toQtIcon(message.icon), QString::fromStdString(message.title),
                     QString::fromStdString(message.text), toQtButtons(message.buttons), parent_.data());
-    if (message.defaultAnswer) box.setDefaultButton(toQtButton(*message.defaultAnswer));
+    if (message.buttons == MessageButtons::SaveDontSave) {
+      box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+      box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+      box.setEscapeButton(QMessageBox::Discard);
+    }
+    if (message.defaultAnswer) box.setDefaultButton(toQtButton(*message.defaultAnswer, message.buttons));
     answer = fromQtButton(box.exec());
   });
   return answer;

@@ -13,6 +13,7 @@
 #include "ui/common/link_label_widget.h"
 #include "ui/common/picture_widgets.h"
 #include "app/process_state.h"
+#include "settings/settings_keys.h"
 #include "ui/common/qt_widget_placement.h"
 
 namespace qm {
@@ -30,7 +31,7 @@ const char* const kSignedDecimalNumber = R"(-?\d{0,9}(\.\d{0,4})?)";
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& desktop)
-    : QWidget(frame), frame_(frame), commands_(state.settings, state.endpoints, desktop, *this) {
+    : QWidget(frame), frame_(frame), settings_(state.settings), commands_(state.settings, state.endpoints, desktop, *this) {
   setObjectName("参数设置内容");
   setGeometry(0, 0, frame->width(), frame->height());
   buildPictureOptions();
@@ -41,13 +42,20 @@ SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& deskt
 }
 
 void SettingsPanel::buildPictureOptions() {
-  allPictures_ = addCheckBox("选择框1", "下载所有的商品主图", {16, 26, 150, kRowHeight});
-  fromSecondPicture_ = addCheckBox("选择框11", "从第二张主图开始下载", {180, 26, 165, kRowHeight});
-  salesPictures_ = addCheckBox("选择框6", "下载销售属性图片", {360, 26, 150, kRowHeight});
-  mobileDescription_ = addCheckBox("选择框9", "下载手机描述详情", {16, 50, 150, kRowHeight});
-  removeLinks_ = addCheckBox("选择框7", "去掉商品描述中所有连接", {180, 50, 180, kRowHeight});
-  for (QCheckBox* box : {allPictures_, fromSecondPicture_, salesPictures_, mobileDescription_, removeLinks_})
-    connect(box, &QCheckBox::clicked, this, &SettingsPanel::forwardEdit);
+  // Boxes whose clicks are plain edits; what each shows comes from the settings table by its name.
+  const struct {
+    const char* name;
+    const char* caption;
+    QRect geometry;
+  } boxes[] = {
+      {"选择框1", "下载所有的商品主图", {16, 26, 150, kRowHeight}},
+      {"选择框11", "从第二张主图开始下载", {180, 26, 165, kRowHeight}},
+      {"选择框6", "下载销售属性图片", {360, 26, 150, kRowHeight}},
+      {"选择框9", "下载手机描述详情", {16, 50, 150, kRowHeight}},
+      {"选择框7", "去掉商品描述中所有连接", {180, 50, 180, kRowHeight}},
+  };
+  for (const auto& box : boxes)
+    connect(addCheckBox(box.name, box.caption, box.geometry), &QCheckBox::clicked, this, &SettingsPanel::forwardEdit);
 }
 
 void SettingsPanel::buildExportOptions() {
@@ -68,8 +76,8 @@ void SettingsPanel::buildExportOptions() {
   factor_ = addEditBox("倍数", {224, 128, 50, kRowHeight}, kDecimalNumber);
   placeNamed(new QLabel(QStringLiteral("+"), this), "加数_标签", {280, 128, 12, kRowHeight});
   addend_ = addEditBox("加数", {294, 128, 50, kRowHeight}, kSignedDecimalNumber);
-  roundPrices_ = addCheckBox("选择框5", "小数位四舍五入", {360, 128, 150, kRowHeight});
-  connect(roundPrices_, &QCheckBox::clicked, this, &SettingsPanel::forwardEdit);
+  connect(addCheckBox("选择框5", "小数位四舍五入", {360, 128, 150, kRowHeight}), &QCheckBox::clicked, this,
+          &SettingsPanel::forwardEdit);
 }
 
 void SettingsPanel::buildDescriptionPictures() {
@@ -80,13 +88,10 @@ void SettingsPanel::buildDescriptionPictures() {
     box->setChecked(true);
   });
   pictureModes_ = new QButtonGroup(this);
-  pictureModes_->addButton(addRadioButton("单选框4", "下载至本地电脑", {36, 184, 120, kRowHeight}),
-                           static_cast<int>(DescriptionPictures::Download));
-  pictureModes_->addButton(addRadioButton("单选框6", "不处理", {164, 184, 70, kRowHeight}),
-                           static_cast<int>(DescriptionPictures::Leave));
-  pictureModes_->addButton(addRadioButton("单选框5", "外链方式(需图片搬家)", {240, 184, 170, kRowHeight}),
-                           static_cast<int>(DescriptionPictures::Relocate));
-  connect(pictureModes_, &QButtonGroup::idClicked, this, &SettingsPanel::forwardEdit);
+  pictureModes_->addButton(addRadioButton("单选框4", "下载至本地电脑", {36, 184, 120, kRowHeight}));
+  pictureModes_->addButton(addRadioButton("单选框6", "不处理", {164, 184, 70, kRowHeight}));
+  pictureModes_->addButton(addRadioButton("单选框5", "外链方式(需图片搬家)", {240, 184, 170, kRowHeight}));
+  connect(pictureModes_, &QButtonGroup::buttonClicked, this, &SettingsPanel::forwardEdit);
   auto* help = placeNamed(new LinkLabel(QStringLiteral("详细说明"), this), "透明标签5", {420, 184, 60, kRowHeight});
   connect(help, &LinkLabel::pressed, this, [this] { commands_.openDescriptionPictureHelp(); });
 }
@@ -130,50 +135,52 @@ QRect SettingsPanel::blankOfCaption(const QCheckBox* box, const QString& before,
   return {left + 1, box->y(), metrics.horizontalAdvance(blank) - 2, box->height()};
 }
 
-void SettingsPanel::showForm(const SettingsForm& form) {
-  const PanelOptions& panel = form.panel;
-  allPictures_->setChecked(form.downAllPic);
-  fromSecondPicture_->setChecked(form.downTwoPic);
-  removeLinks_->setChecked(form.delLink);
-  mobileDescription_->setChecked(form.wireless);
-  leaveOutSales_->setChecked(panel.outPorp);
-  replaceStock_->setChecked(panel.chNumber);
-  stock_->setText(QString::fromStdString(panel.number));
-  rewritePrices_->setChecked(panel.chPrice);
-  factor_->setText(QString::fromStdString(panel.multiple));
-  addend_->setText(QString::fromStdString(panel.addPrice));
-  roundPrices_->setChecked(panel.round);
-  salesPictures_->setChecked(panel.sellPic);
+// Every box shows the value its row of the settings table names.
+void SettingsPanel::showForm(const Settings& form) {
+  for (const SettingKey& row : settingKeys()) {
+    if (const bool* flag = flagField(form, row); flag && row.box) {
+      if (auto* box = findChild<QCheckBox*>(QString::fromUtf8(row.box))) box->setChecked(*flag);
+    }
+    if (const std::string* text = textField(form, row); text && row.box) {
+      if (auto* edit = findChild<QLineEdit*>(QString::fromUtf8(row.box))) edit->setText(QString::fromStdString(*text));
+    }
+    if (const int* number = numberField(form, row); number && !row.choices.empty()) showChoice(row, *number);
+  }
   const bool editable = priceAndStockEditable(form);
   for (QWidget* control : std::initializer_list<QWidget*>{replaceStock_, rewritePrices_, stock_, factor_, addend_})
     control->setEnabled(editable);
-  if (QAbstractButton* mode = pictureModes_->button(static_cast<int>(form.descriptionPictures))) {
-    mode->setChecked(true);
-  } else {
-    // No mode at all: the group must let go of its checked button to show that.
-    pictureModes_->setExclusive(false);
-    for (QAbstractButton* button : pictureModes_->buttons()) button->setChecked(false);
-    pictureModes_->setExclusive(true);
-  }
 }
 
-SettingsForm SettingsPanel::formShown() const {
-  SettingsForm form;
-  form.downAllPic = allPictures_->isChecked();
-  form.downTwoPic = fromSecondPicture_->isChecked();
-  form.delLink = removeLinks_->isChecked();
-  form.wireless = mobileDescription_->isChecked();
-  const int mode = pictureModes_->checkedId();
-  form.descriptionPictures = mode < 0 ? DescriptionPictures::None : static_cast<DescriptionPictures>(mode);
-  PanelOptions& panel = form.panel;
-  panel.outPorp = leaveOutSales_->isChecked();
-  panel.chNumber = replaceStock_->isChecked();
-  panel.number = stock_->text().toStdString();
-  panel.chPrice = rewritePrices_->isChecked();
-  panel.multiple = factor_->text().toStdString();
-  panel.addPrice = addend_->text().toStdString();
-  panel.round = roundPrices_->isChecked();
-  panel.sellPic = salesPictures_->isChecked();
+void SettingsPanel::showChoice(const SettingKey& row, int value) {
+  for (const auto& [choice, name] : row.choices) {
+    if (choice != value) continue;
+    if (auto* button = findChild<QRadioButton*>(QString::fromUtf8(name))) button->setChecked(true);
+    return;
+  }
+  // No button for the value: the group must let go of its checked button to show that.
+  pictureModes_->setExclusive(false);
+  for (QAbstractButton* button : pictureModes_->buttons()) button->setChecked(false);
+  pictureModes_->setExclusive(true);
+}
+
+// The values the boxes show, over the values last loaded for the keys without a box.
+Settings SettingsPanel::formShown() const {
+  Settings form = settings_.form();
+  for (const SettingKey& row : settingKeys()) {
+    if (bool* flag = flagField(form, row); flag && row.box) {
+      if (const auto* box = findChild<QCheckBox*>(QString::fromUtf8(row.box))) *flag = box->isChecked();
+    }
+    if (std::string* text = textField(form, row); text && row.box) {
+      if (const auto* edit = findChild<QLineEdit*>(QString::fromUtf8(row.box))) *text = edit->text().toStdString();
+    }
+    if (int* number = numberField(form, row); number && !row.choices.empty()) {
+      *number = 0;  // no button checked
+      for (const auto& [choice, name] : row.choices) {
+        const auto* button = findChild<QRadioButton*>(QString::fromUtf8(name));
+        if (button && button->isChecked()) *number = choice;
+      }
+    }
+  }
   return form;
 }
 

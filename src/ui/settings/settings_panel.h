@@ -13,6 +13,8 @@ class QRadioButton;
 namespace qm {
 
 struct ProcessState;
+struct SettingKey;
+class SettingsState;
 
 class SettingsPanel : public QWidget, public SettingsView {
   Q_OBJECT
@@ -23,7 +25,7 @@ class SettingsPanel : public QWidget, public SettingsView {
   // 按钮11 "参数设置".
   void togglePanel() { commands_.togglePanel(); }
 
-  void showForm(const SettingsForm& form) override;
+  void showForm(const Settings& form) override;
   bool isPanelShown() const override;
   void setPanelShown(bool shown) override;
   void showProgramHelp() override { emit programHelpWanted(); }
@@ -42,23 +44,20 @@ class SettingsPanel : public QWidget, public SettingsView {
   QRadioButton* addRadioButton(const char* name, const char* caption, QRect geometry);
   // The edit box that sits in the blank run of a check box's caption.
   QRect blankOfCaption(const QCheckBox* box, const QString& before, const QString& blank) const;
-  SettingsForm formShown() const;
+  Settings formShown() const;
+  // Checks the radio button of `value` among the row's choices, or none when it has none.
+  void showChoice(const SettingKey& row, int value);
   void forwardEdit();
 
   QWidget* frame_;
+  SettingsState& settings_;
   SettingsCommands commands_;
-  QCheckBox* allPictures_ = nullptr;         // 选择框1
-  QCheckBox* fromSecondPicture_ = nullptr;   // 选择框11
-  QCheckBox* salesPictures_ = nullptr;       // 选择框6
-  QCheckBox* mobileDescription_ = nullptr;   // 选择框9
-  QCheckBox* removeLinks_ = nullptr;         // 选择框7
   QCheckBox* leaveOutSales_ = nullptr;       // 选择框2
   QCheckBox* replaceStock_ = nullptr;        // 选择框3
   QLineEdit* stock_ = nullptr;               // 商品件数
   QCheckBox* rewritePrices_ = nullptr;       // 选择框4
   QLineEdit* factor_ = nullptr;              // 倍数
   QLineEdit* addend_ = nullptr;              // 加数
-  QCheckBox* roundPrices_ = nullptr;         // 选择框5
   QCheckBox* descriptionPictures_ = nullptr; // 选择框8
   QButtonGroup* pictureModes_ = nullptr;     // 单选框4 (1), 单选框6 (2), 单选框5 (3)
 };

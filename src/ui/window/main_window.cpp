@@ -454,7 +454,7 @@ void MainWindow::runClosingSteps() {
   desktop_.openAddress(state_.endpoints.makerExitPage());
   startup::saveGroupTree(state_, desktop_);
   startup::closeProductStore(state_);
-  startup::saveSettings(state_, desktop_);
+  startup::saveSettings(state_, desktop_, !settingsPanel_->isHidden());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "ui/window/main_window.h"
+#include "app/startup_steps.h"
 #include "base/ini_file.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
@@ -54,6 +55,13 @@ class SettingsPanelTest : public QObject {
       return IniFile::load(dir.file("Config.ini")).readString("Set", key, "<missing>");
     }
   };
+
+  static std::vector<Message> questions(const Fixture& f) {
+    std::vector<Message> asked;
+    for (const Message& message : f.desktop.messages())
+      if (message.text == startup::kUnsavedSettingsQuestion) asked.push_back(message);
+    return asked;
+  }
 
  private slots:
   void everyControlHasItsNameAndCaption() {
@@ -152,7 +160,7 @@ class SettingsPanelTest : public QObject {
     QVERIFY(f.checked("选择框8"));
     f.click("单选框5");
     QVERIFY(f.checked("单选框5") && !f.checked("单选框4"));
-    QCOMPARE(f.state->settings.form().descriptionPictures, DescriptionPictures::Relocate);
+    QCOMPARE(f.state->settings.form().downDesPic, kDescriptionPicturesRelocate);
   }
 
   void anEditedFactorActsAtOnceAndClosingRestoresTheSavedOne() {
@@ -220,6 +228,48 @@ class SettingsPanelTest : public QObject {
     QCOMPARE(IniFile::load(f.dir.file("Config.ini")).readString("Hosts", "MakerSite", ""), std::string("http://maker.example"));
   }
 
+  // A factor typed on the open panel and never saved is written at exit only when the user says so.
+  void closingWithUnsavedEditsAsksWhetherToSaveThem() {
+    const struct {
+      MessageAnswer answer;
+      const char* kept;
+    } cases[] = {{MessageAnswer::No, "2"}, {MessageAnswer::Yes, "9"}};
+    for (const auto& c : cases) {
+      Fixture f("[Set]\nMultiple=2\nChPrice=真\n");
+      f.openPanel();
+      f.type("倍数", "9");
+      f.desktop.answerNext(c.answer);
+      f.window->close();
+      const std::vector<Message> asked = questions(f);
+      QCOMPARE(asked.size(), std::size_t(1));
+      QCOMPARE(asked[0].buttons, MessageButtons::SaveDontSave);
+      QVERIFY(asked[0].defaultAnswer == MessageAnswer::No);
+      QCOMPARE(f.saved("Multiple"), std::string(c.kept));
+    }
+  }
+
+  // Nothing to ask: an open panel without edits, or a panel hidden by 参数设置 that still holds
+  // its edits, which closing keeps as before.
+  void closingWithoutEditsOnTheOpenPanelAsksNothing() {
+    {
+      Fixture f("[Set]\nMultiple=2\n");
+      f.openPanel();
+      f.window->close();
+      QVERIFY(questions(f).empty());
+      QCOMPARE(f.saved("Multiple"), std::string("2"));
+    }
+    {
+      Fixture f("[Set]\nMultiple=2\n");
+      f.openPanel();
+      f.type("倍数", "3");
+      f.click("按钮11");
+      QVERIFY(f.panel()->isHidden());
+      f.window->close();
+      QVERIFY(questions(f).empty());
+      QCOMPARE(f.saved("Multiple"), std::string("3"));
+    }
+  }
+
   void helpLinksOpenTheMakersPages() {
     Fixture f("[Hosts]\nMakerSite=http://maker.example\n");
     f.openPanel();
@@ -239,12 +289,14 @@ class SettingsPanelTest : public QObject {
     }
   }
 
-  void closingTheWindowSavesWhatTheOpenPanelShows() {
+  void destroyingTheWindowAndAnsweringSaveKeepsWhatTheOpenPanelShows() {
     Fixture f;
     f.openPanel();
     f.click("选择框9");
     f.type("商品件数", "99");
+    f.desktop.answerNext(MessageAnswer::Yes);
     f.window.reset();
+    QCOMPARE(questions(f).size(), std::size_t(1));
     QCOMPARE(f.saved("Wireless"), std::string("假"));
     QCOMPARE(f.saved("Number"), std::string("99"));
   }
