@@ -5,6 +5,8 @@
 #include <QPluginLoader>
 #include <QStringList>
 
+#include "ui/common/late_shared_opengl.h"
+
 namespace qm {
 namespace {
 
@@ -17,6 +19,7 @@ QStringList moduleCandidates() {
 }
 
 WebEngine* loadModule() {
+  shareOpenGLContextsFromNowOn();
   QStringList failures;
   for (const QString& candidate : moduleCandidates()) {
     if (!QFileInfo::exists(candidate)) {

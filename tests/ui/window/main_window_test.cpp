@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTreeView>
 
 #include "ui/common/deferred_web_view.h"
@@ -139,13 +140,18 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     auto* place = f.find<DeferredWebView>("帮助网页");
     QVERIFY(place->children().isEmpty());
+    QElapsedTimer clockT; clockT.start();
     f.window->showHelpPage();
+    qInfo("TIMING view created after %lld ms", clockT.elapsed());
     QVERIFY(place->started());
     auto* view = qobject_cast<WebView*>(place->findChild<QWidget*>());
     QVERIFY(view);
     QCOMPARE(view->url(), QUrl("qrc:/help/help.html"));
     QCOMPARE(view->widget()->size(), QSize(765, 230));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 30000);
+    auto loaded = std::make_shared<bool>(false);
+    view->onLoadFinished([loaded] { *loaded = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(*loaded, 30000);
+    qInfo("TIMING loaded after %lld ms", clockT.elapsed());
   }
 
   void panelCloseButtonsHideTheirPanels() {
