@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTreeView>
 
 #include "ui/common/deferred_web_view.h"
@@ -140,9 +139,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     auto* place = f.find<DeferredWebView>("帮助网页");
     QVERIFY(place->children().isEmpty());
-    QElapsedTimer clockT; clockT.start();
     f.window->showHelpPage();
-    qInfo("TIMING view created after %lld ms", clockT.elapsed());
     QVERIFY(place->started());
     auto* view = qobject_cast<WebView*>(place->findChild<QWidget*>());
     QVERIFY(view);
@@ -151,7 +148,6 @@ class MainWindowTest : public QObject {
     auto loaded = std::make_shared<bool>(false);
     view->onLoadFinished([loaded] { *loaded = true; });
     QTRY_VERIFY_WITH_TIMEOUT(*loaded, 30000);
-    qInfo("TIMING loaded after %lld ms", clockT.elapsed());
   }
 
   void panelCloseButtonsHideTheirPanels() {
