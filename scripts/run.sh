@@ -21,5 +21,7 @@ if ! (exec 3<>"/dev/tcp/127.0.0.1/$demo_port") 2>/dev/null; then
 fi
 mkdir -p "$top/run"
 install -m 755 "$top/build/release/quillmark" "$top/run/quillmark"
+# The browser engine's module, which the program loads from beside itself when it shows a web page.
+install -m 755 "$top/build/release/quillmark-webengine.so" "$top/run/quillmark-webengine.so"
 cd "$top/run"
 exec ./quillmark "$@"

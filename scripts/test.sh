@@ -22,7 +22,7 @@ echo "== build and test (all targets)"
 cmake -S "$top" -B "$top/build/test" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build/test" -j "$jobs"
 # scripts/run.sh takes the programs from these places in its own build folder.
-for program in quillmark tools/quillmark-demo-service tools/cli/quillmark-cli; do
+for program in quillmark quillmark-webengine.so tools/quillmark-demo-service tools/cli/quillmark-cli; do
   [ -x "$top/build/test/$program" ] || { echo "test.sh: build/test/$program missing, where run.sh expects it"; exit 1; }
 done
 # The window tests that show the browser view need a display; the rest run offscreen.

@@ -1,6 +1,4 @@
 // Program start: the process-wide state, then the main window and the message loop.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include <QApplication>
@@ -16,12 +14,6 @@
 #include "net/http_library.h"
 
 namespace {
-
-// The browser engine refuses to start its sandbox as root; the program then runs without it.
-void prepareBrowserEngine() {
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 // A font that holds Chinese, so no text shows as boxes.
 void chooseInterfaceFont(QApplication& app) {
@@ -46,7 +38,6 @@ void refuseToStart(qm::Desktop& desktop, const std::string& reason, qm::MessageI
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepareBrowserEngine();
   QApplication app(argc, argv);
   chooseInterfaceFont(app);
   qm::loadQtChineseTexts(app);

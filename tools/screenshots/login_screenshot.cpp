@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QWebEngineView>
 
 #include "support/fixed_clock.h"
 #include "support/loopback_server.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
+#include "ui/common/web_engine.h"
 #include "ui/window/main_window.h"
 
 namespace qm {
@@ -36,8 +36,9 @@ class LoginScreenshot : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QMenu*>("列表框菜单")->findChild<QAction*>(QStringLiteral("登陆淘宝帐号"))->trigger();
-    auto* browser = window.findChild<QWebEngineView*>("登陆网页框");
-    QTRY_VERIFY_WITH_TIMEOUT(browser->url().toString().contains("/member/login.jhtml") && !browser->page()->isLoading(),
+    auto* browser = qobject_cast<WebView*>(window.findChild<QWidget*>("登陆网页框"));
+    QVERIFY(browser);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->url().toString().contains("/member/login.jhtml") && !browser->isLoading(),
                              30000);
     QTest::qWait(1000);
     const QString folder = QStringLiteral(QUILLMARK_SHOTS_DIR);

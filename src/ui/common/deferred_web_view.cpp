@@ -1,6 +1,6 @@
 #include "ui/common/deferred_web_view.h"
 
-#include <QWebEngineView>
+#include "ui/common/web_engine_loader.h"
 
 namespace qm {
 
@@ -8,18 +8,19 @@ DeferredWebView::DeferredWebView(QWidget* parent) : QWidget(parent) {}
 
 void DeferredWebView::setUrl(const QUrl& url) {
   url_ = url;
-  if (view_) view_->setUrl(url_);
+  if (WebView* existing = qobject_cast<WebView*>(view_.data())) existing->load(url_);
 }
 
-QWebEngineView* DeferredWebView::view() {
-  if (!view_) {
-    view_ = new QWebEngineView(this);
-    view_->setGeometry(rect());
-    if (!url_.isEmpty()) view_->setUrl(url_);
-    view_->show();
-    emit viewCreated(view_);
-  }
-  return view_;
+WebView* DeferredWebView::view() {
+  if (view_) return qobject_cast<WebView*>(view_.data());
+  WebEngine* engine = webEngine();
+  if (!engine) return nullptr;
+  WebView* created = engine->createView(this);
+  view_ = created->widget();
+  view_->setGeometry(rect());
+  if (!url_.isEmpty()) created->load(url_);
+  view_->show();
+  return created;
 }
 
 void DeferredWebView::showEvent(QShowEvent* event) {

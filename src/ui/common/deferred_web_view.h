@@ -1,13 +1,14 @@
 #pragma once
-// A place for a web view that starts the browser engine only when it is first shown: the engine
-// and its helper processes hold far more memory than the rest of the program, and most sessions
-// never show a web page.
+// A place for a web view that loads and starts the browser engine only when it is first shown: the
+// engine and its helper processes hold far more memory than the rest of the program, and most
+// sessions never show a web page.
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineView;
-
 namespace qm {
+
+class WebView;
 
 class DeferredWebView : public QWidget {
   Q_OBJECT
@@ -16,12 +17,10 @@ class DeferredWebView : public QWidget {
 
   // The page to load once shown; loads at once when the view already exists.
   void setUrl(const QUrl& url);
-  // The web view, created (and the engine started) on first call or first show.
-  QWebEngineView* view();
-  bool started() const { return view_ != nullptr; }
-
- signals:
-  void viewCreated(QWebEngineView* view);
+  // The web view, created (and the engine started) on first call or first show; null when the
+  // engine could not be loaded.
+  WebView* view();
+  bool started() const { return !view_.isNull(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -29,7 +28,7 @@ class DeferredWebView : public QWidget {
 
  private:
   QUrl url_;
-  QWebEngineView* view_ = nullptr;
+  QPointer<QWidget> view_;
 };
 
 }  // namespace qm

@@ -4,8 +4,9 @@
 #include <QLocale>
 #include <QNetworkCookie>
 #include <QUrl>
-#include <QWebEngineCookieStore>
 #include <mutex>
+
+#include "ui/common/web_engine.h"
 
 namespace qm {
 namespace {
@@ -54,11 +55,11 @@ CookieAdded cookieForSharedStore(const QNetworkCookie& cookie) {
   return added;
 }
 
-BrowserCookieSync::BrowserCookieSync(QWebEngineCookieStore* store, CookieJar& jar, QObject* parent)
+BrowserCookieSync::BrowserCookieSync(BrowserCookieStore& store, CookieJar& jar, QObject* parent)
     : QObject(parent), store_(store), jar_(jar), guard_(std::make_shared<ListenerGuard>()) {
   guard_->target = this;
-  connect(store_, &QWebEngineCookieStore::cookieAdded, this, &BrowserCookieSync::onBrowserAdded);
-  connect(store_, &QWebEngineCookieStore::cookieRemoved, this, &BrowserCookieSync::onBrowserRemoved);
+  store_.watch(this, [this](const QNetworkCookie& cookie) { onBrowserAdded(cookie); },
+               [this](const QNetworkCookie& cookie) { onBrowserRemoved(cookie); });
   listener_ = jar_.addListener([guard = guard_](const CookieAdded& added) {
     if (storingFromBrowser) return;
     std::lock_guard lock(guard->mutex);
@@ -125,7 +126,7 @@ void BrowserCookieSync::putIntoBrowser(const CookieAdded& added) {
 
 void BrowserCookieSync::putIntoBrowser(const QNetworkCookie& cookie, const QUrl& origin) {
   pendingEchoes_.insert(nameOf(cookie));
-  store_->setCookie(cookie, origin);
+  store_.setCookie(cookie, origin);
 }
 
 }  // namespace qm

@@ -13,15 +13,16 @@
 
 class QNetworkCookie;
 class QUrl;
-class QWebEngineCookieStore;
 
 namespace qm {
+
+class BrowserCookieStore;
 
 class BrowserCookieSync : public QObject {
   Q_OBJECT
  public:
   // Lives on the interface thread with `store`.
-  BrowserCookieSync(QWebEngineCookieStore* store, CookieJar& jar, QObject* parent);
+  BrowserCookieSync(BrowserCookieStore& store, CookieJar& jar, QObject* parent);
   ~BrowserCookieSync() override;
 
   // Hands every cookie of the shared store to the browser, as when the requests had received
@@ -36,7 +37,7 @@ class BrowserCookieSync : public QObject {
   void putIntoBrowser(const CookieAdded& added);
   void putIntoBrowser(const QNetworkCookie& cookie, const QUrl& origin);
 
-  QWebEngineCookieStore* store_;
+  BrowserCookieStore& store_;
   CookieJar& jar_;
   std::shared_ptr<ListenerGuard> guard_;
   int listener_ = 0;

@@ -1,33 +1,23 @@
 #include "ui/login/login_view.h"
 
 #include <QLabel>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 #include <filesystem>
 
 #include "net/cookie_jar.h"
 #include "ui/common/link_label_widget.h"
+#include "ui/common/web_engine_loader.h"
 #include "ui/login/browser_cookie_sync.h"
 #include "ui/login/stored_browser_cookies.h"
 
 namespace qm {
 namespace {
 
-QWebEngineProfile* makeLastingProfile(const std::string& storageDirectory, QObject* parent) {
+std::unique_ptr<BrowserProfile> makeLastingProfile(WebEngine& engine, const std::string& storageDirectory) {
   // The cookie file holds the marketplace session: readable by its owner alone.
   std::error_code ignored;
   std::filesystem::create_directories(storageDirectory, ignored);
   std::filesystem::permissions(storageDirectory, std::filesystem::perms::owner_all, ignored);
-  auto* profile = new QWebEngineProfile(QStringLiteral("login"), parent);
-  const QString directory = QString::fromStdString(storageDirectory);
-  profile->setPersistentStoragePath(directory);
-  profile->setCachePath(directory + "/cache");
-  // Lasting cookies are kept on disk; session cookies end with the process.
-  profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-  return profile;
+  return engine.createLastingProfile(QStringLiteral("login"), QString::fromStdString(storageDirectory));
 }
 
 }  // namespace
@@ -50,23 +40,28 @@ LoginView::LoginView(QWidget* page, QLabel* hint, LinkLabel* done, const Endpoin
 // The page must go before its profile.
 LoginView::~LoginView() { delete browser_; }
 
+WebView* LoginView::browser() const { return qobject_cast<WebView*>(browser_.data()); }
+
 void LoginView::createBrowser() {
-  profile_ = makeLastingProfile(storageDirectory_, this);
-  auto* sync = new BrowserCookieSync(profile_->cookieStore(), CookieJar::shared(), profile_);
+  WebEngine* engine = webEngine();
+  if (!engine) return;
+  profile_ = makeLastingProfile(*engine, storageDirectory_);
+  sync_ = std::make_unique<BrowserCookieSync>(profile_->cookieStore(), CookieJar::shared(), nullptr);
   // What the requests received before the browser existed.
-  sync->putSharedCookiesIntoBrowser();
-  browser_ = new QWebEngineView(page_);
+  sync_->putSharedCookiesIntoBrowser();
+  WebView* view = profile_->createView(page_);
+  browser_ = view->widget();
   browser_->setObjectName(QStringLiteral("登陆网页框"));
-  browser_->setPage(new QWebEnginePage(profile_, browser_));
-  browser_->hide();
-  connect(browser_, &QWebEngineView::loadFinished, this, &LoginView::checkLogin);
+  view->onLoadFinished([this] { checkLogin(); });
 }
 
 void LoginView::open() {
   if (!browser_) createBrowser();
-  browser_->setGeometry(8, 32, 775, 400);
-  browser_->setUrl(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
-  browser_->show();
+  if (browser_) {
+    browser_->setGeometry(8, 32, 775, 400);
+    browser()->load(QUrl(QString::fromStdString(marketplaceLoginPage(endpoints_))));
+    browser_->show();
+  }
   hint_->setGeometry(8, 8, 775, 25);
   // Over the list's headers: the hint covers them, "登陆完毕" stands on the hint.
   hint_->setAutoFillBackground(true);
@@ -85,19 +80,19 @@ void LoginView::close() {
 bool LoginView::isOpen() const { return browser_ && !browser_->isHidden(); }
 
 void LoginView::checkLogin() {
-  if (browser_ && check_.loggedIn(browser_->url().toString().toStdString())) close();
+  if (WebView* view = browser(); view && check_.loggedIn(view->url().toString().toStdString())) close();
 }
 
 // The page the user sees may have come without a finished load; its document knows where it is.
 void LoginView::checkShownDocument() {
-  if (!browser_) return;
+  WebView* view = browser();
+  if (!view) return;
   QPointer<LoginView> self(this);
-  browser_->page()->runJavaScript(QStringLiteral("document.location.href"), QWebEngineScript::ApplicationWorld,
-                                  [self](const QVariant& location) {
-                                    if (!self) return;
-                                    self->check_.setTag(location.toString().toStdString());
-                                    self->checkLogin();
-                                  });
+  view->readDocumentLocation([self](const QString& location) {
+    if (!self) return;
+    self->check_.setTag(location.toStdString());
+    self->checkLogin();
+  });
 }
 
 }  // namespace qm

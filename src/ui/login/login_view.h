@@ -4,18 +4,20 @@
 // the cookie stores, which the browser shares with the request layer.
 #include <QObject>
 #include <QPointer>
-#include <QWebEngineView>
+#include <memory>
 #include <string>
 
 #include "net/marketplace_login.h"
 
 class QLabel;
-class QWebEngineProfile;
 class QWidget;
 
 namespace qm {
 
+class BrowserCookieSync;
+class BrowserProfile;
 class LinkLabel;
+class WebView;
 
 class LoginView : public QObject {
   Q_OBJECT
@@ -27,14 +29,15 @@ class LoginView : public QObject {
             const std::string& storageDirectory, QObject* parent);
   ~LoginView() override;
 
-  // Navigates to the login page anew and shows the three controls. The first call starts the
-  // browser engine: most sessions never log in, and the engine is the largest part of the process.
+  // Navigates to the login page anew and shows the three controls. The first call loads and starts
+  // the browser engine: most sessions never log in, and the engine is the largest part of the
+  // process. With no engine to be had the hint shows alone.
   void open();
   // Hides them, with no check.
   void close();
   bool isOpen() const;
   // Null until the first open.
-  QWebEngineView* browser() const { return browser_; }
+  WebView* browser() const;
 
  private:
   void createBrowser();
@@ -45,8 +48,10 @@ class LoginView : public QObject {
   const Endpoints& endpoints_;
   const std::string storageDirectory_;
   LoginCheck check_;
-  QWebEngineProfile* profile_ = nullptr;
-  QPointer<QWebEngineView> browser_;
+  // Declared in the order they are made; the view goes first by hand, then the sync, then the profile.
+  std::unique_ptr<BrowserProfile> profile_;
+  std::unique_ptr<BrowserCookieSync> sync_;
+  QPointer<QWidget> browser_;
   QLabel* hint_;
   LinkLabel* done_;
 };

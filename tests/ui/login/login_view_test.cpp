@@ -6,8 +6,6 @@
 #include <QProcess>
 #include <QLabel>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include "net/http_request.h"
 #include "net/transports.h"
 #include "ui/common/link_label_widget.h"
+#include "ui/common/web_engine.h"
 #include "ui/window/main_window.h"
 #include "support/fixed_clock.h"
 #include "support/raw_http_server.h"
@@ -102,16 +101,17 @@ class LoginViewTest : public QObject {
       window.reset();
       state.reset();
     }
-    QWebEngineView* browser() const { return window->findChild<QWebEngineView*>(QStringLiteral("登陆网页框")); }
+    QWidget* browserWidget() const { return window->findChild<QWidget*>(QStringLiteral("登陆网页框")); }
+    WebView* browser() const { return qobject_cast<WebView*>(browserWidget()); }
     LinkLabel* doneLabel() const { return window->findChild<LinkLabel*>(QStringLiteral("透明标签6")); }
     void openLogin() const { window->findChild<QAction*>(QStringLiteral("登陆淘宝帐号"))->trigger(); }
     bool loginShown() const {
-      const bool shown = !browser()->isHidden();
+      const bool shown = !browserWidget()->isHidden();
       const bool hintShown = !window->findChild<QLabel*>(QStringLiteral("登陆提示_标签"))->isHidden();
       return shown && hintShown && !doneLabel()->isHidden();
     }
     bool loginHidden() const {
-      return browser()->isHidden() && window->findChild<QLabel*>(QStringLiteral("登陆提示_标签"))->isHidden() &&
+      return browserWidget()->isHidden() && window->findChild<QLabel*>(QStringLiteral("登陆提示_标签"))->isHidden() &&
              doneLabel()->isHidden();
     }
 
@@ -127,10 +127,11 @@ class LoginViewTest : public QObject {
     test::TempDir dir;
     Fixture f(site, dir);
     site.setLoginAnswer(redirectTo(site.accountHost() + "/my_taobao.htm", "Set-Cookie: sid=abc; Path=/\r\n"));
-    QVERIFY(!f.browser());  // the engine starts with the first login, not with the window
+    QVERIFY(!f.browserWidget());  // the engine starts with the first login, not with the window
     f.openLogin();
+    QVERIFY(f.browser());
     QVERIFY(f.loginShown());
-    QCOMPARE(f.browser()->geometry(), QRect(8, 32, 775, 400));
+    QCOMPARE(f.browserWidget()->geometry(), QRect(8, 32, 775, 400));
     QTRY_VERIFY_WITH_TIMEOUT(f.loginHidden(), kLoadMs);
     QCOMPARE(site.loginPageRequests(), 1);
     QTRY_VERIFY(jarHolds("sid"));
@@ -151,7 +152,7 @@ class LoginViewTest : public QObject {
     f.openLogin();
     QTest::qWait(500);  // the browser's stored cookies come first
     CookieJar::shared().addCookie(site.accountHost() + "/", "fromRequest", "7; Path=/");
-    f.browser()->setUrl(QUrl(QString::fromStdString(site.accountHost() + "/echo")));
+    f.browser()->load(QUrl(QString::fromStdString(site.accountHost() + "/echo")));
     QTRY_VERIFY_WITH_TIMEOUT(site.lastRequestFor("/echo").has_value(), kLoadMs);
     QCOMPARE(site.cookieSentTo("/echo"), QString("early=6; fromRequest=7"));
   }
@@ -183,10 +184,10 @@ class LoginViewTest : public QObject {
     test::TempDir dir;
     Fixture f(site, dir);
     f.openLogin();
-    QTRY_VERIFY_WITH_TIMEOUT(site.loginPageRequests() == 1 && !f.browser()->page()->isLoading(), kLoadMs);
+    QTRY_VERIFY_WITH_TIMEOUT(site.loginPageRequests() == 1 && !f.browser()->isLoading(), kLoadMs);
     QVERIFY(f.loginShown());  // the login form is no logged-in page
-    f.browser()->setUrl(QUrl(QString::fromStdString(site.loginHost() + "/somewhere")));
-    QTRY_VERIFY_WITH_TIMEOUT(f.browser()->url().toString().endsWith("/somewhere") && !f.browser()->page()->isLoading(), kLoadMs);
+    f.browser()->load(QUrl(QString::fromStdString(site.loginHost() + "/somewhere")));
+    QTRY_VERIFY_WITH_TIMEOUT(f.browser()->url().toString().endsWith("/somewhere") && !f.browser()->isLoading(), kLoadMs);
     QTest::mouseClick(f.doneLabel(), Qt::RightButton);
     QVERIFY(f.loginHidden());
     f.openLogin();
@@ -231,7 +232,8 @@ int loginAndQuit() {
   state.endpoints.myAccountHost = setting("QM_FIRST_RUN_ACCOUNT_HOST");
   MainWindow window(state, desktop, MainWindowOptions{true, false, false});
   window.findChild<QAction*>(QStringLiteral("登陆淘宝帐号"))->trigger();
-  const auto browser = window.findChild<QWebEngineView*>(QStringLiteral("登陆网页框"));
+  const auto browser = window.findChild<QWidget*>(QStringLiteral("登陆网页框"));
+  if (!browser) return 1;
   QDeadlineTimer deadline(kLoadMs);
   while (!(browser->isHidden() && jarHolds("lasting") && jarHolds("session")) && !deadline.hasExpired())
     QTest::qWait(50);

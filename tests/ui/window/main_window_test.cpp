@@ -6,8 +6,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
-#include <QWebEngineView>
 
+#include "ui/common/deferred_web_view.h"
+#include "ui/common/web_engine.h"
 #include "support/fixed_clock.h"
 #include "support/loopback_server.h"
 #include "support/recording_desktop.h"
@@ -136,12 +137,17 @@ class MainWindowTest : public QObject {
     f.window = std::make_unique<MainWindow>(f.state, f.desktop, MainWindowOptions{true, false, false});
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    QVERIFY(!f.window->findChild<QWebEngineView*>());
+    auto* place = f.find<DeferredWebView>("帮助网页");
+    QVERIFY(place->children().isEmpty());
     f.window->showHelpPage();
-    auto* view = f.window->findChild<QWebEngineView*>();
+    QVERIFY(place->started());
+    auto* view = qobject_cast<WebView*>(place->findChild<QWidget*>());
     QVERIFY(view);
     QCOMPARE(view->url(), QUrl("qrc:/help/help.html"));
-    QCOMPARE(view->size(), QSize(765, 230));
+    QCOMPARE(view->widget()->size(), QSize(765, 230));
+    auto loaded = std::make_shared<bool>(false);
+    view->onLoadFinished([loaded] { *loaded = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(*loaded, 30000);
   }
 
   void panelCloseButtonsHideTheirPanels() {

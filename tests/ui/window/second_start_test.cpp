@@ -9,6 +9,7 @@
 #include "base/run_directory_lock.h"
 #include "groups/category_file.h"
 #include "support/temp_dir.h"
+#include "started_program.h"
 
 namespace qm {
 namespace {
@@ -27,26 +28,15 @@ std::map<std::string, std::string> folderContent(const fs::path& folder) {
 class SecondStartTest : public QObject {
   Q_OBJECT
 
-  static void startProgram(QProcess& process, const QString& program) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    process.setProcessEnvironment(environment);
-    process.start(program, {});
-  }
-
  private slots:
   void aSecondCopyIsTurnedAwayTouchingNothing() {
     test::TempDir dir;
-    const fs::path program = dir.path() / "quillmark";
-    std::error_code linkError;
-    fs::create_hard_link(QUILLMARK_PROGRAM, program, linkError);  // the run directory is the program's
-    if (linkError) fs::copy_file(QUILLMARK_PROGRAM, program);
+    const fs::path program = test::placeProgram(dir.path());
     test::writeFile(dir.file("Category.sdb"),
                     serializeCategoryFile({{"所有分组", 0, 0, 0, kBoldBit | kExpandedBit, 1}, {"改过名的分组", 0, 0, 0, 0, 2}}));
 
     QProcess first;
-    startProgram(first, QString::fromStdString(program.string()));
+    test::startProgram(first, program);
     QVERIFY(first.waitForStarted());
     // The first copy has opened the product database: its journal stands beside the file.
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(dir.file("Ydata.db-wal")), 60000);
@@ -54,7 +44,7 @@ class SecondStartTest : public QObject {
     const auto before = folderContent(dir.path());
 
     QProcess second;
-    startProgram(second, QString::fromStdString(program.string()));
+    test::startProgram(second, program);
     QVERIFY(second.waitForStarted());
     // It says why on its way out (and waits on the same message on screen, which no test answers).
     const QByteArray inUse = QByteArray::fromStdString(runDirectoryInUseMessage(dir.str()));

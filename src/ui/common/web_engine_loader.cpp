@@ -1,0 +1,46 @@
+#include "ui/common/web_engine_loader.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QStringList>
+
+#include "ui/common/late_shared_opengl.h"
+
+namespace qm {
+namespace {
+
+// Beside the program first: where scripts/run.sh installs both. Then the build folder the module
+// was built in, for programs run from elsewhere (the tests, a copied program).
+QStringList moduleCandidates() {
+  const QString fileName = QStringLiteral(QUILLMARK_WEB_ENGINE_MODULE_NAME);
+  return {QCoreApplication::applicationDirPath() + "/" + fileName,
+          QStringLiteral(QUILLMARK_WEB_ENGINE_MODULE_BUILD_DIR) + "/" + fileName};
+}
+
+WebEngine* loadModule() {
+  shareOpenGLContextsFromNowOn();
+  QStringList failures;
+  for (const QString& candidate : moduleCandidates()) {
+    if (!QFileInfo::exists(candidate)) {
+      failures << candidate + ": missing";
+      continue;
+    }
+    // Never unloaded: the engine's threads and helper processes live until the program ends.
+    QPluginLoader loader(candidate);
+    if (auto* engine = qobject_cast<WebEngine*>(loader.instance())) return engine;
+    failures << candidate + ": " + (loader.errorString().isEmpty() ? "not the browser module" : loader.errorString());
+  }
+  qWarning("The browser engine module could not be loaded; web pages stay empty.\n%s",
+           qPrintable(failures.join('\n')));
+  return nullptr;
+}
+
+}  // namespace
+
+WebEngine* webEngine() {
+  static WebEngine* const engine = loadModule();
+  return engine;
+}
+
+}  // namespace qm
