@@ -75,7 +75,8 @@ void exportStoredProducts(benchmark::State& state) {
   const auto never = [] { return false; };
   for (auto _ : state) {
     const auto records = readExportRecords(store, products.numbers, never);
-    if (writeExportFile(*records, job, busyPanel, never) != ExportOutcome::Written) state.SkipWithError("not written");
+    if (writeExportFile(records->records, job, busyPanel, never).outcome != ExportOutcome::Written)
+      state.SkipWithError("not written");
   }
   exportedSize = std::filesystem::file_size(job.targetPath);
   state.SetItemsProcessed(state.iterations() * kProducts);
