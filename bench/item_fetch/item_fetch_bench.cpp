@@ -50,8 +50,9 @@ void BM_FetchAndMapAnswer(benchmark::State& state) {
   settings.downDesPic = 2;  // nothing to create on disk
   Endpoints endpoints = Endpoints::defaults();
   const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return false; },
-                                             [] { return true; }, [](const std::string&) { return dressAnswer(); },
-                                             endpoints, std::make_shared<const Settings>(settings)});
+                                             [] { return true; },
+                                             ItemSource{endpoints, [](const std::string&) { return dressAnswer(); }},
+                                             std::make_shared<const Settings>(settings), {}});
   for (auto _ : state) benchmark::DoNotOptimize(fetcher.fetch("https://item.taobao.com/item.htm?id=520000000001", 0));
 }
 BENCHMARK(BM_FetchAndMapAnswer);

@@ -68,18 +68,16 @@ void storeProductEach(benchmark::State& state) {
 void rawInsertOneTransaction(benchmark::State& state) {
   const std::vector<ProductRecord> products = sampleProducts();
   test::TempDir dir;
+  // The raw statement over the same columns as the store's, from the one table of columns.
   std::string columns, marks;
-  for (std::size_t i = 1; i < kProductColumns.size(); ++i) {
-    columns += std::string(i > 1 ? "," : "") + kProductColumns[i];
-    marks += i > 1 ? ",?" : "?";
+  std::vector<std::optional<Slot>> slots;  // the slot of each inserted column; the group key has none
+  for (const ProductColumn& column : kProductColumns) {
+    if (column.source == ColumnSource::Database) continue;
+    columns += std::string(columns.empty() ? "" : ",") + column.name;
+    marks += marks.empty() ? "?" : ",?";
+    slots.push_back(column.source == ColumnSource::Record ? std::optional<Slot>(column.slot) : std::nullopt);
   }
   const std::string insert = std::string("insert into ") + kProductTable + "(" + columns + ") values(" + marks + ")";
-  // The slot of each column; the group key has none.
-  const std::optional<Slot> slots[] = {Slot::title, Slot::cid, Slot::stuff_status, Slot::location_city, Slot::location_state,
-                        Slot::outer_id, Slot::price, Slot::auction_increment, Slot::num, Slot::freight_payer,
-                        Slot::post_fee, Slot::express_fee, Slot::ems_fee, Slot::desc, Slot::picture, Slot::props,
-                        Slot::input_text, Slot::item_id, std::nullopt, Slot::skus, Slot::property_alias,
-                        Slot::food_security, Slot::wireless_desc, Slot::sell_point};
   const std::string groupKey = "默认分组";
   int run = 0;
   for (auto _ : state) {
@@ -91,9 +89,9 @@ void rawInsertOneTransaction(benchmark::State& state) {
     sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const ProductRecord& product : products) {
-      for (int i = 0; i < 24; ++i) {
+      for (std::size_t i = 0; i < slots.size(); ++i) {
         const std::string& value = slots[i] ? product[*slots[i]] : groupKey;
-        sqlite3_bind_text(statement, i + 1, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, static_cast<int>(i + 1), value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
       }
       if (sqlite3_step(statement) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_reset(statement);

@@ -32,6 +32,10 @@ class ExportButtonTest : public QObject {
       test::storeRow(store, test::plainProduct("默认分组"));
       test::storeRow(store, {{"宝贝名称", "不导出"}, {"分类", "默认分组"}});
       store.close();
+      // The rich product's pictures are on disk, so an export of it is complete.
+      std::filesystem::create_directories(state.paths.groupPictureFolder("默认分组"));
+      for (const std::string& name : test::richProductPictureFiles())
+        test::writeFile(state.paths.groupPictureFolder("默认分组") + name, "picture " + name);
       window = std::make_unique<MainWindow>(state, desktop, MainWindowOptions{false, false, false});
       window->show();
     }
