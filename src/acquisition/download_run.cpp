@@ -127,7 +127,7 @@ void DownloadRun::run(const std::string& addressText) {
   }
   // A stop outside the pool phase ends the run at a safe point; the entries it left are told so.
   const bool finished = fetchAll(itemCount) && saveAndFinish();
-  if (!finished && cancelled()) settleUnfinished(false);
+  if (!finished && cancelled()) settleUnfinished(false, false);
 }
 
 // The pool phase. False when the run ends here (a stop answered No, or a stop before the pool).
@@ -171,7 +171,7 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
   place_.flags.stopRequested = false;
   panel.setStartCaption(download_text::kStart);
   const bool keep = panel.askSaveFetched();
-  settleUnfinished(keep);
+  settleUnfinished(keep, true);
   if (keep) return true;
   panel.setStatusLine(download_text::kFetchedDiscarded);
   panel.setStartCaption(download_text::kStart);
@@ -180,20 +180,22 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
   return false;
 }
 
-void DownloadRun::settleUnfinished(bool keptFetched) {
+void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
   std::lock_guard guard(place_.workerLock);
   RunSummary& summary = shared_->summary;
   summary.ending = keptFetched ? RunEnding::StoppedKept : RunEnding::StoppedDiscarded;
   for (std::size_t i = 0; i < summary.items.size(); ++i) {
     ItemReport& item = summary.items[i];
+    const ItemFate before = item.outcome.fate;
     if (item.row < 0) {
       item.outcome.fate = ItemFate::NotBegun;
     } else if (item.outcome.fate == ItemFate::Pending) {
       item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
     } else if (item.outcome.fate == ItemFate::Fetched && !keptFetched) {
       item.outcome.fate = ItemFate::Discarded;
-      shared_->fetched[i] = ProductRecord();
+      if (i < shared_->fetched.size()) shared_->fetched[i] = ProductRecord();
     }
+    if (tellRows && item.row >= 0 && item.outcome.fate != before) place_.panel.showRowOutcome(item.row, item.outcome);
   }
 }
 

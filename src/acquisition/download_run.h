@@ -76,8 +76,9 @@ class DownloadRun {
   void watch(std::size_t itemCount, const class ThreadPool& pool);
   bool saveAndFinish();
   bool saveFetched();
-  // The outcomes the run's end gives the entries a stop left behind.
-  void settleUnfinished(bool keptFetched);
+  // The outcomes the run's end gives the entries a stop left behind; with `tellRows` their rows
+  // show them.
+  void settleUnfinished(bool keptFetched, bool tellRows);
   // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
   bool tell(const std::function<void()>& write);
   bool cancelled() const;

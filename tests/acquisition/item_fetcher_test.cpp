@@ -92,8 +92,8 @@ TEST(ItemAnswerFields, AStopEndsASkuWalkOfTwoHundredThousandWithinASecond) {
   });
   EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(1));
   EXPECT_EQ(asked, kBeforeStop + 1);
-  EXPECT_TRUE(taken.skus.starts_with(std::to_string(kBeforeStop - 1) + "0000:::;;"));  // last taken first
-  EXPECT_TRUE(taken.skus.ends_with(";;00000:::;;"));
+  EXPECT_TRUE(taken.skus.starts_with(std::to_string(kBeforeStop - 1) + ".000000:::;;"));  // last taken first
+  EXPECT_TRUE(taken.skus.ends_with(";;0.000000:::;;"));
   // The SKUs not reached are still there for a later walk.
   EXPECT_EQ(doc.textAtPath("item_get_response/item/skus/sku/price"), std::to_string(kBeforeStop));
 }

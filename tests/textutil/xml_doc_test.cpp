@@ -235,7 +235,8 @@ TEST(XmlDoc, EncodingRule) {
       {"<?xml version=\"1.0\" encoding=\"GB2312\"?>", false, false},
       {"", true, true},
       {"", false, false},
-      {"<?xml version=\"1.0\" encoding=\"gbk\"?>", true, true},  // only gb2312 escapes the flag
+      {"<?xml version=\"1.0\" encoding=\"gbk\"?>", true, false},  // GBK and GB18030 read as GB2312 does
+      {"<?xml version=\"1.0\" encoding=\"GB18030\"?>", true, false},
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", false, true},
   };
   for (const EncodingCase& c : cases) {

@@ -154,18 +154,18 @@ TEST_F(CopyRunTest, OneInterruptKeepsWhatWasFetchedASecondDiscardsIt) {
         copy(addresses, "默认分组", [&] { return fetchCount >= 3 ? interruptsGiven : 0; });
     fetchDelayMs = 0;
     EXPECT_EQ(result.status, kCopySomeFailed);
-    EXPECT_NE(result.out.find("\t未下载:已停止\n"), std::string::npos) << result.out.substr(0, 400);
+    EXPECT_NE(result.out.find("\t未下载:已停止\t"), std::string::npos) << result.out.substr(0, 400);
     const std::size_t kept = stored().size();
     if (interruptsGiven == 1) {
       EXPECT_GE(kept, 3u) << result.err;
       EXPECT_LT(kept, 200u);
       EXPECT_NE(result.out.find("已停止: 已下载的商品已保存\n"), std::string::npos);
-      EXPECT_EQ(lastLine(result.out).substr(0, 7 + std::to_string(kept).size()), "成功 " + std::to_string(kept) + ",");
+      EXPECT_TRUE(lastLine(result.out).starts_with("成功 " + std::to_string(kept) + ",")) << lastLine(result.out);
     } else {
       EXPECT_EQ(kept, 0u);
       EXPECT_NE(result.out.find("已停止: 未保存的商品已放弃\n"), std::string::npos);
-      EXPECT_NE(result.out.find("\t未保存:已放弃\n"), std::string::npos);
-      EXPECT_EQ(lastLine(result.out).substr(0, 9), "成功 0, ");
+      EXPECT_NE(result.out.find("\t未保存:已放弃\t"), std::string::npos);
+      EXPECT_TRUE(lastLine(result.out).starts_with("成功 0, ")) << lastLine(result.out);
     }
   }
 }

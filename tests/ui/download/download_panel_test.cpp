@@ -214,7 +214,9 @@ class DownloadPanelTest : public QObject {
       QVERIFY(!messages.empty());
       QCOMPARE(messages[0].text, std::string(download_text::kSaveQuestion));
       QVERIFY(!f.state.run.downloading);
-      const std::size_t kept = test::titlesUnder(f.state.productStore, "默认分组").size();
+      ProductStore store(f.state.paths.databaseFile);  // the window closed its own connection
+      QVERIFY(!store.open().has_value());
+      const std::size_t kept = test::titlesUnder(store, "默认分组").size();
       if (answer == MessageAnswer::Yes)
         QVERIFY(kept >= 2);  // what the two workers held; the third may or may not have begun
       else
