@@ -12,7 +12,6 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-# Tests bound by time get a second try on a loaded machine; a real fault fails both.
 "$top/scripts/install-deps.sh"
 
 echo "== layer check"
@@ -26,22 +25,26 @@ for program in quillmark quillmark-webengine.so tools/quillmark-demo-service too
   [ -x "$top/build/test/$program" ] || { echo "test.sh: build/test/$program missing, where run.sh expects it"; exit 1; }
 done
 # The window tests that show the browser view need a display; the rest run offscreen.
+# Only tests bound by time (label "timing": clocks, threads, sockets, the window) get a second try
+# on a loaded machine; every other test, and every test of the sanitizer stages, runs once.
 xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --test-dir "$top/build/test" --output-on-failure --repeat until-pass:2 -j "$jobs" --timeout 600
+  ctest --test-dir "$top/build/test" --output-on-failure -j "$jobs" --timeout 600 -LE timing
+xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --test-dir "$top/build/test" --output-on-failure -j "$jobs" --timeout 600 -L timing --repeat until-pass:2
 
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$top" -B "$top/build/asan" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \
   -DQUILLMARK_SANITIZE=ON -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF
 cmake --build "$top/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$top/build/asan" --output-on-failure --repeat until-pass:2 -j "$jobs" --timeout 900
+  ctest --test-dir "$top/build/asan" --output-on-failure -j "$jobs" --timeout 900
 
 echo "== core tests under ThreadSanitizer"
 cmake -S "$top" -B "$top/build/tsan" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLMARK_SANITIZE_THREAD=ON -DQUILLMARK_BUILD_APP=OFF -DQUILLMARK_BUILD_BENCH=OFF
 cmake --build "$top/build/tsan" -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp \
-  ctest --test-dir "$top/build/tsan" --output-on-failure --repeat until-pass:2 -j "$jobs" --timeout 900
+  ctest --test-dir "$top/build/tsan" --output-on-failure -j "$jobs" --timeout 900
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets, ${fuzz_seconds} s each"

@@ -22,12 +22,13 @@ const std::string kGroup = "默认分组";
 
 std::string address(int id) { return "http://item.taobao.com/item.htm?id=" + std::to_string(id); }
 
-// Lets a test hold the fetch of one item until it has done what it wants.
+// Lets a test hold the fetch of one item until it has done what it wants. Every wait gives up
+// after ten seconds, failing the test instead of hanging it.
 class Gate {
  public:
   void waitUntilReached() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return reached_; });
+    if (!changed_.wait_for(lock, kLimit, [&] { return reached_; })) ADD_FAILURE() << "the gated fetch never began";
   }
   void open() {
     std::lock_guard guard(mutex_);
@@ -38,10 +39,11 @@ class Gate {
     std::unique_lock lock(mutex_);
     reached_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return open_; });
+    if (!changed_.wait_for(lock, kLimit, [&] { return open_; })) ADD_FAILURE() << "the gate was never opened";
   }
 
  private:
+  static constexpr std::chrono::seconds kLimit{10};
   std::mutex mutex_;
   std::condition_variable changed_;
   bool reached_ = false;

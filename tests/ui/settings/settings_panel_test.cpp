@@ -88,8 +88,8 @@ class SettingsPanelTest : public QObject {
       QCOMPARE(f.find<QAbstractButton>(name)->text(), QString::fromUtf8(caption));
     QCOMPARE(f.find<QLabel>("透明标签5")->text(), QString("详细说明"));
     QCOMPARE(f.find<QLabel>("超级链接框1")->text(), QString("参数设置说明"));
-    for (const char* edit : {"商品件数", "倍数", "加数"}) f.find<QLineEdit>(edit);
-    f.find<QPushButton>("关闭1");
+    for (const char* edit : {"商品件数", "倍数", "加数"}) QVERIFY(f.panel()->isAncestorOf(f.find<QLineEdit>(edit)));
+    QVERIFY(f.panel()->isAncestorOf(f.find<QPushButton>("关闭1")));
   }
 
   // A caption wider than its control would be cut off on screen.
