@@ -65,7 +65,8 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
     if (ThreadPool::currentPoolReleased()) return;
     place.panel.setRowIcon(row);
   }
-  if (item.outcome.fate == ItemFate::Fetched && setup.saveAtOnce) {
+  // A worker the run stopped waiting for stores nothing: the run has told the seller it stopped.
+  if (item.outcome.fate == ItemFate::Fetched && setup.saveAtOnce && !ThreadPool::currentPoolReleased()) {
     const SaveResult saved = storeProduct(place.store, place.log, item.record, setup.groupKey);
     item.outcome = saved ? ItemOutcome{ItemFate::Stored} : ItemOutcome{ItemFate::SaveRefused, {}, {}, saved.failure};
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
@@ -84,9 +85,10 @@ class DownloadRunTest : public ::testing::Test {
     return result;
   }
 
-  std::unique_ptr<DownloadRun> makeRun(int threads, bool saveAtOnce, ItemFetch fetch) {
+  std::unique_ptr<DownloadRun> makeRun(int threads, bool saveAtOnce, ItemFetch fetch, int stopWaitMs = 30000) {
     DownloadRunSetup setup{.threads = threads, .saveAtOnce = saveAtOnce, .groupKey = kGroup,
-                           .itemListFile = dir.state.paths.itemListFile, .pollMs = 1000, .settleMs = 0};
+                           .itemListFile = dir.state.paths.itemListFile, .pollMs = 1000, .settleMs = 0,
+                           .stopWaitMs = stopWaitMs};
     dir.state.run.downloading = true;
     return std::make_unique<DownloadRun>(
         DownloadRunPlace{panel, dir.state.workerLock, dir.state.productStore, dir.state.errorLog, dir.state.productList, dir.state.run},
@@ -228,6 +230,41 @@ TEST_F(DownloadRunTest, StopWhileSavingEndsBetweenTwoProducts) {
   EXPECT_FALSE(dir.state.run.downloading);
   EXPECT_EQ(fates(*run), (std::vector<ItemFate>{ItemFate::Discarded, ItemFate::Discarded}));
   EXPECT_EQ(run->summary().ending, RunEnding::StoppedDiscarded);
+}
+
+// A worker still fetching when the stop's wait runs out: the run goes on without it, and what the
+// worker brings afterwards changes neither the rows, nor the summary, nor the database.
+TEST_F(DownloadRunTest, AWorkerOutlivingTheStopsWaitChangesNothingAfterwards) {
+  for (bool saveAtOnce : {false, true}) {
+    Gate lateGate;
+    std::atomic<bool> workerDone{false};
+    ItemFetch fetch = [&](const std::string& working, int) {
+      lateGate.pass();
+      FetchedItem item;
+      item.record[Slot::title] = "商品" + itemListKey(working);
+      item.record.fillDefaults();
+      item.outcome.fate = ItemFate::Fetched;
+      return item;
+    };
+    panel.answerSave(true);
+    auto run = makeRun(1, saveAtOnce, [&](const std::string& w, int r) {
+      FetchedItem item = fetch(w, r);
+      workerDone = true;
+      return item;
+    }, 50);
+    std::thread runThread([&] { run->run(address(1)); });
+    lateGate.waitUntilReached();
+    run->stop();
+    runThread.join();  // the run gave up waiting for its worker after 50 ms
+    const std::size_t callsAtEnd = panel.calls().size();
+    lateGate.open();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!workerDone && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // what it would do after its fetch
+    EXPECT_EQ(panel.calls().size(), callsAtEnd) << saveAtOnce;
+    EXPECT_EQ(fates(*run), std::vector<ItemFate>{ItemFate::Stopped}) << saveAtOnce;
+    EXPECT_TRUE(stored().empty()) << saveAtOnce;
+  }
 }
 
 struct StopCase {
