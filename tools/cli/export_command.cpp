@@ -19,6 +19,7 @@
 #include "product/product_store.h"
 #include "productlist/product_list.h"
 #include "settings/settings.h"
+#include "textutil/text_parts.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
@@ -58,15 +59,6 @@ bool isWholeNumber(std::string_view text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-bool isDecimal(std::string_view text) {
-  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  return (!whole.empty() || !fraction.empty()) && (whole.empty() || isWholeNumber(whole)) &&
-         (fraction.empty() || isWholeNumber(fraction)) && (point == std::string_view::npos || !fraction.empty());
 }
 
 std::optional<std::vector<std::string>> productNumbers(std::string_view list) {
@@ -132,7 +124,7 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
     }
   }
   for (const auto& [name, number] : {std::pair{"--price-factor", factor}, std::pair{"--price-add", addend}})
-    if (number && !isDecimal(*number)) {
+    if (number && !isDecimalNumber(*number)) {
       *problem = std::string(name) + " takes a decimal number";
       return std::nullopt;
     }
