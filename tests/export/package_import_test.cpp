@@ -108,7 +108,7 @@ TEST_P(RoundTrip, ExportImportExportGivesTheSameFileAndPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, RoundTrip, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Layout5" : "Older"; });
+                         [](const auto& param) { return param.param ? "Layout5" : "Older"; });
 
 TEST(PackageImport, NewerLayoutColumnsAreFoundByTheirEnglishNames) {
   PackageFixture fixture;

@@ -120,6 +120,20 @@ TEST(CliCommands, RefuseARunDirectoryInUse) {
   EXPECT_FALSE(fs::exists(run.dir.file("List.txt")));
 }
 
+TEST(CliExport, PriceRulesRewriteEachPriceByItsRange) {
+  CliRunDirectory run;
+  const std::string rules = " --price-rules '0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0'";
+  ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("r.csv") + "'" + rules).status, 0);
+  const std::string text = run.exported("r.csv");
+  EXPECT_NE(text.find("\t128.70\t"), std::string::npos);           // the rich product's 99.00, in 50-200
+  EXPECT_NE(text.find("\t128.700000:10::1627207:28320;\t"), std::string::npos);
+  EXPECT_NE(text.find("\t9.50\t"), std::string::npos);             // the plain product's 5, in 0-50
+
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("g.csv") + "' --price-rules '0-50:*1.5;60-:*1'").status, 2);
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("g.csv") + "' --price-factor 2" + rules).status, 2);
+  EXPECT_FALSE(fs::exists(run.dir.file("g.csv")));
+}
+
 TEST(CliImport, ImportsAnExportedPackageIntoAnotherGroupAndExitsByTheOutcome) {
   CliRunDirectory run;
   ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("goods.csv") + "'").status, 0);
