@@ -21,17 +21,26 @@ std::string readableInsertStatement(const ProductRecord& record, const std::stri
 }
 
 SaveResult storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record, const std::string& groupKey) {
+  ProductStore::Transaction transaction = store.begin();
+  SaveResult result = storeProductWithin(transaction, log, record, groupKey);
+  if (!result) return result;  // the transaction rolls back as it goes
+  // A commit the engine refuses stores nothing either, so it is logged and reported the same way.
+  if (std::string failure = transaction.commit(); !failure.empty()) {
+    log.append(readableInsertStatement(record, groupKey) + "\r\n" + failure);
+    return {false, failure};
+  }
+  return result;
+}
+
+SaveResult storeProductWithin(ProductStore::Transaction& transaction, ErrorLog& log, const ProductRecord& record,
+                              const std::string& groupKey) {
   if (record[Slot::title].empty()) {
     log.append(kEmptyTitle);
     return {false, kEmptyTitle};
   }
-  ProductStore::Transaction transaction = store.begin();
   std::string failure = transaction.execute(productInsertStatement(), productInsertValues(record, groupKey));
-  // A commit the engine refuses stores nothing either, so it is logged and reported the same way.
-  if (failure.empty()) failure = transaction.commit();
   if (failure.empty()) return {true, {}};
   log.append(readableInsertStatement(record, groupKey) + "\r\n" + failure);
-  transaction.rollback();
   return {false, failure};
 }
 

@@ -23,6 +23,11 @@ struct SaveResult {
 [[nodiscard]] SaveResult storeProduct(ProductStore& store, ErrorLog& log, const ProductRecord& record,
                                       const std::string& groupKey);
 
+// The same inside a transaction the caller commits: a statement the database refuses undoes only
+// itself, and is logged and reported the same way.
+[[nodiscard]] SaveResult storeProductWithin(ProductStore::Transaction& transaction, ErrorLog& log,
+                                            const ProductRecord& record, const std::string& groupKey);
+
 // storeProduct for each record in turn; a failure never stops the next record.
 void storeProducts(ProductStore& store, ErrorLog& log, const std::vector<ProductRecord>& records,
                    const std::string& groupKey);

@@ -10,34 +10,14 @@
 namespace qm {
 namespace {
 
-// Where a column's value comes from.
-enum class Source {
-  Constant,      // `text`, written as it stands
-  Stored,        // `slot`, as the record holds it
-  Quoted,        // `slot` in quoted form
-  Description,   // the product's quoted description
-  Pictures,      // the picture form of the layout
-  InputIds,      // the part of input_text before "<:FG:>"
-  InputValues,   // the part after it, in quoted form
-  SellPoint,     // `slot` in sell-point form
-};
-
-struct Column {
-  const char* name;   // the English name (layout 5 only)
-  const char* title;  // the Chinese title
-  Source source;
-  Slot slot = Slot::title;
-  const char* text = "";
-};
-
-constexpr Column stored(const char* name, const char* title, Slot slot) { return {name, title, Source::Stored, slot}; }
-constexpr Column constant(const char* name, const char* title, const char* text) {
-  return {name, title, Source::Constant, Slot::title, text};
+constexpr AssistantColumn stored(const char* name, const char* title, Slot slot) { return {name, title, FieldForm::Stored, slot}; }
+constexpr AssistantColumn constant(const char* name, const char* title, const char* text) {
+  return {name, title, FieldForm::Constant, Slot::title, text};
 }
-constexpr Column quoted(const char* name, const char* title, Slot slot) { return {name, title, Source::Quoted, slot}; }
-constexpr Column from(const char* name, const char* title, Source source) { return {name, title, source}; }
+constexpr AssistantColumn quoted(const char* name, const char* title, Slot slot) { return {name, title, FieldForm::Quoted, slot}; }
+constexpr AssistantColumn from(const char* name, const char* title, FieldForm source) { return {name, title, source}; }
 
-const std::array<Column, kLayout5FieldCount> kLayout5 = {{
+const std::array<AssistantColumn, kLayout5FieldCount> kLayout5 = {{
     stored("title", "宝贝名称", Slot::title),
     stored("cid", "宝贝类目", Slot::cid),
     constant("seller_cids", "店铺类目", ""),
@@ -58,7 +38,7 @@ const std::array<Column, kLayout5FieldCount> kLayout5 = {{
     constant("approve_status", "放入仓库", "1"),
     constant("has_showcase", "橱窗推荐", "0"),
     constant("list_time", "开始时间", ""),
-    from("description", "宝贝描述", Source::Description),
+    from("description", "宝贝描述", FieldForm::Description),
     stored("cateProps", "宝贝属性", Slot::props),
     constant("postage_id", "邮费模版ID", "0"),
     constant("has_discount", "会员打折", "0"),
@@ -66,11 +46,11 @@ const std::array<Column, kLayout5FieldCount> kLayout5 = {{
     constant("upload_fail_msg", "上传状态", "100"),
     constant("picture_status", "图片状态", "2;2;2;2;2;2;2;"),
     constant("auction_point", "返点比例", "0"),
-    from("picture", "新图片", Source::Pictures),
+    from("picture", "新图片", FieldForm::Pictures),
     constant("video", "视频", ""),
     stored("skuProps", "销售属性组合", Slot::skus),
-    from("inputPids", "用户输入ID串", Source::InputIds),
-    from("inputValues", "用户输入名-值对", Source::InputValues),
+    from("inputPids", "用户输入ID串", FieldForm::InputIds),
+    from("inputValues", "用户输入名-值对", FieldForm::InputValues),
     stored("outer_id", "商家编码", Slot::outer_id),
     quoted("propAlias", "销售属性别名", Slot::property_alias),
     constant("auto_fill", "代充类型", "0"),
@@ -86,7 +66,7 @@ const std::array<Column, kLayout5FieldCount> kLayout5 = {{
     constant("global_stock_type", "库存类型", ""),
 }};
 
-const std::array<Column, kOlderFieldCount> kOlder = {{
+const std::array<AssistantColumn, kOlderFieldCount> kOlder = {{
     quoted("", "宝贝名称", Slot::title),
     stored("", "宝贝类目", Slot::cid),
     constant("", "店铺类目", ""),
@@ -112,7 +92,7 @@ const std::array<Column, kOlderFieldCount> kOlder = {{
     constant("", "橱窗推荐", "0"),
     stored("", "发布时间", Slot::list_time),
     constant("", "心情故事", ""),
-    from("", "宝贝描述", Source::Description),
+    from("", "宝贝描述", FieldForm::Description),
     stored("", "宝贝图片", Slot::picture),
     stored("", "宝贝属性", Slot::props),
     constant("", "团购价", ""),
@@ -123,11 +103,11 @@ const std::array<Column, kOlderFieldCount> kOlder = {{
     constant("", "上传状态", "100"),
     constant("", "图片状态", ""),
     constant("", "返点比例", "0"),
-    from("", "新图片", Source::Pictures),
+    from("", "新图片", FieldForm::Pictures),
     constant("", "视频", ""),
     stored("", "销售属性组合", Slot::skus),
-    from("", "用户输入ID串", Source::InputIds),
-    from("", "用户输入名-值对", Source::InputValues),
+    from("", "用户输入ID串", FieldForm::InputIds),
+    from("", "用户输入名-值对", FieldForm::InputValues),
     stored("", "商家编码", Slot::outer_id),
     quoted("", "销售属性别名", Slot::property_alias),
     constant("", "代充类型", "0"),
@@ -135,14 +115,21 @@ const std::array<Column, kOlderFieldCount> kOlder = {{
     constant("", "数字ID", "0"),
     stored("", "食品专项", Slot::food_security),
     quoted("", "无线详情", Slot::wireless_desc),
-    {"", "宝贝卖点", Source::SellPoint, Slot::sell_point},
+    {"", "宝贝卖点", FieldForm::SellPoint, Slot::sell_point},
+}};
+
+// Columns a newer layout of the assistant adds after those of layout 5 that hold values this
+// program keeps: the mobile description and the selling point, which layout 5 leaves out.
+const std::array<AssistantColumn, 2> kNewerExtras = {{
+    quoted("wireless_desc", "无线详情", Slot::wireless_desc),
+    {"subtitle", "宝贝卖点", FieldForm::SellPoint, Slot::sell_point},
 }};
 
 constexpr std::string_view kInputSeparator = "<:FG:>";
 constexpr std::size_t kPictureNameLength = 32;
 
 template <std::size_t N>
-std::string joinedHeader(const std::array<Column, N>& columns, const char* Column::*text) {
+std::string joinedHeader(const std::array<AssistantColumn, N>& columns, const char* AssistantColumn::*text) {
   std::string line;
   for (std::size_t i = 0; i < N; ++i) line.append(i ? "\t" : "").append(columns[i].*text);
   return line;
@@ -172,23 +159,23 @@ void appendUnquotedForm(std::string& line, std::string_view text) {
     line[at] = ' ';
 }
 
-void appendField(std::string& line, const Column& column, const AssistantProduct& product, AssistantLayout layout,
+void appendField(std::string& line, const AssistantColumn& column, const AssistantProduct& product, AssistantLayout layout,
                  const Quoting& quoting, const InputText& input) {
   const ProductRecord& record = product.record;
-  switch (column.source) {
-    case Source::Constant: line += column.text; return;
-    case Source::Stored: appendUnquotedForm(line, record[column.slot]); return;
-    case Source::Quoted: line += quotedForm(record[column.slot], quoting); return;
-    case Source::Description: line += product.quotedDescription; return;
-    case Source::Pictures: line += pictureForm(record[Slot::picture], layout); return;
-    case Source::InputIds: appendUnquotedForm(line, input.ids); return;
-    case Source::InputValues: line += quotedForm(input.values, quoting); return;
-    case Source::SellPoint: line += sellPointForm(record[column.slot]); return;
+  switch (column.form) {
+    case FieldForm::Constant: line += column.text; return;
+    case FieldForm::Stored: appendUnquotedForm(line, record[column.slot]); return;
+    case FieldForm::Quoted: line += quotedForm(record[column.slot], quoting); return;
+    case FieldForm::Description: line += product.quotedDescription; return;
+    case FieldForm::Pictures: line += pictureForm(record[Slot::picture], layout); return;
+    case FieldForm::InputIds: appendUnquotedForm(line, input.ids); return;
+    case FieldForm::InputValues: line += quotedForm(input.values, quoting); return;
+    case FieldForm::SellPoint: line += sellPointForm(record[column.slot]); return;
   }
 }
 
 template <std::size_t N>
-void appendLine(std::string& out, const std::array<Column, N>& columns, const AssistantProduct& product,
+void appendLine(std::string& out, const std::array<AssistantColumn, N>& columns, const AssistantProduct& product,
                 AssistantLayout layout, const Quoting& quoting) {
   const InputText input = splitInputText(product.record[Slot::input_text]);
   for (std::size_t i = 0; i < N; ++i) {
@@ -199,10 +186,17 @@ void appendLine(std::string& out, const std::array<Column, N>& columns, const As
 
 }  // namespace
 
+std::span<const AssistantColumn> assistantColumns(AssistantLayout layout) {
+  if (layout == AssistantLayout::Layout5) return kLayout5;
+  return kOlder;
+}
+
+std::span<const AssistantColumn> newerLayoutExtraColumns() { return kNewerExtras; }
+
 std::string assistantHeader(AssistantLayout layout) {
-  if (layout == AssistantLayout::Older) return joinedHeader(kOlder, &Column::title);
-  return "version 1.00" + std::string(kLayout5FieldCount - 1, '\t') + "\r\n" + joinedHeader(kLayout5, &Column::name) +
-         "\r\n" + joinedHeader(kLayout5, &Column::title);
+  if (layout == AssistantLayout::Older) return joinedHeader(kOlder, &AssistantColumn::title);
+  return "version 1.00" + std::string(kLayout5FieldCount - 1, '\t') + "\r\n" + joinedHeader(kLayout5, &AssistantColumn::name) +
+         "\r\n" + joinedHeader(kLayout5, &AssistantColumn::title);
 }
 
 std::string quotedForm(std::string_view text, const Quoting& quoting) {

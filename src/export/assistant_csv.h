@@ -2,6 +2,7 @@
 // The data file the marketplace's bulk-listing assistant imports: UTF-16LE with FF FE, fields
 // separated by TAB, the header of one of two layouts, then one line per product, each line
 // preceded by CR LF and no line break at the end of the file.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,32 @@ enum class AssistantLayout { Layout5, Older };
 
 inline constexpr std::size_t kLayout5FieldCount = 46;
 inline constexpr std::size_t kOlderFieldCount = 49;
+
+// How a column's field is made from the product, so that a reader of the file can undo it.
+enum class FieldForm {
+  Constant,     // `text`, written as it stands
+  Stored,       // `slot`, as the record holds it (TAB and line breaks made spaces)
+  Quoted,       // `slot` in quoted form
+  Description,  // the product's quoted description
+  Pictures,     // the picture form of the layout
+  InputIds,     // the part of input_text before "<:FG:>"
+  InputValues,  // the part after it, in quoted form
+  SellPoint,    // `slot` in sell-point form
+};
+
+struct AssistantColumn {
+  const char* name;   // the English name (layout 5 only)
+  const char* title;  // the Chinese title
+  FieldForm form;
+  Slot slot = Slot::title;
+  const char* text = "";
+};
+
+// The columns of `layout` in their order.
+std::span<const AssistantColumn> assistantColumns(AssistantLayout layout);
+// Columns that newer layouts of the assistant add after layout 5's and that hold values this
+// program keeps (found by their English names).
+std::span<const AssistantColumn> newerLayoutExtraColumns();
 
 // The header of `layout`, without a line break after its last line.
 std::string assistantHeader(AssistantLayout layout);

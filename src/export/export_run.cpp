@@ -31,6 +31,7 @@ constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存�
 constexpr const char* kSavedIncomplete = "数据文件保存到:";
 constexpr const char* kPicturesMissing = " 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片";
 constexpr const char* kProductsMissing = " 件商品已不存在, 未导出";
+constexpr const char* kPriceRulesRefused = "价格规则有误, 没有导出, 请在参数设置中改正:\r\n";
 constexpr const char* kReplaceQuestion = " 已存在。\r\n要替换它吗?";
 
 constexpr std::string_view kNameUnsafeCharacters = "\\/:*?\"<>|";
@@ -164,6 +165,11 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   const CheckedRows checked = context.list.checkedRows(true);
   if (checked.numbers.empty()) {
     tell(context.desktop, kNothingChecked, kMakerMessageTitle, MessageIcon::Warning);
+    return finish();
+  }
+
+  if (const std::string refusal = priceRulesRefusal(context.settings.panelOptions()); !refusal.empty()) {
+    tell(context.desktop, kPriceRulesRefused + refusal, kMessageTitle, MessageIcon::Warning);
     return finish();
   }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "settings/price_rules.h"
+#include "textutil/decimal.h"
 #include "textutil/encoding.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/text_parts.h"
@@ -11,66 +13,11 @@
 namespace qm {
 namespace {
 
-// A decimal number held exactly as a whole number of millionths.
-__extension__ typedef __int128 Millionths;
-constexpr int kScaleDigits = 6;
-constexpr int kWholeDigits = 12;  // larger magnitudes are held at 10^12 - 1
-
-constexpr Millionths power10(int exponent) {
-  Millionths value = 1;
-  while (exponent-- > 0) value *= 10;
-  return value;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skipBlanks(std::string_view text, std::size_t at) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   return at;
-}
-
-// The number a text begins with: blanks, a sign, digits, a point and more digits.
-Millionths leadingDecimal(std::string_view text) {
-  std::size_t at = skipBlanks(text, 0);
-  bool negative = false;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-  Millionths whole = 0;
-  int wholeDigits = 0;
-  for (; at < text.size() && isDigit(text[at]); ++at) {
-    if (whole == 0 && text[at] == '0') continue;
-    if (++wholeDigits > kWholeDigits) {
-      whole = power10(kWholeDigits) - 1;
-      continue;
-    }
-    whole = whole * 10 + (text[at] - '0');
-  }
-  Millionths fraction = 0;
-  int fractionDigits = 0;
-  if (at < text.size() && text[at] == '.')
-    for (++at; at < text.size() && isDigit(text[at]); ++at)
-      if (fractionDigits < kScaleDigits) {
-        fraction = fraction * 10 + (text[at] - '0');
-        ++fractionDigits;
-      }
-  const Millionths value = whole * power10(kScaleDigits) + fraction * power10(kScaleDigits - fractionDigits);
-  return negative ? -value : value;
-}
-
-// `value` (scaled by 10^scale) rounded half away from zero to `decimals` and written out.
-std::string roundedText(Millionths value, int scale, int decimals) {
-  const bool negative = value < 0;
-  const Millionths magnitude = negative ? -value : value;
-  const Millionths divisor = power10(scale - decimals);
-  Millionths units = magnitude / divisor;
-  if ((magnitude % divisor) * 2 >= divisor) ++units;
-  // Digits from the last, at least one before the point.
-  std::string reversed;
-  for (Millionths rest = units; rest > 0 || reversed.size() <= static_cast<std::size_t>(decimals); rest /= 10) {
-    if (decimals > 0 && reversed.size() == static_cast<std::size_t>(decimals)) reversed += '.';
-    reversed += static_cast<char>('0' + static_cast<int>(rest % 10));
-  }
-  const std::string digits(reversed.rbegin(), reversed.rend());
-  return (negative && units > 0 ? "-" : "") + digits;
 }
 
 void replaceEvery(std::string& text, std::string_view from, std::string_view to) { text = replaceAll(text, from, to); }
@@ -119,10 +66,15 @@ bool linksRemovable(std::string_view description) {
 
 }  // namespace
 
+std::string priceRulesRefusal(const PanelOptions& panel) {
+  if (panel.outPorp || !panel.chPrice || !panel.priceRulesOn) return {};
+  return parsePriceRules(panel.priceRules).problem;
+}
+
 std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole) {
   const Millionths product = leadingDecimal(value) * leadingDecimal(factor);
-  const Millionths sum = product + leadingDecimal(addend) * power10(kScaleDigits);
-  return roundedText(sum, 2 * kScaleDigits, whole ? 0 : 2);
+  const Millionths sum = product + leadingDecimal(addend) * power10(kDecimalScaleDigits);
+  return roundedDecimalText(sum, 2 * kDecimalScaleDigits, whole ? 0 : 2);
 }
 
 long long leadingWholeNumber(std::string_view text) {
@@ -146,7 +98,14 @@ void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine) {
 void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
   const long long stock = panel.chNumber ? leadingWholeNumber(panel.number) : 0;
   const bool newStock = stock > 0;
-  const bool newPrices = panel.chPrice && !panel.multiple.empty();
+  const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
+  // Rules that do not cover every price rewrite none; the export refuses them before it starts.
+  const bool newPrices = panel.chPrice && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
+  const auto newPrice = [&](std::string_view value) {
+    if (!panel.priceRulesOn) return rewrittenPrice(value, panel.multiple, panel.addPrice, panel.round);
+    const PriceRule& rule = ruleForPrice(ranges.rules, value);
+    return rewrittenPrice(value, rule.factor, rule.addend, panel.round);
+  };
   const std::string_view skuPriceEnding = panel.round ? ".000000" : "0000";
 
   const std::vector<std::string_view> entries = splitParts(record[Slot::skus], std::string_view(";;"));
@@ -158,7 +117,7 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
     if (parts.size() > 1) {
       if (newStock) parts[1] = panel.number;
       if (newPrices) {
-        price = rewrittenPrice(parts[0], panel.multiple, panel.addPrice, panel.round).append(skuPriceEnding);
+        price = newPrice(parts[0]).append(skuPriceEnding);
         parts[0] = price;
       }
       skus += joinedWith(parts, ':');
@@ -174,7 +133,7 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
     const long long total = stock > std::numeric_limits<long long>::max() / count ? std::numeric_limits<long long>::max() : stock * count;
     record[Slot::num] = std::to_string(total);
   }
-  if (newPrices) record[Slot::price] = rewrittenPrice(record[Slot::price], panel.multiple, panel.addPrice, panel.round);
+  if (newPrices) record[Slot::price] = newPrice(record[Slot::price]);
 }
 
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine) {

@@ -26,6 +26,10 @@ struct PreparationOptions {
 // many decimals. Numbers are exact to 6 decimals; magnitudes are held below 10^12.
 std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole);
 
+// Why the price rules the options ask for cannot be applied (named as the settings panel names
+// them); empty when the options use none or they are sound.
+std::string priceRulesRefusal(const PanelOptions& panel);
+
 // The whole number a text begins with (0 when none), as the stock box is read.
 long long leadingWholeNumber(std::string_view text);
 

@@ -26,6 +26,8 @@ struct PanelOptions {
   std::string multiple;   // Multiple, 倍数
   std::string addPrice;   // AddPrice, 加数
   bool round = false;     // Round, 选择框5
+  bool priceRulesOn = false;  // PriceRulesOn: prices rewritten by their price range instead of 倍数 and 加数
+  std::string priceRules;     // PriceRules: the ranges (settings/price_rules.h)
   bool sellPic = false;   // SellPic, 选择框6: download the sales-property pictures
 
   bool operator==(const PanelOptions&) const = default;

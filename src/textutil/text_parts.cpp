@@ -33,6 +33,18 @@ long long leadingNumber(std::string_view text) {
   return magnitude == kMagnitudeLimit ? std::numeric_limits<long long>::max() : static_cast<long long>(magnitude);
 }
 
+bool isDecimalNumber(std::string_view text) {
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (point != std::string_view::npos && fraction.empty()) return false;
+  return (!whole.empty() || !fraction.empty()) && digits(whole) && digits(fraction);
+}
+
 std::vector<std::string_view> splitParts(std::string_view text, std::string_view separator, LastPart last) {
   std::vector<std::string_view> parts;
   if (separator.empty()) {

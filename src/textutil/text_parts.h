@@ -29,6 +29,10 @@ std::optional<Number> wholeNumber(std::string_view text) {
   return value;
 }
 
+// Whether the whole text is a decimal number written plainly: an optional sign, digits, and an
+// optional point followed by digits ("12", "-0.5", ".5"; not "1.", "1e3", " 1").
+bool isDecimalNumber(std::string_view text);
+
 // Whether an empty text after the last separator counts as a part.
 enum class LastPart { DroppedWhenEmpty, KeptWhenEmpty };
 

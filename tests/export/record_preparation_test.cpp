@@ -106,6 +106,52 @@ TEST(NewPrice, RoundsHalfAwayFromZeroOnExactDecimals) {
     EXPECT_EQ(rewrittenPrice(c.value, c.factor, c.addend, c.whole), c.expected) << c.value << " x " << c.factor;
 }
 
+// Each price by its own range: the product's and every SKU's, the bounds in the range they open.
+TEST(PriceRules, EachPriceIsRewrittenByItsOwnRange) {
+  PanelOptions panel;
+  panel.chPrice = true;
+  panel.multiple = "9";  // not used while the rules are on
+  panel.priceRulesOn = true;
+  panel.priceRules = "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0";
+  const struct {
+    const char* price;
+    bool round;
+    const char* rewritten;
+  } cases[] = {
+      {"49.99", false, "76.99"},  // 49.99 x 1.5 + 2 = 76.985, half away from zero
+      {"50", false, "65.00"},     {"50.00", false, "65.00"}, {"199.99", false, "259.99"},
+      {"200", false, "240.00"},   {"0.01", false, "2.02"},   {"49.99", true, "77"},
+  };
+  for (const auto& c : cases) {
+    panel.round = c.round;
+    ProductRecord record;
+    record[Slot::price] = c.price;
+    rewriteStockAndPrices(record, panel);
+    EXPECT_EQ(record[Slot::price], c.rewritten) << c.price;
+  }
+
+  panel.round = false;
+  ProductRecord record;
+  record[Slot::price] = "10";
+  record[Slot::skus] = "10.000000:5::P1;;50.000000:3::P2;;300.000000:1::P3;;";
+  rewriteStockAndPrices(record, panel);
+  EXPECT_EQ(record[Slot::price], "17.00");
+  EXPECT_EQ(record[Slot::skus], "17.000000:5::P1;65.000000:3::P2;360.000000:1::P3;");
+}
+
+TEST(PriceRules, RulesWithAGapAreRefusedAndRewriteNothing) {
+  PanelOptions panel = prices("2", "0", false);
+  panel.priceRulesOn = true;
+  panel.priceRules = "0-50:*1.5+2;60-:*1.2+0";
+  EXPECT_EQ(priceRulesRefusal(panel), "价格范围 0-50 与 60- 之间有空缺 (50 到 60)");
+  ProductRecord record;
+  record[Slot::price] = "10";
+  rewriteStockAndPrices(record, panel);
+  EXPECT_EQ(record[Slot::price], "10");
+  panel.priceRulesOn = false;
+  EXPECT_EQ(priceRulesRefusal(panel), "");
+}
+
 TEST(LinkRemoval, FollowsDelLinkTheEngineAndTheGbkLengthOfTheDescription) {
   const std::string link = "<a href=\"x\"><img src=\"y\"></a>";
   const auto quotedDescription = [](const std::string& desc, bool delLink, PatternEngine engine) {

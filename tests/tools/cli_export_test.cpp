@@ -120,5 +120,41 @@ TEST(CliCommands, RefuseARunDirectoryInUse) {
   EXPECT_FALSE(fs::exists(run.dir.file("List.txt")));
 }
 
+TEST(CliExport, PriceRulesRewriteEachPriceByItsRange) {
+  CliRunDirectory run;
+  const std::string rules = " --price-rules '0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0'";
+  ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("r.csv") + "'" + rules).status, 0);
+  const std::string text = run.exported("r.csv");
+  EXPECT_NE(text.find("\t128.70\t"), std::string::npos);           // the rich product's 99.00, in 50-200
+  EXPECT_NE(text.find("\t128.700000:10::1627207:28320;\t"), std::string::npos);
+  EXPECT_NE(text.find("\t9.50\t"), std::string::npos);             // the plain product's 5, in 0-50
+
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("g.csv") + "' --price-rules '0-50:*1.5;60-:*1'").status, 2);
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("g.csv") + "' --price-factor 2" + rules).status, 2);
+  EXPECT_FALSE(fs::exists(run.dir.file("g.csv")));
+}
+
+TEST(CliImport, ImportsAnExportedPackageIntoAnotherGroupAndExitsByTheOutcome) {
+  CliRunDirectory run;
+  ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("goods.csv") + "'").status, 0);
+
+  const Outcome imported = runCli("import " + run.runDir() + " --group 空 --file '" + run.dir.file("goods.csv") + "'");
+  EXPECT_EQ(imported.status, 0) << imported.output;
+  EXPECT_TRUE(imported.output.ends_with("成功 2, 重复 0, 失败 0, 跳过 0\n")) << imported.output;
+  for (const std::string& name : test::richProductPictureFiles()) EXPECT_TRUE(fs::exists(run.dir.file("images/空/" + name)));
+  ASSERT_EQ(runCli("export " + run.runDir() + " --group 空 --out '" + run.dir.file("again.csv") + "'").status, 0);
+  EXPECT_EQ(test::readFile(run.dir.file("again.csv")), test::readFile(run.dir.file("goods.csv")));
+
+  // Again: both are duplicates, which is no failure.
+  const Outcome twice = runCli("import " + run.runDir() + " --group 空 --file '" + run.dir.file("goods.csv") + "'");
+  EXPECT_EQ(twice.status, 0);
+  EXPECT_TRUE(twice.output.ends_with("成功 0, 重复 2, 失败 0, 跳过 0\n")) << twice.output;
+
+  test::writeFile(run.dir.file("plain.csv"), "not a package");
+  EXPECT_EQ(runCli("import " + run.runDir() + " --group 空 --file '" + run.dir.file("plain.csv") + "'").status, 1);
+  EXPECT_EQ(runCli("import " + run.runDir() + " --group 无此分组 --file '" + run.dir.file("goods.csv") + "'").status, 2);
+  EXPECT_EQ(runCli("import " + run.runDir() + " --group 空").status, 2);
+}
+
 }  // namespace
 }  // namespace qm

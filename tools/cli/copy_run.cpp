@@ -3,36 +3,15 @@
 #include <chrono>
 #include <thread>
 
-#include "app/startup_steps.h"
 #include "base/replace_file.h"
 #include "console_desktop.h"
 #include "console_panel.h"
+#include "group_run.h"
 
 namespace qm::cli {
 namespace {
 
 constexpr int kStopPollMs = 50;
-
-bool groupExists(const GroupTree& tree, const std::string& key) {
-  for (int i = 1; i < tree.count(); ++i)  // 0 is "所有分组", which holds no products of its own
-    if (tree.groupKey(i) == key) return true;
-  return false;
-}
-
-// Opens what a run needs in the run directory. Empty on success, else the reason.
-std::string prepare(ProcessState& state, Desktop& desktop, const std::string& groupKey) {
-  if (groupKey == kRootGroupName) return std::string("\"") + kRootGroupName + "\" 不能保存商品, 请选择一个分组";
-  if (std::string problem = checkDirectoryWritable(state.paths.runDirectory); !problem.empty()) return problem;
-  startup::writeDatabaseIfMissing(state, desktop);
-  startup::loadGroupTree(state, desktop);
-  startup::addDefaultGroupsIfEmpty(state);
-  if (!groupExists(state.groupTree, groupKey)) return "分组 \"" + groupKey + "\" 不在 Category.sdb 中";
-  if (std::optional<Message> failure = state.productStore.open()) return failure->text;
-  state.settings.load();
-  state.currentGroupKey.set(groupKey);
-  state.productList.fill(ProductFilter{groupKey});  // the ids a fetch finds duplicates among
-  return {};
-}
 
 void printReport(const RunSummary& summary, std::ostream& out) {
   for (const ItemReport& item : summary.items) {
@@ -61,7 +40,7 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
               const std::function<int()>& interrupts, std::ostream& out, std::ostream& err) {
   ConsoleDesktop desktop;
   ProcessState state(AppPaths::fromRunDirectory(options.runDirectory));
-  if (std::string problem = prepare(state, desktop, options.groupKey); !problem.empty()) {
+  if (std::string problem = openRunForGroup(state, desktop, options.groupKey); !problem.empty()) {
     err << "quillmark-cli: " << problem << "\n";
     return kCopySetupError;
   }
@@ -70,6 +49,9 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
     return kCopySetupError;
   }
 
+  state.settings.load();
+  state.currentGroupKey.set(options.groupKey);
+  state.productList.fill(ProductFilter{options.groupKey});  // the ids a fetch finds duplicates among
   ConsolePanel panel(interrupts);
   PoolGuardedRows guardedRows(panel);
   const std::shared_ptr<const Settings> settings = state.settings.record();

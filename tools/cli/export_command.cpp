@@ -18,7 +18,9 @@
 #include "net/raw_get.h"
 #include "product/product_store.h"
 #include "productlist/product_list.h"
+#include "settings/price_rules.h"
 #include "settings/settings.h"
+#include "textutil/text_parts.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
@@ -60,15 +62,6 @@ bool isWholeNumber(std::string_view text) {
   return true;
 }
 
-bool isDecimal(std::string_view text) {
-  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  return (!whole.empty() || !fraction.empty()) && (whole.empty() || isWholeNumber(whole)) &&
-         (fraction.empty() || isWholeNumber(fraction)) && (point == std::string_view::npos || !fraction.empty());
-}
-
 std::optional<std::vector<std::string>> productNumbers(std::string_view list) {
   std::vector<std::string> numbers;
   std::size_t start = 0;
@@ -90,7 +83,7 @@ int usageError(const std::string& problem) {
 // The arguments, or the problem with them.
 std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem) {
   ExportArguments arguments;
-  std::optional<std::string> factor, addend;
+  std::optional<std::string> factor, addend, rules;
   for (int i = 0; i < argc; ++i) {
     const std::string_view flag = argv[i];
     const auto value = [&]() -> std::optional<std::string> {
@@ -103,7 +96,7 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
     } else if (flag == "--no-sales-props") {
       arguments.panel.outPorp = true;
     } else if (flag == "--run-dir" || flag == "--out" || flag == "--group" || flag == "--ids" || flag == "--price-factor" ||
-               flag == "--price-add" || flag == "--stock") {
+               flag == "--price-add" || flag == "--price-rules" || flag == "--stock") {
       given = value();
       if (!given) {
         *problem = std::string(flag) + " needs a value";
@@ -118,6 +111,7 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
       }
       if (flag == "--price-factor") factor = given;
       if (flag == "--price-add") addend = given;
+      if (flag == "--price-rules") rules = given;
       if (flag == "--stock") {
         if (!isWholeNumber(*given)) {
           *problem = "--stock takes a whole number";
@@ -132,10 +126,23 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
     }
   }
   for (const auto& [name, number] : {std::pair{"--price-factor", factor}, std::pair{"--price-add", addend}})
-    if (number && !isDecimal(*number)) {
+    if (number && !isDecimalNumber(*number)) {
       *problem = std::string(name) + " takes a decimal number";
       return std::nullopt;
     }
+  if (rules && (factor || addend)) {
+    *problem = "--price-rules replaces --price-factor and --price-add";
+    return std::nullopt;
+  }
+  if (rules) {
+    if (const PriceRules parsed = parsePriceRules(*rules); !parsed.problem.empty()) {
+      *problem = "--price-rules: " + parsed.problem;
+      return std::nullopt;
+    }
+    arguments.panel.chPrice = true;
+    arguments.panel.priceRulesOn = true;
+    arguments.panel.priceRules = *rules;
+  }
   if (factor || addend) {
     arguments.panel.chPrice = true;
     arguments.panel.multiple = factor.value_or("1");

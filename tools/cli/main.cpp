@@ -4,6 +4,7 @@
 
 #include "copy_command.h"
 #include "export_command.h"
+#include "import_command.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"copy", qm::cli::runCopyCommand, qm::cli::kCopyUsage},
     {"export", qm::cli::runExportCommand, qm::cli::kExportUsage},
+    {"import", qm::cli::runImportCommand, qm::cli::kImportUsage},
 };
 
 int usage() {

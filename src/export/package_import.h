@@ -1,0 +1,67 @@
+#pragma once
+// Importing the assistant's data package (its data file and the folder of .tbi pictures named
+// like it) into a group: each product line becomes a stored product of the group, its pictures
+// copied into the group's picture folder. Products go into the database in transactions of
+// kProductsPerTransaction, each after its pictures are on disk, so that an interrupted import
+// keeps whole products only.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "acquisition/run_summary.h"
+#include "base/error_log.h"
+#include "base/stop_check.h"
+#include "product/product_store.h"
+
+namespace qm {
+
+inline constexpr std::size_t kProductsPerTransaction = 500;
+
+enum class ImportFate {
+  Stored,     // in the group (missingPictures names any picture the package lacked)
+  Duplicate,  // the group already holds it: the same item number, or without one the same title and pictures
+  Failed,     // the database refused it, or its pictures could not be copied (reason says which)
+  Skipped,    // the line makes no product (reason names the line and the fault)
+};
+
+struct ImportedLine {
+  std::size_t lineNumber = 0;
+  std::string title;
+  ImportFate fate = ImportFate::Stored;
+  std::string reason;
+  std::vector<std::string> missingPictures;
+};
+
+struct ImportSummary {
+  std::string fileProblem;  // when not empty, nothing was stored, and this says why
+  std::vector<ImportedLine> lines;
+  bool stopped = false;     // a stop came before the end; what was stored stays, whole
+
+  // Stored as succeeded, duplicates, failed, skipped lines.
+  RunCounts counts() const;
+  std::size_t missingPictureCount() const;
+  // Nothing failed, was skipped or lacks a picture, and the file was read to its end.
+  bool allWell() const;
+};
+
+struct ImportJob {
+  std::string packageFile;
+  std::string groupKey;
+  std::string groupPictureFolder;  // AppPaths::groupPictureFolder of the group
+};
+
+// The package's picture folder: the data file's path without its ".csv" ending (in any case).
+std::string packagePictureFolder(const std::string& packageFile);
+
+// Imports the package. `progress`, when given, hears how many product lines have been handled.
+ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob& job, const StopCheck& stop,
+                            const std::function<void(std::size_t)>& progress = {});
+
+// One line of the report: "第 N 行 <title>: <what became of it>".
+std::string importLineText(const ImportedLine& line);
+// The whole report as the window shows it and the command line prints it last: the counts, how
+// the import ended, and a line for every product that was not simply stored.
+std::string importSummaryText(const ImportSummary& summary);
+
+}  // namespace qm

@@ -1,0 +1,40 @@
+#pragma once
+// Price rules by price range: an ordered list of ranges "from-to:*factor+addend", the last one
+// open-ended ("200-:*1.2+0"), kept in Config.ini as one text joined by ";". A price p belongs to
+// the range with from <= p < to, so a bound belongs to one range only; the ranges start at 0 and
+// follow one another without overlap or gap.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct PriceRule {
+  std::string from;
+  std::string to;  // empty: no upper bound
+  std::string factor;
+  std::string addend;
+
+  bool operator==(const PriceRule&) const = default;
+};
+
+// The rules of a text, or what is wrong with it (naming the entry, the ranges that overlap or
+// the gap between two). An empty text gives no rules and a problem.
+struct PriceRules {
+  std::vector<PriceRule> rules;
+  std::string problem;
+};
+PriceRules parsePriceRules(std::string_view text);
+
+// What is wrong with the ranges of `rules` as a list (a start other than 0, a range that is
+// empty, overlaps or gaps, an upper bound on the last or none on another); empty when nothing.
+std::string priceRulesProblem(const std::vector<PriceRule>& rules);
+
+// The text the file keeps.
+std::string priceRulesText(const std::vector<PriceRule>& rules);
+
+// The rule whose range holds `price` (a price below 0 takes the first). The rules are ones
+// priceRulesProblem accepts.
+const PriceRule& ruleForPrice(const std::vector<PriceRule>& rules, std::string_view price);
+
+}  // namespace qm

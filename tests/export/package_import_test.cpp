@@ -1,0 +1,297 @@
+#include "export/package_import.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/assistant_file_reading.h"
+#include "export/package_product.h"
+#include "export_doubles.h"
+#include "support/export_products.h"
+#include "textutil/encoding.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "来源";
+constexpr const char* kTarget = "目标";
+
+std::string salesPropertyRows(int count) {
+  std::string skus;
+  for (int i = 0; i < count; ++i)
+    skus += "12.50:" + std::to_string(i % 7) + ":SKU-" + std::to_string(i) + ":1627207:" + std::to_string(3000 + i) +
+            ";20509:" + std::to_string(28300 + i) + ";;";
+  return skus;
+}
+
+// Products whose texts hold what a data file must protect: quotes where a quoted field would
+// begin, line breaks of every kind, TABs, emoji, empty fields, and a long SKU list.
+std::vector<test::ProductColumns> hostileProducts(const std::string& group) {
+  std::vector<test::ProductColumns> products = {test::richProduct(group), test::plainProduct(group)};
+  products.push_back({{"宝贝名称", "\"新款\" 连衣裙 \U0001F389"},
+                      {"宝贝价格", "0.10"},
+                      {"宝贝描述", "\"\""},
+                      {"属性文本", "1<:FG:>"},
+                      {"销售属性别名", "1627207:3000:红\"色\r\n第二行"},
+                      {"sell_point", "\"卖点\" \U0001F600"},
+                      {"宝贝属性", "20000:1;\r\n1627207:3000;"},
+                      {"出售方式", "\"A"},
+                      {"分类", group}});
+  products.push_back({{"宝贝名称", "\"整个带引号\""}, {"分类", group}});
+  products.push_back({{"宝贝名称", "六百个 SKU"},
+                      {"宝贝价格", "12.50"},
+                      {"宝贝数量", "1800"},
+                      {"宝贝描述", "\"\r\n\"\n单独的换行\r单独的回车\t制表\"\"\"结尾\""},
+                      {"销售属性组合", salesPropertyRows(600)},
+                      {"分类", group}});
+  products.push_back({{"宝贝名称", "两行\r\n标题"},
+                      {"属性文本", "123"},
+                      {"food_security", "a\tb"},
+                      {"wireless_desc", "\"\"\""},
+                      {"宝贝描述", ""},
+                      {"分类", group}});
+  return products;
+}
+
+struct PackageFixture : test::ExportRunFixture {
+  ImportSummary importInto(const std::string& group, const std::string& package, const StopCheck& stop = {}) {
+    const ImportJob job{package, group, run.state.paths.groupPictureFolder(group)};
+    return importPackage(run.state.productStore, run.state.errorLog, job, stop);
+  }
+  std::string exportGroup(const std::string& group, const std::string& file) {
+    checkAllOf(group);
+    exportTo(file);
+    return test::readFile(file);
+  }
+  std::size_t rowsIn(const std::string& group) {
+    return run.state.productStore.query("SELECT 1 FROM 商品数据 WHERE 分类=?", {group}).rowCount();
+  }
+  void storePictures(const std::string& group, const std::vector<std::string>& names) {
+    const std::string folder = run.state.paths.groupPictureFolder(group);
+    fs::create_directories(folder);
+    for (const std::string& name : names) test::writeFile(folder + name, "picture " + name);
+  }
+  std::string path(const std::string& name) { return run.dir.file(name); }
+};
+
+// The package's text (UTF-8) as the assistant writes it.
+void writePackage(const std::string& path, const std::string& text) { test::writeFile(path, assistantFileBytes(text)); }
+
+std::string packageText(const std::string& path) {
+  std::string problem;
+  return assistantFileText(test::readFile(path), &problem).value_or("");
+}
+
+class RoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoundTrip, ExportImportExportGivesTheSameFileAndPictures) {
+  PackageFixture fixture;
+  if (GetParam()) fixture.useSettings("OutTb5=真\r\n");
+  for (const test::ProductColumns& product : hostileProducts(kSource)) ASSERT_FALSE(test::storeRow(fixture.run.state.productStore, product).empty());
+  fixture.storePictures(kSource, test::richProductPictureFiles());
+
+  const std::string first = fixture.exportGroup(kSource, fixture.path("first.csv"));
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("first.csv"));
+  ASSERT_TRUE(summary.allWell()) << importSummaryText(summary);
+  EXPECT_EQ(summary.counts().succeeded, static_cast<int>(hostileProducts(kSource).size()));
+  const std::string second = fixture.exportGroup(kTarget, fixture.path("second.csv"));
+
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second) << packageText(fixture.path("second.csv"));
+  const std::vector<std::string> pictures = test::entryNames(fixture.path("first"));
+  EXPECT_EQ(pictures.size(), test::richProductPictureFiles().size());
+  EXPECT_EQ(test::entryNames(fixture.path("second")), pictures);
+  for (const std::string& name : pictures)
+    EXPECT_EQ(test::readFile(fixture.path("second/" + name)), test::readFile(fixture.path("first/" + name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, RoundTrip, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Layout5" : "Older"; });
+
+TEST(PackageImport, NewerLayoutColumnsAreFoundByTheirEnglishNames) {
+  PackageFixture fixture;
+  const std::string package = fixture.path("newer.csv");
+  writePackage(package, test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/newer_layout_package.txt"));
+  fs::create_directories(fixture.path("newer"));
+  for (const char* name : {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", "cccccccccccccccccccccccccccccccc",
+                           "dddddddddddddddddddddddddddddddd"})
+    test::writeFile(fixture.path("newer/") + name + ".tbi", name);
+
+  const ImportSummary summary = fixture.importInto(kTarget, package);
+  ASSERT_TRUE(summary.allWell()) << importSummaryText(summary);
+  ASSERT_EQ(summary.lines.size(), 2u);
+  EXPECT_EQ(summary.lines[0].lineNumber, 4u);
+
+  ProductCursor row = fixture.run.state.productStore.query(
+      "SELECT 宝贝名称,宝贝价格,宝贝数量,宝贝描述,宝贝图片,销售属性组合,属性文本,出售方式,销售属性别名,宝贝链接,"
+      "wireless_desc,sell_point,省,城市,宝贝属性 FROM 商品数据 WHERE 分类=? ORDER BY 编号",
+      {std::string(kTarget)});
+  ASSERT_EQ(row.rowCount(), 2u);
+  EXPECT_EQ(row.field(0), "春季新款 \"修身\" 衬衫");
+  EXPECT_EQ(row.field(1), "128.50");
+  EXPECT_EQ(row.field(2), "30");
+  EXPECT_EQ(row.field(3), "<p>纯棉 \"衬衫\"</p>\r\n<p>第二行</p>");
+  EXPECT_EQ(row.field(4), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa|bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb|"
+                          "cccccccccccccccccccccccccccccccc:1:0:1627207:28341|");
+  EXPECT_EQ(row.field(5), "128.50:10::1627207:28341;20509:28383;;128.50:20::1627207:28341;20509:28384;;");
+  EXPECT_EQ(row.field(6), "20000<:FG:>品牌 \"X\"");
+  EXPECT_EQ(row.field(7), "SH-01");
+  EXPECT_EQ(row.field(8), "1627207:28341:黑色");
+  EXPECT_EQ(row.field(9), "600000000001");
+  EXPECT_EQ(row.field(10), "<wapDesc><txt>手机</txt></wapDesc>");
+  EXPECT_EQ(row.field(11), "卖点 \"一\"");
+  EXPECT_EQ(row.field(12), "杭州");  // 省 holds the city
+  EXPECT_EQ(row.field(13), "浙江");
+  EXPECT_EQ(row.field(14), "20000:3275069;1627207:28341;");
+  row.next();
+  EXPECT_EQ(row.field(0), "无编号的商品");
+  EXPECT_EQ(row.field(9), "");  // num_id 0 is no item number
+  EXPECT_EQ(test::entryNames(fixture.run.state.paths.groupPictureFolder(kTarget)).size(), 4u);
+}
+
+TEST(PackageImport, AFileThatCannotBeReadAsAPackageStoresNothingAndSaysWhy) {
+  PackageFixture fixture;
+  test::storeRow(fixture.run.state.productStore, test::plainProduct(kSource));
+  fixture.exportGroup(kSource, fixture.path("good.csv"));
+  const std::string exported = packageText(fixture.path("good.csv"));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"utf8.csv", exported, "不是 UTF-16"},
+      {"cut.csv", assistantFileBytes(exported) + "x", "字节数为奇数"},
+      {"empty.csv", "", "不是 UTF-16"},
+      {"noheader.csv", assistantFileBytes("名称\t价格\r\nB\t5"), "没有可识别的列标题"},
+      {"noname.csv", assistantFileBytes("version 1.00\t\r\nfoo\tbar\r\n甲\t乙\r\nB\t5"), "没有可识别的列名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(fixture.path(c.name), c.bytes);
+    const ImportSummary summary = fixture.importInto(kTarget, fixture.path(c.name));
+    EXPECT_NE(summary.fileProblem.find(c.says), std::string::npos) << summary.fileProblem;
+    EXPECT_NE(importSummaryText(summary).find("没有导入任何商品"), std::string::npos);
+    EXPECT_TRUE(summary.lines.empty());
+    EXPECT_EQ(fixture.rowsIn(kTarget), 0u);
+  }
+  // A big-endian file with its mark reads as well.
+  std::string bigEndian = assistantFileBytes(exported);
+  for (std::size_t i = 0; i + 1 < bigEndian.size(); i += 2) std::swap(bigEndian[i], bigEndian[i + 1]);
+  test::writeFile(fixture.path("be.csv"), bigEndian);
+  EXPECT_EQ(fixture.importInto(kTarget, fixture.path("be.csv")).counts().succeeded, 1);
+}
+
+TEST(PackageImport, BadLinesAreSkippedByLineNumberAndMissingPicturesAreTold) {
+  PackageFixture fixture;
+  test::ProductColumns priced = test::plainProduct(kSource);
+  priced["宝贝价格"] = "12元";
+  test::storeRow(fixture.run.state.productStore, test::plainProduct(kSource));
+  test::storeRow(fixture.run.state.productStore, priced);
+  test::storeRow(fixture.run.state.productStore, test::richProduct(kSource));  // its pictures are not stored
+  test::storeRow(fixture.run.state.productStore, {{"宝贝名称", "末尾"}, {"分类", kSource}});
+  fixture.exportGroup(kSource, fixture.path("bad.csv"));
+  // The first product's line (the file's second; the rich one spans two) loses its fields.
+  std::string text = packageText(fixture.path("bad.csv"));
+  const std::size_t second = text.find("\r\n") + 2;
+  text.replace(second, text.find("\r\n", second) - second, "B\t5");
+  writePackage(fixture.path("bad.csv"), text);
+
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("bad.csv"));
+  ASSERT_EQ(summary.lines.size(), 4u);
+  EXPECT_EQ(summary.lines[0].fate, ImportFate::Skipped);
+  EXPECT_EQ(summary.lines[0].reason, "第 2 行: 只有 2 个字段, 表头有 49 列");
+  EXPECT_EQ(summary.lines[1].fate, ImportFate::Skipped);
+  EXPECT_EQ(summary.lines[1].reason, "第 3 行: 宝贝价格 \"12元\" 不是数字");
+  EXPECT_EQ(summary.lines[2].fate, ImportFate::Stored);
+  EXPECT_EQ(summary.lines[2].missingPictures, test::richProductPictureFiles());
+  EXPECT_EQ(summary.lines[3].lineNumber, 6u);  // after the rich product's two lines
+  EXPECT_EQ(summary.lines[3].fate, ImportFate::Stored);
+  EXPECT_FALSE(summary.allWell());
+  EXPECT_EQ(fixture.rowsIn(kTarget), 2u);
+  const std::string report = importSummaryText(summary);
+  EXPECT_NE(report.find("成功 2, 重复 0, 失败 0, 跳过 2"), std::string::npos) << report;
+  EXPECT_NE(report.find("缺少图片 3 张"), std::string::npos) << report;
+}
+
+TEST(PackageImport, ProductsAlreadyInTheGroupAreDuplicates) {
+  PackageFixture fixture;
+  test::storeRow(fixture.run.state.productStore, test::richProduct(kSource));
+  test::storeRow(fixture.run.state.productStore, test::plainProduct(kSource));
+  fixture.storePictures(kSource, test::richProductPictureFiles());
+  fixture.exportGroup(kSource, fixture.path("p.csv"));
+  // Without item numbers: the same title with the same pictures, even within one package.
+  std::string text = packageText(fixture.path("p.csv"));
+  writePackage(fixture.path("twice.csv"), text + text.substr(text.rfind("\r\n")));
+  EXPECT_EQ(countsLine(fixture.importInto(kTarget, fixture.path("twice.csv")).counts()), "成功 2, 重复 1, 失败 0, 跳过 0");
+  EXPECT_EQ(countsLine(fixture.importInto(kTarget, fixture.path("p.csv")).counts()), "成功 0, 重复 2, 失败 0, 跳过 0");
+  EXPECT_EQ(fixture.rowsIn(kTarget), 2u);
+
+  // With an item number: the number decides, whatever the title.
+  test::storeRow(fixture.run.state.productStore, {{"宝贝名称", "别的标题"}, {"宝贝链接", "600000000001"}, {"分类", "新"}});
+  writePackage(fixture.path("newer.csv"), test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/newer_layout_package.txt"));
+  const ImportSummary summary = fixture.importInto("新", fixture.path("newer.csv"));
+  ASSERT_EQ(summary.lines.size(), 2u);
+  EXPECT_EQ(summary.lines[0].fate, ImportFate::Duplicate);
+  EXPECT_EQ(summary.lines[1].fate, ImportFate::Stored);
+}
+
+// A package of `count` products with a title and a price; product `tooLong` gets a title the
+// database refuses.
+std::string plainPackage(int count, int tooLong = -1) {
+  std::string text = assistantHeader(AssistantLayout::Layout5);
+  for (int i = 0; i < count; ++i) {
+    ProductRecord record;
+    record[Slot::title] = i == tooLong ? std::string(80, 'x') : "商品 " + std::to_string(i);
+    record[Slot::price] = "5";
+    text += "\r\n" + assistantLine({record, "\"\""}, AssistantLayout::Layout5, {});
+  }
+  return text;
+}
+
+TEST(PackageImport, ARefusedProductFailsAloneAndAStopKeepsWholeProducts) {
+  PackageFixture fixture;
+  writePackage(fixture.path("many.csv"), plainPackage(1200, 700));
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("many.csv"));
+  EXPECT_EQ(countsLine(summary.counts()), "成功 1199, 重复 0, 失败 1, 跳过 0");
+  EXPECT_EQ(summary.lines[700].fate, ImportFate::Failed);
+  EXPECT_NE(summary.lines[700].reason.find("保存失败:"), std::string::npos);
+  EXPECT_EQ(fixture.rowsIn(kTarget), 1199u);
+
+  int asked = 0;
+  const ImportSummary stopped = fixture.importInto("停", fixture.path("many.csv"), [&] { return ++asked > 600; });
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.counts().succeeded, 600);
+  EXPECT_EQ(fixture.rowsIn("停"), 600u);
+  EXPECT_NE(importSummaryText(stopped).find("导入已停止"), std::string::npos);
+}
+
+TEST(PackageProduct, FormsAreUndone) {
+  EXPECT_EQ(pictureListFromForm("A:1:0:|;B:1:1:|;C:2:0:1627207:28320|;"), "A|B|C:1:0:1627207:28320|");
+  EXPECT_EQ(pictureListFromForm("A:0:0:|;C:1:0:1627207:28320|;"), "A|C:1:0:1627207:28320|");
+  EXPECT_EQ(pictureListFromForm(""), "");
+  EXPECT_EQ(storedSkuList("1.00:2::1:1;2:2;3.00:4:X:1:3;"), "1.00:2::1:1;2:2;;3.00:4:X:1:3;;");
+  EXPECT_EQ(storedSkuList(""), "");
+}
+
+TEST(AssistantFileReading, QuotedFieldsHoldTabsLineBreaksAndQuotesAndLinesAreNumbered) {
+  const std::string text = "宝贝名称\t宝贝描述\r\n\"a\"\"b\"\t\"x\ty\r\nz\"\n\r\nc\tunterminated \"\rlast\t\"open";
+  AssistantHeader header;
+  std::vector<AssistantLine> lines;
+  ASSERT_FALSE(readAssistantFile(text, header, [&](AssistantLine&& line) {
+    lines.push_back(std::move(line));
+    return true;
+  }));
+  EXPECT_EQ(header.kind, HeaderKind::Named);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].lineNumber, 2u);
+  EXPECT_EQ(lines[0].fields, (std::vector<std::string>{"a\"b", "x\ty\r\nz"}));
+  EXPECT_EQ(lines[1].lineNumber, 5u);
+  EXPECT_EQ(lines[1].fields, (std::vector<std::string>{"c", "unterminated \""}));
+  EXPECT_EQ(lines[2].lineNumber, 6u);
+  EXPECT_EQ(lines[2].fields, (std::vector<std::string>{"last", "open"}));
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,68 @@
+#include "import_command.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "console_desktop.h"
+#include "export/package_import.h"
+#include "group_run.h"
+#include "run_directory_guard.h"
+
+namespace qm::cli {
+namespace {
+
+volatile std::sig_atomic_t interruptCount = 0;
+void onInterrupt(int) { interruptCount = interruptCount + 1; }
+
+bool parse(int argc, char** argv, ImportOptions& options) {
+  for (int i = 0; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--run-dir")
+      options.runDirectory = argv[i + 1];
+    else if (flag == "--group")
+      options.groupKey = argv[i + 1];
+    else if (flag == "--file")
+      options.packageFile = argv[i + 1];
+    else
+      return false;
+  }
+  return argc % 2 == 0 && !options.packageFile.empty();
+}
+
+}  // namespace
+
+int importPackageInto(const ImportOptions& options, const std::function<int()>& interrupts, std::ostream& out,
+                      std::ostream& err) {
+  ConsoleDesktop desktop;
+  ProcessState state(AppPaths::fromRunDirectory(options.runDirectory));
+  if (std::string problem = openRunForGroup(state, desktop, options.groupKey); !problem.empty()) {
+    err << "quillmark-cli: " << problem << "\n";
+    return kImportSetupError;
+  }
+  const ImportJob job{options.packageFile, options.groupKey, state.paths.groupPictureFolder(options.groupKey)};
+  const ImportSummary summary =
+      importPackage(state.productStore, state.errorLog, job, [&] { return interrupts && interrupts() > 0; });
+  if (!summary.fileProblem.empty()) {
+    err << "quillmark-cli: " << importSummaryText(summary) << "\n";
+    return kImportSomeNotStored;
+  }
+  for (const ImportedLine& line : summary.lines) out << importLineText(line) << "\n";
+  if (summary.stopped) out << "已停止: 停止前已导入的商品都已完整保存\n";
+  out << countsLine(summary.counts()) << "\n";
+  return summary.allWell() ? kImportAllStored : kImportSomeNotStored;
+}
+
+int runImportCommand(int argc, char** argv) {
+  ImportOptions options;
+  if (!parse(argc, argv, options)) {
+    std::cerr << "usage: quillmark-cli " << kImportUsage << "\n";
+    return kImportSetupError;
+  }
+  if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
+  const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
+  if (!lock) return kImportSetupError;
+  std::signal(SIGINT, onInterrupt);
+  return importPackageInto(options, [] { return static_cast<int>(interruptCount); }, std::cout, std::cerr);
+}
+
+}  // namespace qm::cli
