@@ -110,7 +110,7 @@ struct FetchFixture : ::testing::Test {
   test::RecordingMedia media;
   std::string answer = itemAnswer();
   std::vector<std::string> requested;
-  std::vector<std::string> shownIds;
+  std::map<std::string, std::string> listed;  // item id → its stored picture field
   bool sellPictures = true;
   Settings settings = [this] {
     Settings s;
@@ -124,7 +124,10 @@ struct FetchFixture : ::testing::Test {
     endpoints.installKey = kKey;
     ItemFetcher fetcher(ItemFetchContext{
         lock, rows, log, media,
-        [this](const std::string& id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); },
+        [this](const std::string& id) {
+          const auto found = listed.find(id);
+          return found == listed.end() ? std::nullopt : std::optional<std::string>(found->second);
+        },
         [this] { return sellPictures; },
         ItemSource{endpoints,
                    [this](const std::string& request) {
@@ -297,7 +300,7 @@ TEST_F(FetchFixture, AStopReachesAnItemBetweenItsSteps) {
 }
 
 TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
-  shownIds = {"520000000001", ""};
+  listed = {{"520000000001", "m|"}, {"", "m|"}};
   struct Case {
     std::string address;
     ItemFate fate;
@@ -313,7 +316,7 @@ TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
     EXPECT_EQ(item.record, ProductRecord{}) << c.address;  // not even the defaults
   }
   EXPECT_TRUE(requested.empty());
-  shownIds = {"5200000000011"};  // exact comparison: a longer id is no duplicate
+  listed = {{"5200000000011", "m|"}};  // exact comparison: a longer id is no duplicate
   fetch();
   EXPECT_EQ(requested.size(), 1u);
 }

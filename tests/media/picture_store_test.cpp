@@ -88,7 +88,7 @@ class PictureStoreTest : public ::testing::Test {
 
 TEST_F(PictureStoreTest, StoresThePictureUnderItsNameAndCreatesTheFolders) {
   server.serve("/bao/T1abc.jpg", kWholeJpeg, "image/jpeg");
-  const std::string name = store().fetchPicture(server.address("/bao/T1abc.jpg"));
+  const std::string name = store().fetchPicture(server.address("/bao/T1abc.jpg")).name;
   EXPECT_EQ(name, md5Hex("1abc.jpg"));
   EXPECT_EQ(stored(name), kWholeJpeg);
   EXPECT_EQ(filesIn(dir.path() / "images" / "G1"), std::vector<std::string>{name + ".tbi"});  // no temporary left
@@ -96,14 +96,14 @@ TEST_F(PictureStoreTest, StoresThePictureUnderItsNameAndCreatesTheFolders) {
 
 TEST_F(PictureStoreTest, GivesTheNameWhenNothingCouldBeFetched) {
   const std::string address = server.address("/bao/T1missing.jpg");  // 404 with an empty body
-  EXPECT_EQ(store().fetchPicture(address), pictureName(address));
+  EXPECT_EQ(store().fetchPicture(address).name, pictureName(address));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "images" / "G1" / (pictureName(address) + ".tbi")));
 }
 
 TEST_F(PictureStoreTest, GroupKeyCannotLeaveTheImagesFolder) {
   server.serve("/p.jpg", kWholeJpeg);
   for (const auto& [key, folder] : {std::pair{"../..", ".._.."}, std::pair{"..", "_"}}) {
-    const std::string name = PictureStore(dir.str() + "images/", key, {}).fetchPicture(server.address("/p.jpg"));
+    const std::string name = PictureStore(dir.str() + "images/", key, {}).fetchPicture(server.address("/p.jpg")).name;
     EXPECT_EQ(readFile(dir.str() + "images/" + folder + "/" + name + ".tbi"), kWholeJpeg) << key;
   }
 }
@@ -113,10 +113,10 @@ TEST_F(PictureStoreTest, ASecondFetchOfTheSameItemDownloadsNothing) {
   const std::vector<PropertyPicture> properties = {{server.address("/Ts1.jpg"), "1:2"}};
   for (const char* path : {"/Tm1.jpg", "/Tm2.jpg", "/Ts1.jpg"}) server.serve(path, kWholeJpeg);
   const PictureStore pictures = store();
-  const std::string first = buildPictureField(pictures, mainAddresses, properties, [] { return true; });
+  const std::string first = buildPictureField(pictures, mainAddresses, properties, [] { return true; }).field;
   const std::size_t requests = server.requests().size();
   EXPECT_EQ(requests, 3u);
-  EXPECT_EQ(buildPictureField(pictures, mainAddresses, properties, [] { return true; }), first);
+  EXPECT_EQ(buildPictureField(pictures, mainAddresses, properties, [] { return true; }).field, first);
   EXPECT_EQ(server.requests().size(), requests);
 }
 
@@ -125,7 +125,7 @@ TEST_F(PictureStoreTest, ACutShortPictureIsFetchedAgainWithTheRetrySuffix) {
     const bool retry = request.requestLine.find("?99 ") != std::string::npos;
     return CannedAnswer::page(retry ? kWholeJpeg : kCutShort);
   });
-  const std::string name = store().fetchPicture(pictures.address("/T1cut.jpg"));
+  const std::string name = store().fetchPicture(pictures.address("/T1cut.jpg")).name;
   EXPECT_EQ(stored(name), kWholeJpeg);
   const auto requests = pictures.requests();
   ASSERT_EQ(requests.size(), 2u);  // the first transport brought the cut picture, the switch the whole one
@@ -138,18 +138,18 @@ TEST_F(PictureStoreTest, ARetryThatBringsNothingLeavesTheCutPictureAsItWas) {
     const bool retry = request.requestLine.find("?99 ") != std::string::npos;
     return CannedAnswer::page(retry ? "" : kCutShort);
   });
-  const std::string name = store().fetchPicture(pictures.address("/T1cut.jpg"));
+  const std::string name = store().fetchPicture(pictures.address("/T1cut.jpg")).name;
   EXPECT_EQ(stored(name), kCutShort);
   EXPECT_EQ(requestsFor(pictures.requests(), "/T1cut.jpg?99"), 2u);  // switch, then plain
   // The stored cut picture is retried the next time, and again kept when nothing comes.
-  store().fetchPicture(pictures.address("/T1cut.jpg"));
+  (void)store().fetchPicture(pictures.address("/T1cut.jpg"));
   EXPECT_EQ(stored(name), kCutShort);
   EXPECT_EQ(requestsFor(pictures.requests(), "/T1cut.jpg?99"), 4u);
 }
 
 TEST_F(PictureStoreTest, WithoutContentLengthTheDownloaderWritesNothingAndTheSwitchStoresIt) {
   RawHttpServer pictures(CannedAnswer::page(kWholeJpeg, CannedAnswer::Framing::None));
-  const std::string name = store({.http = {.downPicMode = 1}}).fetchPicture(pictures.address("/T1x.jpg"));
+  const std::string name = store({.http = {.downPicMode = 1}}).fetchPicture(pictures.address("/T1x.jpg")).name;
   EXPECT_EQ(stored(name), kWholeJpeg);
   const auto requests = pictures.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(PictureStoreTest, LargePicturesAreReencodedAsColourJpeg) {
   };
   for (const ReencodeCase& c : cases) {
     server.serve("/big.pic", c.bytes);
-    const std::string name = store().fetchPicture(server.address("/big.pic"));
+    const std::string name = store().fetchPicture(server.address("/big.pic")).name;
     const std::string result = stored(name);
     EXPECT_EQ(result != c.bytes, c.reencoded) << c.label;
     if (c.reencoded) {
@@ -202,7 +202,7 @@ TEST_F(PictureStoreTest, LargePicturesAreReencodedAsColourJpeg) {
 TEST_F(PictureStoreTest, ReencodingIsOffWithoutCPImages) {
   const std::string big = test::paddedJpeg(test::noiseJpeg(300, 300), 600000);
   server.serve("/big.jpg", big);
-  EXPECT_EQ(stored(store({.cpImages = false}).fetchPicture(server.address("/big.jpg"))), big);
+  EXPECT_EQ(stored(store({.cpImages = false}).fetchPicture(server.address("/big.jpg")).name), big);
 }
 
 TEST(Reencode, APictureThatCannotBeReadWhollyStaysUnchanged) {
@@ -269,7 +269,7 @@ TEST_F(PictureStoreTest, BuildsThePictureFieldByTheOptions) {
     const std::string expected = fieldOf(c.expected, mainAddresses, properties);
     const std::vector<std::string> main(mainAddresses.begin(), mainAddresses.begin() + c.mainPictures);
     const std::vector<PropertyPicture> sales(properties.begin(), properties.begin() + c.propertyPictures);
-    EXPECT_EQ(buildPictureField(pictures, main, sales, [&] { return c.salesPictures; }), expected) << c.label;
+    EXPECT_EQ(buildPictureField(pictures, main, sales, [&] { return c.salesPictures; }).field, expected) << c.label;
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(PictureStoreTest, TheSalesPictureBoxIsReadAfterTheMainPictures) {
                                               [&] {
                                                 ++reads;
                                                 return server.requests().size() == 1;  // main picture fetched
-                                              });
+                                              }).field;
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(field, pictureName(server.address("/T1m.jpg")) + "|" + pictureName(server.address("/T1s.jpg")) + ":1:0:p|");
 }
@@ -318,7 +318,7 @@ TEST_F(PictureStoreTest, AStopSkipsThePicturesNotYetBegun) {
     const std::size_t before = server.requests().size();
     const auto stop = [&] { return server.requests().size() - before >= c.stopAfter; };
     const std::string expected = fieldOf(c.expected, mainAddresses, properties);
-    EXPECT_EQ(buildPictureField(pictures, mainAddresses, properties, [] { return true; }, stop), expected) << c.label;
+    EXPECT_EQ(buildPictureField(pictures, mainAddresses, properties, [] { return true; }, stop).field, expected) << c.label;
     EXPECT_EQ(server.requests().size() - before, c.stopAfter) << c.label;
   }
 }
@@ -343,7 +343,7 @@ TEST(PictureStoreConcurrency, WorkersFetchingOnePictureLeaveOneWholeFile) {
     }
   });
   std::vector<std::thread> workers;
-  for (int i = 0; i < 4; ++i) workers.emplace_back([&] { store.fetchPicture(server.address("/T1p.jpg")); });
+  for (int i = 0; i < 4; ++i) workers.emplace_back([&] { (void)store.fetchPicture(server.address("/T1p.jpg")); });
   for (auto& worker : workers) worker.join();
   done = true;
   watcher.join();

@@ -144,9 +144,9 @@ TEST(HttpRequestDownload, DownloaderWritesNothingIntoAMissingFolder) {
   test::TempDir folder;
   RawHttpServer server(CannedAnswer::page("JPEG"));
   const std::string file = folder.file("missing/pic.jpg");
-  EXPECT_FALSE(winHttpDownloader(server.address("/p.jpg"), file));
+  EXPECT_FALSE(winHttpDownloader(server.address("/p.jpg"), file).wasWritten());
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
-  EXPECT_TRUE(winHttpDownloader(server.address("/p.jpg"), folder.file("pic.jpg")));
+  EXPECT_TRUE(winHttpDownloader(server.address("/p.jpg"), folder.file("pic.jpg")).wasWritten());
   EXPECT_EQ(test::readFile(folder.file("pic.jpg")), "JPEG");
 }
 
