@@ -55,12 +55,13 @@ DownloadResult HttpRequest::streamInto(Transport transport, const std::string& a
                                       bool evenWhenEmpty) const {
   FileReplacement file(filePath);
   TransferRequest request = requestFor(transport, address);
+  // An error page is not read: its transfer ends as failed, which counts as nothing.
   request.bodySink = [&file](const TransferResult& soFar, std::string_view bytes) {
     return isSuccessStatus(soFar.headerBlock) && file.write(bytes);
   };
   const TransferResult result = performTransfer(request);
   if (file.error() != 0) return DownloadResult::notWritten(file.error());
-  if (!result.completed || !isSuccessStatus(result.headerBlock)) file.discard();
+  if (!result.completed) file.discard();
   const bool came = file.bytesWritten() > 0;
   if (!came && !evenWhenEmpty) return {};
   const std::optional<FileFailure> failure = file.finish();
