@@ -75,7 +75,7 @@ void downloadRun(benchmark::State& state) {
       record[qm::Slot::title] = qm::plainGet(server.address("/item/" + id)).empty() ? "" : "商品" + id;
       record[qm::Slot::item_id] = id;
       for (int k = 0; k < kPicturesPerItem; ++k)
-        record[qm::Slot::picture] += pictures.fetchPicture(server.address("/pic/" + id + "_" + std::to_string(k) + ".jpg")) + "|";
+        record[qm::Slot::picture] += pictures.fetchPicture(server.address("/pic/" + id + "_" + std::to_string(k) + ".jpg")).name + "|";
       item.outcome.fate = qm::ItemFate::Fetched;
       return item;
     };

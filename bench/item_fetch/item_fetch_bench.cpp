@@ -17,8 +17,13 @@ class NoRows : public ProgressRows {
 
 class NoMedia : public ItemMedia {
  public:
-  std::string pictureField(const std::vector<std::string>& main, const std::vector<PropertyPicture>&, bool) override {
-    return std::to_string(main.size());
+  PictureField pictureField(const std::vector<std::string>& main, const std::vector<PropertyPicture>&, bool) override {
+    return {std::to_string(main.size()), {}, {}};
+  }
+  std::vector<std::string> picturesNotOnDisk(const std::string&) override { return {}; }
+  PictureField repairPictures(const std::string& field, const std::vector<std::string>&,
+                              const std::vector<PropertyPicture>&) override {
+    return {field, {}, {}};
   }
   std::string relinkDescription(const std::string& d) override { return d; }
   std::string localiseDescription(const std::string& d, int, const std::string&) override { return d; }
@@ -49,7 +54,7 @@ void BM_FetchAndMapAnswer(benchmark::State& state) {
   Settings settings;
   settings.downDesPic = 2;  // nothing to create on disk
   Endpoints endpoints = Endpoints::defaults();
-  const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return false; },
+  const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return std::optional<std::string>(); },
                                              [] { return true; },
                                              ItemSource{endpoints, [](const std::string&) { return dressAnswer(); }},
                                              std::make_shared<const Settings>(settings), {}});

@@ -1,5 +1,6 @@
 #include "acquisition/download_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +21,14 @@ constexpr int kIdleTimeoutMs = 10000;
 constexpr std::size_t kWorkerStackBytes = 1048576;
 // Once every item is done the loop only waits for the last worker to rejoin the idle ones.
 constexpr int kLastWorkerPollMs = 5;
+
+// What storing an item's record makes of its outcome: pictures that are missing stay told.
+ItemOutcome afterStore(const ItemOutcome& fetched, const SaveResult& saved) {
+  if (!saved) return {ItemFate::SaveRefused, {}, {}, saved.failure};
+  return fetched.fate == ItemFate::PicturesMissing ? fetched : ItemOutcome{ItemFate::Stored};
+}
+
+bool isStored(ItemFate fate) { return fate == ItemFate::Stored || fate == ItemFate::PicturesMissing; }
 }  // namespace
 
 // What the pool workers share with the run. Workers hold it, so a worker outliving a stop never
@@ -66,9 +75,9 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
     place.panel.setRowIcon(row);
   }
   // A worker the run stopped waiting for stores nothing: the run has told the seller it stopped.
-  if (item.outcome.fate == ItemFate::Fetched && setup.saveAtOnce && !ThreadPool::currentPoolReleased()) {
-    const SaveResult saved = storeProduct(place.store, place.log, item.record, setup.groupKey);
-    item.outcome = saved ? ItemOutcome{ItemFate::Stored} : ItemOutcome{ItemFate::SaveRefused, {}, {}, saved.failure};
+  if (awaitsStore(item) && setup.saveAtOnce && !ThreadPool::currentPoolReleased()) {
+    item.outcome = afterStore(item.outcome, storeProduct(place.store, place.log, item.record, setup.groupKey));
+    item.record = ProductRecord();
   }
   {
     std::lock_guard guard(place.workerLock);
@@ -77,7 +86,7 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
     if (!ThreadPool::currentPoolReleased()) {
       summary.items[index].outcome = item.outcome;
       place.panel.showRowOutcome(row, item.outcome);
-      if (item.outcome.fate == ItemFate::Fetched) fetched[index] = std::move(item.record);
+      if (awaitsStore(item)) fetched[index] = std::move(item.record);
     }
     --remaining;
   }
@@ -192,9 +201,9 @@ void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
       item.outcome.fate = ItemFate::NotBegun;
     } else if (item.outcome.fate == ItemFate::Pending) {
       item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
-    } else if (item.outcome.fate == ItemFate::Fetched && !keptFetched) {
-      item.outcome.fate = ItemFate::Discarded;
-      if (i < shared_->fetched.size()) shared_->fetched[i] = ProductRecord();
+    } else if (!keptFetched && i < shared_->fetched.size() && !(shared_->fetched[i] == ProductRecord())) {
+      item.outcome = {ItemFate::Discarded};
+      shared_->fetched[i] = ProductRecord();
     }
     if (tellRows && item.row >= 0 && item.outcome.fate != before) place_.panel.showRowOutcome(item.row, item.outcome);
   }
@@ -226,7 +235,9 @@ bool DownloadRun::saveAndFinish() {
   DownloadPanel& panel = place_.panel;
   if (!tell([&] { panel.setStatusLine(download_text::kSavingStarts); })) return false;
   if (!setup_.saveAtOnce && !saveFetched()) return false;
-  const bool anyStored = summary().counts().succeeded > 0;
+  const RunSummary done = summary();
+  const bool anyStored =
+      std::any_of(done.items.begin(), done.items.end(), [](const ItemReport& item) { return isStored(item.outcome.fate); });
   if (!tell([&] { panel.setStatusLine(anyStored ? download_text::kSavingDone : download_text::kNothingSaved); }))
     return false;
   if (cancelled()) return false;
@@ -253,16 +264,16 @@ bool DownloadRun::saveFetched() {
     if (cancelled()) {
       std::lock_guard guard(place_.workerLock);
       for (std::size_t j = i; j < records.size(); ++j)
-        if (shared_->summary.items[j].outcome.fate == ItemFate::Fetched) shared_->summary.items[j].outcome.fate = ItemFate::Discarded;
+        if (!(records[j] == ProductRecord())) shared_->summary.items[j].outcome = {ItemFate::Discarded};
       shared_->summary.ending = RunEnding::StoppedDiscarded;
       return false;
     }
     const SaveResult saved = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);
-    const ItemOutcome outcome =
-        saved ? ItemOutcome{ItemFate::Stored} : ItemOutcome{ItemFate::SaveRefused, {}, {}, saved.failure};
+    ItemOutcome outcome;
     int row;
     {
       std::lock_guard guard(place_.workerLock);
+      outcome = afterStore(shared_->summary.items[i].outcome, saved);
       shared_->summary.items[i].outcome = outcome;
       row = shared_->summary.items[i].row;
     }

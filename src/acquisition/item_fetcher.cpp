@@ -77,19 +77,23 @@ void ItemFetcher::setStatus(int row, const std::string& status) const {
 FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
   FetchedItem item;
   const std::string id = extractItemId(address, context_.source.endpoints.taiwanItemHost);
+  // An address without id is no duplicate of a product stored without one.
+  if (id.empty()) {
+    item.outcome.fate = ItemFate::NotItemAddress;
+    return item;
+  }
+  std::optional<std::string> storedPictures;
   {
     std::lock_guard guard(context_.lock);
-    // An address without id is no duplicate of a product stored without one.
-    if (!id.empty() && context_.listsItemId && context_.listsItemId(id)) {
-      item.outcome.fate = ItemFate::Duplicate;
-      return item;
-    }
-    if (id.empty()) {
-      item.outcome.fate = ItemFate::NotItemAddress;
-      return item;
-    }
-    context_.rows.setRowStatus(row, kRequesting);
+    if (context_.listedPictureField) storedPictures = context_.listedPictureField(id);
   }
+  // A listed product is fetched again only for the pictures a disk once refused or the network
+  // did not bring.
+  if (storedPictures && context_.media.picturesNotOnDisk(*storedPictures).empty()) {
+    item.outcome.fate = ItemFate::Duplicate;
+    return item;
+  }
+  setStatus(row, kRequesting);
 
   XmlDoc doc;
   std::string answer;
@@ -103,13 +107,37 @@ FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
     return item;
   }
   answer.clear();
-  if (stopped() || !mapItem(doc, id, row, item.record)) {
+  if (storedPictures) {
+    // The record is stored already; only its pictures are fetched, and nothing is stored again.
+    const PictureField pictures =
+        context_.media.repairPictures(*storedPictures, takeMainPictures(doc), takePropertyPictures(doc));
+    item.outcome = stopped() ? ItemOutcome{ItemFate::Stopped} : pictureOutcome(id, pictures, ItemFate::PicturesRepaired);
+    return item;
+  }
+  PictureField pictures;
+  if (stopped() || !mapItem(doc, id, row, item.record, pictures)) {
     item.record = ProductRecord();
     item.outcome.fate = ItemFate::Stopped;
     return item;
   }
-  item.outcome.fate = ItemFate::Fetched;
+  item.outcome = pictureOutcome(id, pictures, ItemFate::Fetched);
   return item;
+}
+
+ItemOutcome ItemFetcher::pictureOutcome(const std::string& id, const PictureField& pictures, ItemFate whole) const {
+  if (pictures.missing.empty()) return {whole};
+  ItemOutcome outcome{ItemFate::PicturesMissing};
+  outcome.detail = pictures.reason;
+  outcome.missingPictures = pictures.missing;
+  logMissingPictures(id, outcome);
+  return outcome;
+}
+
+void ItemFetcher::logMissingPictures(const std::string& id, const ItemOutcome& outcome) const {
+  std::string names;
+  for (const std::string& name : outcome.missingPictures) names += (names.empty() ? "" : ",") + name + ".tbi";
+  std::lock_guard guard(context_.lock);
+  context_.log.append("商品链接:" + id + "|图片未能保存:" + outcome.detail + "|" + names);
 }
 
 // An error answer gives the service's line; any other failure the request and what came back.
@@ -128,7 +156,8 @@ void ItemFetcher::logFailure(const ItemOutcome& outcome, const std::string& id, 
   context_.log.append(entry);
 }
 
-bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record) const {
+bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record,
+                          PictureField& pictures) const {
   const Settings& settings = *context_.settings;
   record[Slot::item_id] = id;
   const std::string title = decodeEntities(at(doc, "title"));
@@ -152,7 +181,8 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   const std::vector<PropertyPicture> propertyPictures =
       withPropertyPictures ? takePropertyPictures(doc, stop) : std::vector<PropertyPicture>{};
   if (stopped()) return false;
-  record[Slot::picture] = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
+  pictures = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
+  record[Slot::picture] = pictures.field;
   if (stopped()) return false;
 
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));

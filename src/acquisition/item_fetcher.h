@@ -5,6 +5,7 @@
 // row of the download run's progress list. Several fetches run at once, one per worker thread.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ struct ItemFetchContext {
   ProgressRows& rows;
   ErrorLog& log;
   ItemMedia& media;
-  // True when a product shown in the product list has this item id (ProductList::listsItemId).
-  std::function<bool(const std::string& itemId)> listsItemId;
+  // The picture field of the product shown in the product list with this item id, or nothing when
+  // none is shown (ProductList::listedPictureField).
+  std::function<std::optional<std::string>(const std::string& itemId)> listedPictureField;
   // The option box "下载销售属性图片" at the moment of asking.
   std::function<bool()> sellPictures;
   ItemSource source;                         // the item-data service, its key, the Taiwan host
@@ -46,16 +48,22 @@ class ItemFetcher {
  public:
   explicit ItemFetcher(ItemFetchContext context) : context_(std::move(context)) {}
 
-  // The record and what became of the item. The record is filled only when the fate is Fetched;
-  // an error answer gives the defaults alone, a duplicate or an address without id nothing.
+  // The record and what became of the item. The record is filled when the fate is Fetched, or
+  // PicturesMissing for a new product (stored all the same, so that the seller has it); an error
+  // answer gives the defaults alone, a duplicate or an address without id nothing. An item
+  // already listed is a duplicate while its pictures are on disk; otherwise only its missing
+  // pictures are fetched again (PicturesRepaired, or PicturesMissing with no record).
   FetchedItem fetch(const std::string& address, int row) const;
 
  private:
   void setStatus(int row, const std::string& status) const;
   bool stopped() const { return context_.stopRequested && context_.stopRequested(); }
   void logFailure(const ItemOutcome& outcome, const std::string& id, const std::string& answer) const;
-  // False when a stop came on the way.
-  bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record) const;
+  void logMissingPictures(const std::string& id, const ItemOutcome& outcome) const;
+  // The outcome of an item whose pictures `pictures` tells about: `whole` when none is missing.
+  ItemOutcome pictureOutcome(const std::string& id, const PictureField& pictures, ItemFate whole) const;
+  // False when a stop came on the way. `pictures` tells which pictures did not reach the disk.
+  bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record, PictureField& pictures) const;
   bool mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
 
   ItemFetchContext context_;

@@ -13,9 +13,16 @@ class ItemMedia {
  public:
   virtual ~ItemMedia() = default;
   // The picture field of the product: the main pictures as the picture options choose them, then,
-  // when `withPropertyPictures`, the sales-property entries; each picture stored on the way.
-  virtual std::string pictureField(const std::vector<std::string>& mainPictures,
-                                   const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) = 0;
+  // when `withPropertyPictures`, the sales-property entries; each picture stored on the way. With
+  // it the pictures that did not reach the disk, and why.
+  virtual PictureField pictureField(const std::vector<std::string>& mainPictures,
+                                    const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) = 0;
+  // The pictures a stored product's field names that are not on disk.
+  virtual std::vector<std::string> picturesNotOnDisk(const std::string& field) = 0;
+  // A stored product's field with its pictures that are not on disk fetched again from the item's
+  // addresses; what is still missing, and why.
+  virtual PictureField repairPictures(const std::string& field, const std::vector<std::string>& mainPictures,
+                                      const std::vector<PropertyPicture>& propertyPictures) = 0;
   // Every picture address of the description rewritten to a relocation link.
   virtual std::string relinkDescription(const std::string& description) = 0;
   // The description's (mobile description's) media downloaded into the product's folder and the

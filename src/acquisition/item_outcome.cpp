@@ -66,10 +66,9 @@ OutcomeText describeOutcome(const ItemOutcome& outcome) {
     case ItemFate::SaveRefused:
       return {"保存失败:" + outcome.detail, "保存失败:数据库拒绝保存这件商品: " + outcome.detail};
     case ItemFate::PicturesMissing:
-      return failure(std::to_string(outcome.missingPictures.size()) + " 张图片未能写入 (" + outcome.detail + ")",
-                     "商品已保存, 但有 " + std::to_string(outcome.missingPictures.size()) +
-                         " 张图片未能写入磁盘 (" + outcome.detail + "), 再次下载同一地址时会补全:" +
-                         pictureList(outcome.missingPictures));
+      return {"缺少 " + std::to_string(outcome.missingPictures.size()) + " 张图片:" + outcome.detail,
+              "商品已保存, 但有 " + std::to_string(outcome.missingPictures.size()) + " 张图片没有保存到磁盘 (" +
+                  outcome.detail + "), 再次下载同一地址时会补全:" + pictureList(outcome.missingPictures)};
     case ItemFate::Stopped:
       return failure("已停止", "下载失败:下载中途被停止, 这件商品没有保存");
     case ItemFate::NotBegun:

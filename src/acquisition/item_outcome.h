@@ -43,6 +43,13 @@ struct FetchedItem {
   ItemOutcome outcome;
 };
 
+// True when the run is to store the item's record: a product fetched whole, or a new one whose
+// pictures are missing. A stored product whose pictures were fetched again brings no record.
+inline bool awaitsStore(const FetchedItem& item) {
+  return item.outcome.fate == ItemFate::Fetched ||
+         (item.outcome.fate == ItemFate::PicturesMissing && !(item.record == ProductRecord()));
+}
+
 // Where an outcome counts in a run's summary. Lines that were no item address at all are counted
 // apart by the run, not here.
 enum class OutcomeTally { Success, Duplicate, Failure };

@@ -2,10 +2,19 @@
 
 namespace qm {
 
-std::string MediaItemMedia::pictureField(const std::vector<std::string>& mainPictures,
-                                         const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) {
+PictureField MediaItemMedia::pictureField(const std::vector<std::string>& mainPictures,
+                                          const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) {
   return buildPictureField(pictures_, mainPictures, propertyPictures, [withPropertyPictures] { return withPropertyPictures; },
                            stop_);
+}
+
+std::vector<std::string> MediaItemMedia::picturesNotOnDisk(const std::string& field) {
+  return pictures_.namesNotOnDisk(field);
+}
+
+PictureField MediaItemMedia::repairPictures(const std::string& field, const std::vector<std::string>& mainPictures,
+                                            const std::vector<PropertyPicture>& propertyPictures) {
+  return repairPictureField(pictures_, field, mainPictures, propertyPictures, stop_);
 }
 
 std::string MediaItemMedia::relinkDescription(const std::string& description) {

@@ -16,8 +16,11 @@ class MediaItemMedia : public ItemMedia {
       : pictures_(std::move(pictures)), descriptions_(std::move(descriptions)), stop_(std::move(stop)) {}
 
   // The box was read by the fetch under the run's lock; the store takes that reading.
-  std::string pictureField(const std::vector<std::string>& mainPictures,
-                           const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) override;
+  PictureField pictureField(const std::vector<std::string>& mainPictures,
+                            const std::vector<PropertyPicture>& propertyPictures, bool withPropertyPictures) override;
+  std::vector<std::string> picturesNotOnDisk(const std::string& field) override;
+  PictureField repairPictures(const std::string& field, const std::vector<std::string>& mainPictures,
+                              const std::vector<PropertyPicture>& propertyPictures) override;
   std::string relinkDescription(const std::string& description) override;
   std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) override;
   std::string localiseMobileDescription(const std::string& description, int row,

@@ -26,7 +26,7 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
       state.workerLock, rows, state.errorLog, *media,
-      [&list = state.productList](const std::string& id) { return list.listsItemId(id); },
+      [&list = state.productList](const std::string& id) { return list.listedPictureField(id); },
       [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
       ItemSource{state.endpoints, [request](const std::string& address) { return request.fetchPageText(address); }},
       settings, stopped});

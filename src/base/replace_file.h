@@ -37,6 +37,8 @@ class FileReplacement {
   // Forgets what was written so far; a commit then puts an empty file in place.
   void discard();
   unsigned long long bytesWritten() const { return written_; }
+  // Why a write spoiled the replacement (the system's error number); 0 while it is not spoiled.
+  int error() const { return error_; }
   // Puts the file in place. Nothing on success, else why not (naming the file). A replacement
   // with nothing written gives an empty file.
   std::optional<FileFailure> finish();

@@ -18,7 +18,6 @@ namespace qm {
 namespace {
 
 constexpr const char* kLocalFileScheme = "file://";
-constexpr const char* kPlainScheme = "http:";
 constexpr int kMediaPlainAttempts = 2;
 
 std::string withTrailingSlash(std::string folder) {
@@ -139,9 +138,8 @@ void DescriptionMedia::showProgress(int row, std::size_t index, std::size_t coun
 
 void DescriptionMedia::fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
   record.localPath = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relativeFolder + record.name + record.extension;
-  const bool schemeLess = record.address.rfind("//", 0) == 0;
-  const std::string address = schemeLess ? kPlainScheme + record.address : record.address;
-  downloadIntoPlace(HttpRequest(options_.http), address, record.localPath, kMediaPlainAttempts);
+  (void)downloadIntoPlace(HttpRequest(options_.http), fetchableAddress(record.address), record.localPath,
+                          kMediaPlainAttempts);
   record.fetched = hasContent(record.localPath);
 }
 

@@ -11,6 +11,7 @@ namespace qm {
 namespace {
 
 constexpr const char* kRetrySuffix = "?99";
+constexpr const char* kPlainScheme = "http:";
 
 // A temporary file removed when it was not moved into place.
 class TemporaryFile {
@@ -28,48 +29,97 @@ class TemporaryFile {
   std::string path_;
 };
 
-void firstAttempts(const HttpRequest& http, const std::string& address, const std::string& file, int plainAttempts) {
-  http.downloadByMode(address, file);
-  if (!hasContent(file)) http.downloadBySwitch(address, file);
-  for (int attempt = 0; attempt < plainAttempts && !hasContent(file); ++attempt) http.downloadPlain(address, file);
+// 0 when `temporary` is renamed over `target`, else the system's error number; the temporary
+// file is then removed.
+int renameIntoPlace(const std::string& temporary, const std::string& target) {
+  std::error_code error;
+  std::filesystem::rename(temporary, target, error);
+  if (!error) return 0;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return error.value();
 }
 
-void retryAttempts(const HttpRequest& http, const std::string& address, const std::string& file) {
-  const std::string retryAddress = address + kRetrySuffix;
-  http.downloadBySwitch(retryAddress, file);
-  if (!hasContent(file)) http.downloadPlain(retryAddress, file);
-}
+// What counts as come and as whole for one target.
+class TargetCheck {
+ public:
+  TargetCheck(Expected expected, const std::string& target)
+      : pictures_(expected == Expected::Picture), testedByName_(namedForWholenessTest(target)) {}
+  bool came(const std::string& file) const { return hasContent(file) && (!pictures_ || startsAsPicture(file)); }
+  bool whole(const std::string& file) const {
+    if (pictures_) return holdsWholePicture(file);
+    return !testedByName_ || endsAsWholePicture(file);
+  }
+
+ private:
+  bool pictures_;
+  bool testedByName_;  // the temporary files are tested by the target's name
+};
+
+// The attempts of one download, remembering the first time the disk refused what came.
+class Attempts {
+ public:
+  Attempts(const HttpRequest& http, const TargetCheck& check) : http_(http), check_(check) {}
+
+  void first(const std::string& address, const std::string& file, int plainAttempts) {
+    note(http_.downloadByMode(address, file));
+    if (!check_.came(file)) note(http_.downloadBySwitch(address, file));
+    for (int attempt = 0; attempt < plainAttempts && !check_.came(file); ++attempt) note(http_.downloadPlain(address, file));
+  }
+  void retry(const std::string& address, const std::string& file) {
+    const std::string retryAddress = address + kRetrySuffix;
+    note(http_.downloadBySwitch(retryAddress, file));
+    if (!check_.came(file)) note(http_.downloadPlain(retryAddress, file));
+  }
+  // Puts what came into place; a rename the disk refuses counts as a write refused.
+  void move(const std::string& temporary, const std::string& target) {
+    if (const int error = renameIntoPlace(temporary, target); error != 0 && writeError_ == 0) writeError_ = error;
+  }
+  int writeError() const { return writeError_; }
+
+ private:
+  void note(const DownloadResult& result) {
+    if (result.kind == DownloadResult::Kind::NotWritten && writeError_ == 0) writeError_ = result.error;
+  }
+
+  const HttpRequest& http_;
+  const TargetCheck& check_;
+  int writeError_ = 0;
+};
 
 }  // namespace
 
-bool moveIntoPlace(const std::string& temporary, const std::string& target) {
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+std::string fetchableAddress(const std::string& address) {
+  return address.rfind("//", 0) == 0 ? kPlainScheme + address : address;
 }
 
-void downloadIntoPlace(const HttpRequest& http, const std::string& address, const std::string& target,
-                       int plainAttempts) {
-  const bool tested = namedForWholenessTest(target);
-  const auto whole = [tested](const std::string& file) { return !tested || endsAsWholePicture(file); };
-  const bool present = hasContent(target);
-  if (present && whole(target)) return;
+bool moveIntoPlace(const std::string& temporary, const std::string& target) {
+  return renameIntoPlace(temporary, target) == 0;
+}
 
+Placement downloadIntoPlace(const HttpRequest& http, const std::string& address, const std::string& target,
+                            int plainAttempts, Expected expected) {
+  const TargetCheck check(expected, target);
+  const bool present = check.came(target);
+  if (present && check.whole(target)) return {Placement::State::Whole};
+
+  Attempts attempts(http, check);
   TemporaryFile fetched(target);
-  if (!present) firstAttempts(http, address, fetched.path(), plainAttempts);
-  const bool fetchedSome = hasContent(fetched.path());
-  if (whole(fetchedSome ? fetched.path() : target)) {
-    if (fetchedSome) moveIntoPlace(fetched.path(), target);
-    return;
+  if (!present) attempts.first(address, fetched.path(), plainAttempts);
+  const bool fetchedSome = check.came(fetched.path());
+  if (check.whole(fetchedSome ? fetched.path() : target)) {
+    if (fetchedSome) attempts.move(fetched.path(), target);
+  } else {
+    TemporaryFile retried(target);
+    attempts.retry(address, retried.path());
+    if (check.came(retried.path()))
+      attempts.move(retried.path(), target);
+    else if (fetchedSome)
+      attempts.move(fetched.path(), target);
   }
-  TemporaryFile retried(target);
-  retryAttempts(http, address, retried.path());
-  if (hasContent(retried.path()))
-    moveIntoPlace(retried.path(), target);
-  else if (fetchedSome)
-    moveIntoPlace(fetched.path(), target);
+  if (check.came(target) && check.whole(target)) return {Placement::State::Whole};
+  if (attempts.writeError() != 0) return {Placement::State::NotWritten, attempts.writeError()};
+  return {};
 }
 
 }  // namespace qm

@@ -1,12 +1,55 @@
 #include "media/picture_file.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "textutil/encoding.h"
 
 namespace qm {
+namespace {
+
+enum class PictureKind { None, Jpeg, Png, Gif, WebP, Bmp };
+
+constexpr std::size_t kHeadBytes = 12;  // enough for every signature and the lengths beside them
+
+struct Head {
+  std::string bytes;  // the first kHeadBytes of the file, or fewer
+  std::uintmax_t size = 0;
+};
+
+Head headOf(const std::string& path) {
+  Head head;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return head;
+  head.bytes.resize(kHeadBytes);
+  file.read(head.bytes.data(), kHeadBytes);
+  head.bytes.resize(static_cast<std::size_t>(file.gcount()));
+  std::error_code error;
+  head.size = std::filesystem::file_size(path, error);
+  return head;
+}
+
+PictureKind kindOf(std::string_view head) {
+  const auto starts = [head](std::string_view signature) { return head.substr(0, signature.size()) == signature; };
+  if (starts("\xFF\xD8")) return PictureKind::Jpeg;
+  if (starts("\x89PNG\r\n\x1A\n")) return PictureKind::Png;
+  if (starts("GIF87a") || starts("GIF89a")) return PictureKind::Gif;
+  if (starts("RIFF") && head.size() >= 12 && head.substr(8, 4) == "WEBP") return PictureKind::WebP;
+  if (starts("BM")) return PictureKind::Bmp;
+  return PictureKind::None;
+}
+
+// The little-endian number of four bytes at `offset`; the head holds them (kindOf made sure).
+std::uintmax_t fourBytesAt(std::string_view head, std::size_t offset) {
+  std::uintmax_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(head[offset + i]);
+  return value;
+}
+
+}  // namespace
 
 bool hasContent(const std::string& path) {
   std::error_code error;
@@ -35,6 +78,25 @@ bool endsAsWholePicture(const std::string& path) {
 
 bool isWholePicture(const std::string& path) {
   return !namedForWholenessTest(path) || endsAsWholePicture(path);
+}
+
+bool startsAsPicture(const std::string& path) { return kindOf(headOf(path).bytes) != PictureKind::None; }
+
+bool holdsWholePicture(const std::string& path) {
+  const Head head = headOf(path);
+  switch (kindOf(head.bytes)) {
+    case PictureKind::Jpeg:
+    case PictureKind::Png:
+    case PictureKind::Gif:
+      return endsAsWholePicture(path);
+    case PictureKind::WebP:  // the RIFF length counts what follows its first 8 bytes
+      return head.size >= 8 + fourBytesAt(head.bytes, 4);
+    case PictureKind::Bmp:
+      return head.bytes.size() >= 6 && head.size >= fourBytesAt(head.bytes, 2);
+    case PictureKind::None:
+      break;
+  }
+  return false;
 }
 
 }  // namespace qm

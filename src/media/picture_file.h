@@ -20,4 +20,12 @@ bool endsAsWholePicture(const std::string& path);
 // whole picture does.
 bool isWholePicture(const std::string& path);
 
+// True when the file begins as a JPEG, PNG, GIF, WebP or BMP picture does: an error page or any
+// other text a server sends instead is no picture.
+bool startsAsPicture(const std::string& path);
+
+// True when the file begins as a picture and is whole for its kind: JPEG, PNG and GIF end with
+// their end marker (endsAsWholePicture), WebP and BMP hold at least the length their header gives.
+bool holdsWholePicture(const std::string& path);
+
 }  // namespace qm

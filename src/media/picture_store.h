@@ -10,14 +10,18 @@
 // - Call buildPictureField with the item's main picture addresses ("item_imgs/item_img/url") and
 //   its sales-property pictures ("prop_imgs/prop_img": "url", "properties"), both in the service's
 //   order, and the reader of 选择框6 (salesPicturesBox(settings)). It fetches every picture it
-//   names and returns the field `宝贝图片`.
+//   names and returns the field `宝贝图片` with the pictures that are not on disk and why.
+// - For a product already stored, namesNotOnDisk tells which of its field's pictures are not on
+//   disk, and repairPictureField fetches those again from the item's addresses.
 // - Every call is synchronous, silent and safe on several download workers at once; no lock of
 //   the caller is needed. A picture that cannot be fetched still gives its name.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/stop_check.h"
+#include "media/download_into_place.h"
 #include "net/http_request.h"
 
 namespace qm {
@@ -42,10 +46,24 @@ PictureOptions pictureOptionsFrom(const Settings& settings, int speelMs);
 // address when it has no "/".
 std::string pictureName(const std::string& address);
 
+// The names of the pictures a picture field names, in its order: each entry's first 32
+// characters when they are a picture name (lower-case hex digits).
+std::vector<std::string> pictureNamesIn(std::string_view field);
+
+// The reason a picture is missing when the network brought nothing (or no picture) for it; a
+// picture the disk refused gives the system's reason instead (systemErrorText).
+inline constexpr const char* kPictureNotDownloaded = "图片下载失败";
+
 // A sales-property picture of an item.
 struct PropertyPicture {
   std::string url;
   std::string properties;  // e.g. "1627207:28341"
+};
+
+// One picture of fetchPicture: its name and what its file holds.
+struct StoredPicture {
+  std::string name;
+  Placement placement;
 };
 
 class PictureStore {
@@ -57,10 +75,15 @@ class PictureStore {
   // Makes sure the picture of `address` is stored whole and returns its name. The folders are
   // created when missing; a stored whole picture is not fetched again. Otherwise downloadByMode,
   // downloadBySwitch and downloadPlain in turn, then, while the picture is not whole, the address
-  // + "?99" by downloadBySwitch and downloadPlain. With CPImages a picture of 512,000 bytes or
-  // more is then re-encoded as a JPEG of quality 75. The name comes back even when every attempt
-  // failed (the file is then missing or cut short).
-  std::string fetchPicture(const std::string& address) const;
+  // + "?99" by downloadBySwitch and downloadPlain. An address without scheme ("//host/...") is
+  // fetched over http. Only a picture counts as come (an error status or other bytes count as
+  // nothing). With CPImages a picture of 512,000 bytes or more is then re-encoded as a JPEG of
+  // quality 75. The name comes back even when every attempt failed (the file is then missing or
+  // cut short), with the placement telling whether the network or the disk failed.
+  StoredPicture fetchPicture(const std::string& address) const;
+
+  // The names of `field` whose files are not on disk as whole pictures, each once, in order.
+  std::vector<std::string> namesNotOnDisk(std::string_view field) const;
 
   const std::string& folder() const { return folder_; }  // ends in "/"
   std::string pictureFile(const std::string& name) const { return folder_ + name + ".tbi"; }
@@ -72,6 +95,13 @@ class PictureStore {
   PictureOptions options_;
 };
 
+// A picture field and the pictures it names that are not on disk.
+struct PictureField {
+  std::string field;
+  std::vector<std::string> missing;  // names, each once, in the field's order
+  std::string reason;                // why they are missing, in words; empty when none is
+};
+
 // The field `宝贝图片` of an item, fetching each picture it names:
 // - main pictures, DownAllPic on: every address (the first dropped when DownTwoPic is on and there
 //   are several), each name followed by "|";
@@ -81,9 +111,16 @@ class PictureStore {
 //   field that is exactly one name, and for every sales-property picture its name, ":1:0:", its
 //   properties and "|".
 // `stop` is asked before each picture: once it says stop, the field comes back as far as it got.
-std::string buildPictureField(const PictureStore& store, const std::vector<std::string>& mainAddresses,
-                              const std::vector<PropertyPicture>& propertyPictures,
-                              const std::function<bool()>& salesPicturesChecked, const StopCheck& stop = {});
+PictureField buildPictureField(const PictureStore& store, const std::vector<std::string>& mainAddresses,
+                               const std::vector<PropertyPicture>& propertyPictures,
+                               const std::function<bool()>& salesPicturesChecked, const StopCheck& stop = {});
+
+// The stored `field` of a product, kept as it is, with its pictures that were not on disk fetched
+// again from those of the item's addresses (main and sales-property) that they are named after.
+// A picture no address names stays missing.
+PictureField repairPictureField(const PictureStore& store, const std::string& field,
+                                const std::vector<std::string>& mainAddresses,
+                                const std::vector<PropertyPicture>& propertyPictures, const StopCheck& stop = {});
 
 // The state of 选择框6 ("下载销售属性图片") as the window last set it, read at each call.
 std::function<bool()> salesPicturesBox(const SettingsState& settings);

@@ -230,6 +230,9 @@ std::string completedBody(const TransferRequest& request) {
   return result.completed ? std::move(result.body) : std::string();
 }
 
+// The block starts with its status line, whose first blank comes before the number.
+bool isSuccessStatus(const std::string& headerBlock) { return statusOf(headerBlock) / 100 == 2; }
+
 std::string headerValue(const std::string& headerBlock, const std::string& name) {
   const std::string key = name + ": ";
   const auto start = headerBlock.find(key);

@@ -63,6 +63,9 @@ TransferResult performTransfer(const TransferRequest& request);
 // The body of a completed transfer, else empty.
 std::string completedBody(const TransferRequest& request);
 
+// True when the header block's status line says success (2xx): an error page is no answer.
+bool isSuccessStatus(const std::string& headerBlock);
+
 // The text after "Name: " (name matched with case) up to the line end, or empty.
 std::string headerValue(const std::string& headerBlock, const std::string& name);
 

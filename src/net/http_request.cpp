@@ -51,41 +51,46 @@ std::string HttpRequest::fetchBytes(Transport transport, const std::string& addr
   return completedBody(requestFor(transport, address));
 }
 
-void HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
-                             bool evenWhenEmpty) const {
+DownloadResult HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
+                                      bool evenWhenEmpty) const {
   FileReplacement file(filePath);
   TransferRequest request = requestFor(transport, address);
-  request.bodySink = [&file](const TransferResult&, std::string_view bytes) { return file.write(bytes); };
-  if (!performTransfer(request).completed) file.discard();
-  if (file.bytesWritten() > 0 || evenWhenEmpty) file.commit();
+  // An error page is not read: its transfer ends as failed, which counts as nothing.
+  request.bodySink = [&file](const TransferResult& soFar, std::string_view bytes) {
+    return isSuccessStatus(soFar.headerBlock) && file.write(bytes);
+  };
+  const TransferResult result = performTransfer(request);
+  if (file.error() != 0) return DownloadResult::notWritten(file.error());
+  if (!result.completed) file.discard();
+  const bool came = file.bytesWritten() > 0;
+  if (!came && !evenWhenEmpty) return {};
+  const std::optional<FileFailure> failure = file.finish();
+  // An empty file that cannot be put in place changes nothing the caller looks at.
+  if (failure && came) return DownloadResult::notWritten(failure->error);
+  return came ? DownloadResult::written() : DownloadResult{};
 }
 
-// The downloads are silent: a write that fails leaves no file, and the caller looks for the file.
-void HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
+DownloadResult HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
   switch (options_.downPicMode) {
     case 0:
-      streamInto(Transport::WinInetReader, address, filePath, true);
-      return;
+      return streamInto(Transport::WinInetReader, address, filePath, true);
     case 1:
-      (void)winHttpDownloader(address, filePath);
-      return;
+      return winHttpDownloader(address, filePath);
     case 2:
-      streamInto(Transport::WinHttpComRequest, address, filePath, true);
-      return;
+      return streamInto(Transport::WinHttpComRequest, address, filePath, true);
     case 3:
-      streamInto(Transport::XmlHttpRequest, address, filePath, true);
-      return;
+      return streamInto(Transport::XmlHttpRequest, address, filePath, true);
     default:
-      return;
+      return {};
   }
 }
 
-void HttpRequest::downloadBySwitch(const std::string& address, const std::string& filePath) const {
-  streamInto(options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest, address, filePath, true);
+DownloadResult HttpRequest::downloadBySwitch(const std::string& address, const std::string& filePath) const {
+  return streamInto(options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest, address, filePath, true);
 }
 
-void HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
-  streamInto(Transport::WinInetReader, address, filePath, false);
+DownloadResult HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
+  return streamInto(Transport::WinInetReader, address, filePath, false);
 }
 
 }  // namespace qm

@@ -1,9 +1,11 @@
 #pragma once
 // The program's one road to the network: page texts and file downloads, each choosing its
 // transport from the options and falling back to the others when one brings nothing. Every
-// operation is synchronous and silent: an empty result (or no file) is the only sign of failure.
+// operation is synchronous and silent: an empty result (or no file) is the only sign of failure,
+// except that a download tells a disk that refused its bytes from an answer that brought none.
 #include <string>
 
+#include "net/download_result.h"
 #include "net/raw_get.h"
 
 namespace qm {
@@ -31,11 +33,13 @@ class HttpRequest {
   std::string fetchBytes(Transport transport, const std::string& address) const;
 
   // Write whatever their transport returned, replacing the file; nothing came, an empty file.
-  // An unknown DownPicMode leaves the file alone. The bytes go to disk as they arrive.
-  void downloadByMode(const std::string& address, const std::string& filePath) const;
-  void downloadBySwitch(const std::string& address, const std::string& filePath) const;
+  // An answer whose status is not a success (2xx) counts as nothing: an error page is never
+  // written. An unknown DownPicMode leaves the file alone. The bytes go to disk as they arrive;
+  // bytes the disk refuses leave the file as it was and come back as NotWritten.
+  DownloadResult downloadByMode(const std::string& address, const std::string& filePath) const;
+  DownloadResult downloadBySwitch(const std::string& address, const std::string& filePath) const;
   // The page reader; the file is written only when bytes came.
-  void downloadPlain(const std::string& address, const std::string& filePath) const;
+  DownloadResult downloadPlain(const std::string& address, const std::string& filePath) const;
 
   const HttpOptions& options() const { return options_; }
 
@@ -43,7 +47,7 @@ class HttpRequest {
   TransferRequest requestFor(Transport transport, const std::string& address) const;
   // A failed transfer counts as no bytes; no bytes leave an empty file when `evenWhenEmpty`,
   // else the file as it was.
-  void streamInto(Transport transport, const std::string& address, const std::string& filePath, bool evenWhenEmpty) const;
+  DownloadResult streamInto(Transport transport, const std::string& address, const std::string& filePath, bool evenWhenEmpty) const;
   int byteLimitMs() const;
   std::string firstAttemptText(const std::string& address) const;
 

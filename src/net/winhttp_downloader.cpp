@@ -41,7 +41,7 @@ long long announcedLength(const std::string& headerBlock) {
 
 }  // namespace
 
-bool winHttpDownloader(const std::string& address, const std::string& filePath) {
+DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath) {
   const bool folderThere = folderExists(filePath);
   FileReplacement file(filePath);
   TransferRequest request;
@@ -50,13 +50,18 @@ bool winHttpDownloader(const std::string& address, const std::string& filePath) 
   request.connectMs = 10000 + 10000;  // resolve, then connect
   request.stallSeconds = 10;          // send and receive
   request.direct = true;
+  const auto toBeWritten = [folderThere](const std::string& headerBlock) {
+    return folderThere && isSuccessStatus(headerBlock) && announcedLength(headerBlock) > 0;
+  };
   // An answer that will not be written is not read either.
   request.bodySink = [&](const TransferResult& soFar, std::string_view bytes) {
-    return folderThere && announcedLength(soFar.headerBlock) > 0 && file.write(bytes);
+    return toBeWritten(soFar.headerBlock) && file.write(bytes);
   };
   const TransferResult result = performTransfer(request);
-  if (!result.completed || !folderThere || announcedLength(result.headerBlock) <= 0) return false;
-  return file.commit().empty();
+  if (file.error() != 0) return DownloadResult::notWritten(file.error());
+  if (!result.completed || !toBeWritten(result.headerBlock)) return {};
+  if (const std::optional<FileFailure> failure = file.finish()) return DownloadResult::notWritten(failure->error);
+  return DownloadResult::written();
 }
 
 }  // namespace qm

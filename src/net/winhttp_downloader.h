@@ -3,6 +3,8 @@
 // cookies, and a file written only when the answer announces a length above 0.
 #include <string>
 
+#include "net/download_result.h"
+
 namespace qm {
 
 inline constexpr char kDownloaderAgent[] = " Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0";
@@ -12,8 +14,9 @@ inline constexpr char kDownloaderAgent[] = " Mozilla/5.0 (Windows NT 6.1; WOW64;
 std::string winHttpDownloaderUrl(const std::string& address);
 
 // Streams the body into `filePath` (replacing a file there) when its folder exists and the answer
-// carries "Content-Length: " above 0; an answer cut short or past the answer limit leaves the
-// file as it was. Connects directly, never through a proxy. True when the file was written.
-[[nodiscard]] bool winHttpDownloader(const std::string& address, const std::string& filePath);
+// has a success status (2xx) and carries "Content-Length: " above 0; an answer cut short or past
+// the answer limit leaves the file as it was, and so do bytes the disk refuses (NotWritten).
+// Connects directly, never through a proxy.
+[[nodiscard]] DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath);
 
 }  // namespace qm

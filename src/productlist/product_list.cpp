@@ -8,10 +8,10 @@ namespace qm {
 namespace {
 
 // The columns a fill reads, in the order of its select.
-enum FillColumn { kNumber, kTitle, kCategoryId, kPrice, kAttributes, kInputText, kItemId, kFillColumnCount };
+enum FillColumn { kNumber, kTitle, kCategoryId, kPrice, kPictures, kAttributes, kInputText, kItemId, kFillColumnCount };
 constexpr std::size_t kStoredPosition[kFillColumnCount] = {
     kNumberColumn,          columnOf(Slot::title),      columnOf(Slot::cid),     columnOf(Slot::price),
-    columnOf(Slot::props),  columnOf(Slot::input_text), columnOf(Slot::item_id)};
+    columnOf(Slot::picture), columnOf(Slot::props),  columnOf(Slot::input_text), columnOf(Slot::item_id)};
 
 // Each order ends on the product's number, so that equal keys keep the order they were stored in.
 std::string orderClause(ProductOrder order) {
@@ -32,7 +32,7 @@ std::shared_ptr<ProductRows> readRows(ProductCursor& cursor) {
   std::vector<ProductRow> rows;
   RowData data;
   rows.reserve(cursor.rowCount());
-  for (auto* column : {&data.categoryIds, &data.inputTexts, &data.itemIds, &data.numbers})
+  for (auto* column : {&data.categoryIds, &data.inputTexts, &data.itemIds, &data.numbers, &data.pictures})
     column->reserve(cursor.rowCount());
   for (; !cursor.atEnd(); cursor.next()) {
     rows.push_back({cursor.field(kTitle), cursor.field(kPrice), !cursor.field(kAttributes).empty()});
@@ -40,6 +40,7 @@ std::shared_ptr<ProductRows> readRows(ProductCursor& cursor) {
     data.inputTexts.push_back(cursor.field(kInputText));
     data.itemIds.push_back(cursor.field(kItemId));
     data.numbers.push_back(cursor.field(kNumber));
+    data.pictures.push_back(cursor.field(kPictures));
   }
   return std::make_shared<ProductRows>(std::move(rows), std::move(data));
 }
@@ -135,11 +136,14 @@ void ProductList::checkOnly(long long first, long long last) {
   for (long long r = 0; r < size; ++r) current->setChecked(static_cast<std::size_t>(r), r >= first && r <= last);
 }
 
-bool ProductList::listsItemId(const std::string& itemId) const {
+bool ProductList::listsItemId(const std::string& itemId) const { return listedPictureField(itemId).has_value(); }
+
+std::optional<std::string> ProductList::listedPictureField(const std::string& itemId) const {
   std::lock_guard guard(workerLock_);
-  for (const std::string& listed : rows_->data().itemIds)
-    if (listed == itemId) return true;
-  return false;
+  const RowData& data = rows_->data();
+  for (std::size_t r = 0; r < data.itemIds.size(); ++r)
+    if (data.itemIds[r] == itemId) return data.pictures[r];
+  return std::nullopt;
 }
 
 bool ProductList::sortByColumn(int column, const std::string& groupKey) {

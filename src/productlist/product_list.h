@@ -36,6 +36,7 @@ struct RowData {
   std::vector<std::string> inputTexts;   // 属性文本
   std::vector<std::string> itemIds;      // 宝贝链接
   std::vector<std::string> numbers;      // 编号
+  std::vector<std::string> pictures;     // 宝贝图片: a download finds there which pictures to look for
 };
 
 // The rows of one fill. Only the check boxes change afterwards, from any thread.
@@ -106,6 +107,8 @@ class ProductList {
 
   // The item-id column, read by the download workers under WorkerLock.
   bool listsItemId(const std::string& itemId) const;
+  // The picture field of the first row with this item id, or nothing when no row has it.
+  std::optional<std::string> listedPictureField(const std::string& itemId) const;
 
   // A click on the header of `column`: 1 sorts by title, 2 by price's number, in the shared
   // direction, which flips. Other columns do nothing. True when the list was refilled.

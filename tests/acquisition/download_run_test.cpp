@@ -204,6 +204,47 @@ TEST_F(DownloadRunTest, ARefusedSaveIsAFailureWithItsReason) {
   }
 }
 
+// A product whose pictures are missing is stored and stays told as such, at once or at the end;
+// a repair (no record) stores nothing; a refused store is a refused store.
+TEST_F(DownloadRunTest, PicturesMissingIsCarriedThroughTheSave) {
+  const auto withPicturesMissing = [](std::string title) {
+    FetchedItem item;
+    item.record[Slot::title] = std::move(title);
+    item.record.fillDefaults();
+    item.outcome = {ItemFate::PicturesMissing, {}, {}, "磁盘空间不足", {"name-a"}};
+    return item;
+  };
+  struct Case {
+    const char* label;
+    FetchedItem fetched;
+    ItemFate fate;
+    std::size_t stored;  // rows added to the database
+  };
+  const std::vector<Case> cases = {
+      {"new product", withPicturesMissing("商品5"), ItemFate::PicturesMissing, 1},
+      {"repair", {{}, {ItemFate::PicturesMissing, {}, {}, "图片下载失败", {"name-a"}}}, ItemFate::PicturesMissing, 0},
+      {"store refused", withPicturesMissing(std::string(71, 'x')), ItemFate::SaveRefused, 0},
+  };
+  for (bool saveAtOnce : {false, true}) {
+    for (const Case& c : cases) {
+      const std::size_t before = stored().size();
+      auto run = makeRun(1, saveAtOnce, [&c](const std::string&, int) { return c.fetched; });
+      run->run(address(5));
+      const RunSummary summary = run->summary();
+      ASSERT_EQ(summary.items.size(), 1u);
+      const ItemOutcome& outcome = summary.items[0].outcome;
+      EXPECT_EQ(outcome.fate, c.fate) << c.label << " " << saveAtOnce;
+      if (c.fate == ItemFate::PicturesMissing) {
+        EXPECT_EQ(outcome.detail, c.fetched.outcome.detail) << c.label << " " << saveAtOnce;
+        EXPECT_EQ(outcome.missingPictures, c.fetched.outcome.missingPictures) << c.label << " " << saveAtOnce;
+      }
+      EXPECT_EQ(stored().size() - before, c.stored) << c.label << " " << saveAtOnce;
+      EXPECT_EQ(panel.rows().back().statuses.back(), describeOutcome(outcome).status) << c.label;
+      EXPECT_EQ(countsLine(summary.counts()), "成功 0, 重复 0, 失败 1, 跳过 0") << c.label;  // never "保存完成"
+    }
+  }
+}
+
 TEST_F(DownloadRunTest, StopWhilePreparingEndsWithoutTouchingThePanelAgain) {
   auto run = makeRun(5, false, fakeFetch());
   run->stop();  // the run has not reached its pool yet

@@ -28,16 +28,26 @@ class RecordingRows : public ProgressRows {
 };
 
 // Names each picture by its address and marks each description operation, so that tests see
-// what the fetch handed over and in which order.
+// what the fetch handed over and in which order. The pictures a test lists as missing are told
+// missing with the reason it gives.
 class RecordingMedia : public ItemMedia {
  public:
-  std::string pictureField(const std::vector<std::string>& mainPictures, const std::vector<PropertyPicture>& propertyPictures,
-                           bool withPropertyPictures) override {
+  PictureField pictureField(const std::vector<std::string>& mainPictures, const std::vector<PropertyPicture>& propertyPictures,
+                            bool withPropertyPictures) override {
     std::string field;
     for (const std::string& address : mainPictures) field += address + "|";
     if (withPropertyPictures)
       for (const PropertyPicture& p : propertyPictures) field += p.url + ":1:0:" + p.properties + "|";
-    return field;
+    return {field, missing, missing.empty() ? "" : reason};
+  }
+  std::vector<std::string> picturesNotOnDisk(const std::string&) override { return notOnDisk; }
+  PictureField repairPictures(const std::string& field, const std::vector<std::string>& mainPictures,
+                              const std::vector<PropertyPicture>& propertyPictures) override {
+    std::string call = "repair " + field + " from";
+    for (const std::string& address : mainPictures) call += " " + address;
+    for (const PropertyPicture& p : propertyPictures) call += " " + p.url;
+    calls.push_back(call);
+    return {field, missing, missing.empty() ? "" : reason};
   }
   std::string relinkDescription(const std::string& description) override {
     calls.push_back("relink");
@@ -52,6 +62,9 @@ class RecordingMedia : public ItemMedia {
     return "mobile(" + description + ")";
   }
   std::vector<std::string> calls;
+  std::vector<std::string> missing;    // what pictureField and repairPictures leave missing
+  std::string reason = "磁盘空间不足";
+  std::vector<std::string> notOnDisk;  // what picturesNotOnDisk finds missing
 };
 
 }  // namespace qm::test

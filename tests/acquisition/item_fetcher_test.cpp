@@ -146,7 +146,7 @@ struct FetchFixture : ::testing::Test {
   test::RecordingMedia media;
   std::string answer = itemAnswer();
   std::vector<std::string> requested;
-  std::vector<std::string> shownIds;
+  std::map<std::string, std::string> listed;  // item id → its stored picture field
   bool sellPictures = true;
   Settings settings = [this] {
     Settings s;
@@ -160,7 +160,10 @@ struct FetchFixture : ::testing::Test {
     endpoints.installKey = kKey;
     ItemFetcher fetcher(ItemFetchContext{
         lock, rows, log, media,
-        [this](const std::string& id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); },
+        [this](const std::string& id) {
+          const auto found = listed.find(id);
+          return found == listed.end() ? std::nullopt : std::optional<std::string>(found->second);
+        },
         [this] { return sellPictures; },
         ItemSource{endpoints,
                    [this](const std::string& request) {
@@ -341,7 +344,7 @@ TEST_F(FetchFixture, AStopReachesAnItemBetweenItsSteps) {
 }
 
 TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
-  shownIds = {"520000000001", ""};
+  listed = {{"520000000001", "m|"}, {"", "m|"}};
   struct Case {
     std::string address;
     ItemFate fate;
@@ -357,9 +360,59 @@ TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
     EXPECT_EQ(item.record, ProductRecord{}) << c.address;  // not even the defaults
   }
   EXPECT_TRUE(requested.empty());
-  shownIds = {"5200000000011"};  // exact comparison: a longer id is no duplicate
+  listed = {{"5200000000011", "m|"}};  // exact comparison: a longer id is no duplicate
   fetch();
   EXPECT_EQ(requested.size(), 1u);
+}
+
+// Pictures the media layer could not bring to disk are told with their names and reason and
+// logged; the product still comes back to be stored.
+TEST_F(FetchFixture, ANewProductWithPicturesMissingIsToldLoggedAndStillStored) {
+  media.missing = {"name-a", "name-b"};
+  const FetchedItem item = fetchItem();
+  EXPECT_EQ(item.outcome.fate, ItemFate::PicturesMissing);
+  EXPECT_EQ(item.outcome.missingPictures, (std::vector<std::string>{"name-a", "name-b"}));
+  EXPECT_EQ(item.outcome.detail, "磁盘空间不足");
+  EXPECT_EQ(item.record[Slot::title], "<春装> 连衣裙 女");  // the whole product, to be stored
+  EXPECT_TRUE(awaitsStore(item));
+  EXPECT_EQ(describeOutcome(item.outcome).status, "缺少 2 张图片:磁盘空间不足");
+  EXPECT_NE(logText().find("商品链接:520000000001|图片未能保存:磁盘空间不足|name-a.tbi,name-b.tbi"), std::string::npos);
+}
+
+// A listed product is a duplicate only while its pictures are on disk; otherwise the item is asked
+// for again and only its pictures are fetched, from every address it gives, whatever the box says.
+TEST_F(FetchFixture, AListedProductWithPicturesMissingHasThemFetchedAgainAndIsNotStoredAgain) {
+  const std::string storedField = "m1|s1:1:0:1627207:28341|";
+  struct Case {
+    const char* label;
+    std::vector<std::string> notOnDisk;
+    std::vector<std::string> stillMissing;
+    ItemFate fate;
+    std::size_t requests;
+  };
+  const std::vector<Case> cases = {
+      {"all on disk", {}, {}, ItemFate::Duplicate, 0},
+      {"repaired", {"s1"}, {}, ItemFate::PicturesRepaired, 1},
+      {"still missing", {"s1"}, {"s1"}, ItemFate::PicturesMissing, 1},
+  };
+  listed = {{"520000000001", storedField}};
+  sellPictures = false;
+  for (const Case& c : cases) {
+    requested.clear();
+    media.calls.clear();
+    media.notOnDisk = c.notOnDisk;
+    media.missing = c.stillMissing;
+    const FetchedItem item = fetchItem();
+    EXPECT_EQ(item.outcome.fate, c.fate) << c.label;
+    EXPECT_EQ(item.outcome.missingPictures, c.stillMissing) << c.label;
+    EXPECT_EQ(item.record, ProductRecord{}) << c.label;  // never stored a second time
+    EXPECT_FALSE(awaitsStore(item)) << c.label;
+    EXPECT_EQ(requested.size(), c.requests) << c.label;
+    const std::vector<std::string> repair = {"repair " + storedField +
+                                             " from http://p/m1.jpg http://p/m2.jpg http://p/black.jpg http://p/white.jpg"};
+    EXPECT_EQ(media.calls, c.requests ? repair : std::vector<std::string>{}) << c.label;  // no description media
+  }
+  EXPECT_NE(logText().find("商品链接:520000000001|图片未能保存:磁盘空间不足|s1.tbi"), std::string::npos);
 }
 
 }  // namespace

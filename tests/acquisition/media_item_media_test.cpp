@@ -30,7 +30,7 @@ TEST(MediaItemMedia, AStoppedRunDownloadsNothingMore) {
                        [&] { return stopRequested.load(); });
   const std::string description = "<img src=\"" + picture + "\">";
   const std::string mobile = "<img>" + picture + "</img>";
-  EXPECT_EQ(media.pictureField({picture}, {{picture, "p"}}, true), "");
+  EXPECT_EQ(media.pictureField({picture}, {{picture, "p"}}, true).field, "");
   EXPECT_EQ(media.localiseDescription(description, 0, "p"), description);
   EXPECT_EQ(media.localiseMobileDescription(mobile, 0, "p"), mobile);
   EXPECT_TRUE(server.requests().empty());

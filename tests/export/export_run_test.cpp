@@ -15,6 +15,7 @@
 #include "base/file_failure.h"
 #include "net/endpoints.h"
 #include "support/export_products.h"
+#include "support/file_size_limit.h"
 
 namespace qm {
 namespace {
@@ -38,25 +39,7 @@ struct TwoCheckedProducts : test::ExportRunFixture {
   }
 };
 
-// Lets file writes of this process fail beyond `bytes` while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST(ExportRun, WritesAndTellsWhereInTheStepsOrder) {
   TwoCheckedProducts f;

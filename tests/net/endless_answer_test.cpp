@@ -62,9 +62,9 @@ std::vector<EndlessCase> endlessCases() {
       {"rawGet", Framing::None, [](auto& a, auto&) { return rawGet(a, 20).empty(); }},
       {"fetchPageText", Framing::None, [](auto& a, auto&) { return HttpRequest({.speelMs = 0}).fetchPageText(a).empty(); }},
       {"downloader, no length", Framing::None,
-       [](auto& a, auto& folder) { return !winHttpDownloader(a, folder.file("d.jpg")) && folderEmpty(folder); }},
+       [](auto& a, auto& folder) { return !winHttpDownloader(a, folder.file("d.jpg")).wasWritten() && folderEmpty(folder); }},
       {"downloader, a length it never reaches", Framing::ContentLength,
-       [](auto& a, auto& folder) { return !winHttpDownloader(a, folder.file("d.jpg")) && folderEmpty(folder); }},
+       [](auto& a, auto& folder) { return !winHttpDownloader(a, folder.file("d.jpg")).wasWritten() && folderEmpty(folder); }},
       {"downloadPlain", Framing::None,
        [](auto& a, auto& folder) {
          HttpRequest().downloadPlain(a, folder.file("p.jpg"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "net/cookie_jar.h"
 #include "net/transports.h"
 #include "net/winhttp_downloader.h"
+#include "support/file_size_limit.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
@@ -65,19 +67,21 @@ TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
   struct Case {
     const char* name;
     CannedAnswer answer;
-    std::function<void(const HttpRequest&, const std::string& address, const std::string& file)> download;
+    std::function<DownloadResult(const HttpRequest&, const std::string& address, const std::string& file)> download;
     HttpOptions options;
     std::optional<std::string> fileAfter;  // nullopt: the file is gone or was never there
     bool fileExistedBefore = true;
   };
-  const auto byMode = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadByMode(a, f); };
-  const auto bySwitch = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadBySwitch(a, f); };
-  const auto plain = [](const HttpRequest& r, const std::string& a, const std::string& f) { r.downloadPlain(a, f); };
+  const auto byMode = [](const HttpRequest& r, const std::string& a, const std::string& f) { return r.downloadByMode(a, f); };
+  const auto bySwitch = [](const HttpRequest& r, const std::string& a, const std::string& f) { return r.downloadBySwitch(a, f); };
+  const auto plain = [](const HttpRequest& r, const std::string& a, const std::string& f) { return r.downloadPlain(a, f); };
   const CannedAnswer picture = CannedAnswer::page(std::string("JPEG\0data", 9));
   const CannedAnswer chunked = CannedAnswer::page("JPEG", CannedAnswer::Framing::Chunked);
   const CannedAnswer nothing = CannedAnswer::page("");
   CannedAnswer cutShort = CannedAnswer::withHead("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n", "JPEG");
   cutShort.framing = CannedAnswer::Framing::None;
+  // An error page is no download, whatever its body.
+  const CannedAnswer notFound = CannedAnswer::withHead("HTTP/1.1 404 Not Found\r\n", "not found");
   const std::vector<Case> cases = {
       {"downloader, length given", picture, byMode, {.downPicMode = 1}, picture.body},
       {"downloader, chunked", chunked, byMode, {.downPicMode = 1}, std::nullopt, false},
@@ -94,18 +98,54 @@ TEST(HttpRequestDownload, WritesOnlyWhatItsTransportAllows) {
       {"switch off, nothing came", nothing, bySwitch, {.winHttp = false}, ""},
       {"plain", picture, plain, {}, picture.body},
       {"plain, nothing came", nothing, plain, {}, "old"},
+      {"downloader, not found", notFound, byMode, {.downPicMode = 1}, "old"},
+      {"reader, not found", notFound, byMode, {.downPicMode = 0}, ""},
+      {"request object, not found", notFound, byMode, {.downPicMode = 2}, ""},
+      {"XMLHTTP, not found", notFound, byMode, {.downPicMode = 3}, ""},
+      {"plain, not found", notFound, plain, {}, "old"},
   };
   for (const Case& c : cases) {
     test::TempDir folder;
     const std::string file = folder.file("pic.jpg");
     if (c.fileExistedBefore) test::writeFile(file, "old");
     RawHttpServer server(c.answer);
-    c.download(HttpRequest(c.options), server.address("/Pic.JPG"), file);
+    const DownloadResult result = c.download(HttpRequest(c.options), server.address("/Pic.JPG"), file);
+    // Written exactly when the answer's bytes are now the file.
+    EXPECT_EQ(result.wasWritten(), c.fileAfter == c.answer.body && !c.answer.body.empty()) << c.name;
+    EXPECT_NE(result.kind, DownloadResult::Kind::NotWritten) << c.name;
     if (c.fileAfter)
       EXPECT_EQ(test::readFile(file), *c.fileAfter) << c.name;
     else
       EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
     EXPECT_EQ(server.requests().size(), c.options.downPicMode == 7 ? 0u : 1u) << c.name;
+  }
+}
+
+// Bytes the disk refuses are told as such, with the system's reason, and leave the file as it was.
+TEST(HttpRequestDownload, AWriteTheDiskRefusesIsToldApartFromNothingComing) {
+  const std::string body(4096, 'p');
+  RawHttpServer server(CannedAnswer::page(body));
+  const std::vector<std::pair<const char*, std::function<DownloadResult(const std::string&, const std::string&)>>> downloads = {
+      {"downloader", [](const std::string& a, const std::string& f) { return winHttpDownloader(a, f); }},
+      {"reader", [](const std::string& a, const std::string& f) { return HttpRequest({.downPicMode = 0}).downloadByMode(a, f); }},
+      {"switch", [](const std::string& a, const std::string& f) { return HttpRequest().downloadBySwitch(a, f); }},
+      {"plain", [](const std::string& a, const std::string& f) { return HttpRequest().downloadPlain(a, f); }},
+  };
+  for (const auto& [name, download] : downloads) {
+    test::TempDir folder;
+    const std::string file = folder.file("pic.jpg");
+    test::writeFile(file, "old");
+    DownloadResult result;
+    {
+      test::FileSizeLimit limit(1024);
+      result = download(server.address("/p.jpg"), file);
+    }
+    EXPECT_EQ(result.kind, DownloadResult::Kind::NotWritten) << name;
+    EXPECT_EQ(result.error, EFBIG) << name;
+    EXPECT_EQ(test::readFile(file), "old") << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << name;  // no temporary left
+    EXPECT_TRUE(download(server.address("/p.jpg"), file).wasWritten()) << name;
+    EXPECT_EQ(test::readFile(file), body) << name;
   }
 }
 
@@ -144,9 +184,9 @@ TEST(HttpRequestDownload, DownloaderWritesNothingIntoAMissingFolder) {
   test::TempDir folder;
   RawHttpServer server(CannedAnswer::page("JPEG"));
   const std::string file = folder.file("missing/pic.jpg");
-  EXPECT_FALSE(winHttpDownloader(server.address("/p.jpg"), file));
+  EXPECT_FALSE(winHttpDownloader(server.address("/p.jpg"), file).wasWritten());
   EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
-  EXPECT_TRUE(winHttpDownloader(server.address("/p.jpg"), folder.file("pic.jpg")));
+  EXPECT_TRUE(winHttpDownloader(server.address("/p.jpg"), folder.file("pic.jpg")).wasWritten());
   EXPECT_EQ(test::readFile(folder.file("pic.jpg")), "JPEG");
 }
 

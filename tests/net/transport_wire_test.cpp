@@ -161,7 +161,7 @@ TEST_F(TransportWire, ARedirectToAnotherHostCarriesNoneOfTheRequestsOwnLines) {
   EXPECT_NE(first.requests().back().raw.find("Referer: " + address), std::string::npos);
   EXPECT_EQ(second.requests().back().header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
   EXPECT_EQ(winInetReader(address), "second host");
-  ASSERT_TRUE(winHttpDownloader(address, file_));
+  ASSERT_TRUE(winHttpDownloader(address, file_).wasWritten());
   EXPECT_EQ(test::readFile(file_), "second host");
 }
 
@@ -196,7 +196,7 @@ TEST_F(TransportWire, AFileAddressGivesNothingOnEveryTransport) {
       {"XmlHttpRequest text", [&] { return xmlHttpRequestText(address, 5000, 0); }},
       {"rawGet", [&] { return rawGet(address, 5); }},
       {"plainGet", [&] { return plainGet(address); }},
-      {"WinHttpDownloader", [&] { return winHttpDownloader(address, file_) ? test::readFile(file_) : std::string(); }},
+      {"WinHttpDownloader", [&] { return winHttpDownloader(address, file_).wasWritten() ? test::readFile(file_) : std::string(); }},
   };
   for (const auto& [name, read] : reads) EXPECT_EQ(read(), "") << name;
   EXPECT_FALSE(std::filesystem::exists(file_));
