@@ -1,20 +1,16 @@
 #include "copy_command.h"
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/item_fetch_wiring.h"
 #include "copy_run.h"
+#include "interrupt_count.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
 namespace {
-
-// How many times Ctrl-C was pressed: once stops and keeps, twice discards.
-volatile std::sig_atomic_t interrupts = 0;
-void onInterrupt(int) { interrupts = interrupts + 1; }
 
 bool parse(int argc, char** argv, CopyOptions& options) {
   for (int i = 0; i < argc; ++i) {
@@ -60,8 +56,8 @@ int runCopyCommand(int argc, char** argv) {
     text << file.rdbuf();
     addresses = text.str();
   }
-  std::signal(SIGINT, onInterrupt);
-  return copyItems(options, addresses, makeItemFetch, [] { return static_cast<int>(interrupts); }, std::cout, std::cerr);
+  countInterrupts();  // once stops and keeps what was fetched, twice discards
+  return copyItems(options, addresses, makeItemFetch, interruptsSoFar, std::cout, std::cerr);
 }
 
 }  // namespace qm::cli

@@ -1,18 +1,15 @@
 #include "import_command.h"
 
-#include <csignal>
 #include <iostream>
 
 #include "console_desktop.h"
 #include "export/package_import.h"
 #include "group_run.h"
+#include "interrupt_count.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
 namespace {
-
-volatile std::sig_atomic_t interruptCount = 0;
-void onInterrupt(int) { interruptCount = interruptCount + 1; }
 
 bool parse(int argc, char** argv, ImportOptions& options) {
   for (int i = 0; i + 1 < argc; i += 2) {
@@ -61,8 +58,8 @@ int runImportCommand(int argc, char** argv) {
   if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
   const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
   if (!lock) return kImportSetupError;
-  std::signal(SIGINT, onInterrupt);
-  return importPackageInto(options, [] { return static_cast<int>(interruptCount); }, std::cout, std::cerr);
+  countInterrupts();
+  return importPackageInto(options, interruptsSoFar, std::cout, std::cerr);
 }
 
 }  // namespace qm::cli
