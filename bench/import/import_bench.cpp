@@ -9,18 +9,13 @@
 #include "export/export_run.h"
 #include "export/package_import.h"
 #include "net/endpoints.h"
+#include "support/sample_export_products.h"
 #include "support/temp_dir.h"
 
 namespace qm {
 namespace {
 
 constexpr int kProducts = 10000;
-
-std::string description(int number) {
-  std::string text = "<p><a href=\"http://shop.example/item?id=" + std::to_string(number) + "\">店铺首页</a></p>";
-  while (text.size() < 2000) text += "<p>纯棉面料, 舒适透气, \"韩版\" 宽松款式 cotton, loose fit</p>\r\n";
-  return text;
-}
 
 class NoBusyPanel : public BusyPanel {
  public:
@@ -39,18 +34,7 @@ struct Package {
 
   Package() {
     if (store.open()) throw std::runtime_error("the product database did not open");
-    ProductStore::Transaction transaction = store.begin();
-    for (int i = 0; i < kProducts; ++i) {
-      const std::string failure = transaction.execute(
-          "INSERT INTO \"商品数据\" (宝贝名称,宝贝类目,新旧程度,宝贝价格,宝贝数量,运费承担,宝贝描述,宝贝属性,属性文本,分类,"
-          "销售属性组合,food_security,sell_point) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
-          {"2024新款韩版宽松连衣裙女夏季 " + std::to_string(i), "50010850", "0", "99.00", "200", "2", description(i),
-           "20000:29534;1627207:28341;", "<:FG:>", "默认分组", "99.000000:100::1627207:28341;;",
-           "prd_license_no:;design_code:;", "卖点"});
-      if (!failure.empty()) throw std::runtime_error("a product was not stored: " + failure);
-    }
-    if (!transaction.commit().empty()) throw std::runtime_error("the products were not committed");
-    for (int i = 1; i <= kProducts; ++i) numbers.push_back(std::to_string(i));
+    numbers = test::storeSampleProducts(store, kProducts);
     exportOnce();
   }
 
