@@ -15,12 +15,20 @@ constexpr const char* kDeleting = "正在删除数据,请稍后....";
 constexpr const char* kDone = "清空数据完成,请关闭软件后重新打开软件!";
 constexpr const char* kFailed = "清空数据时发生错误,请关闭软件后重新打开软件!";
 
-MessageAnswer show(Desktop& desktop, const char* text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok) {
+MessageAnswer show(Desktop& desktop, const char* text, MessageIcon icon) {
   Message message;
   message.text = text;
   message.icon = icon;
-  message.buttons = buttons;
   return desktop.showMessage(message);
+}
+
+// Nothing of it can be undone: Enter must not be the way to it.
+bool confirmClearing(Desktop& desktop) {
+  const Message question{.text = kQuestion,
+                         .icon = MessageIcon::Question,
+                         .buttons = MessageButtons::OkCancel,
+                         .defaultAnswer = MessageAnswer::Cancel};
+  return desktop.showMessage(question) == MessageAnswer::Ok;
 }
 
 // The database file must go; its journal files go with it when they are there.
@@ -57,7 +65,7 @@ bool deleteAllData(const ProductStore& store, const std::string& runDirectory) {
 }  // namespace
 
 bool clearAll(ProductStore& store, const std::string& runDirectory, Desktop& desktop, BusyPanel& busyPanel) {
-  if (show(desktop, kQuestion, MessageIcon::Question, MessageButtons::OkCancel) != MessageAnswer::Ok) return false;
+  if (!confirmClearing(desktop)) return false;
   busyPanel.showWithText(kDeleting);
   store.close();
   const bool deleted = deleteAllData(store, runDirectory);

@@ -1,6 +1,7 @@
 #include "productlist/product_list.h"
 
 #include <mutex>
+#include <unordered_set>
 
 #include "product/product_store.h"
 
@@ -28,7 +29,7 @@ std::string orderClause(ProductOrder order) {
   return "";
 }
 
-std::shared_ptr<ProductRows> readRows(ProductCursor& cursor) {
+std::shared_ptr<ProductRows> readRows(ProductCursor& cursor, const ProductFilter& filter) {
   std::vector<ProductRow> rows;
   RowData data;
   rows.reserve(cursor.rowCount());
@@ -42,16 +43,26 @@ std::shared_ptr<ProductRows> readRows(ProductCursor& cursor) {
     data.numbers.push_back(cursor.field(kNumber));
     data.pictures.push_back(cursor.field(kPictures));
   }
-  return std::make_shared<ProductRows>(std::move(rows), std::move(data));
+  return std::make_shared<ProductRows>(std::move(rows), std::move(data), filter);
 }
 
 }  // namespace
 
-ProductRows::ProductRows(std::vector<ProductRow> rows, RowData data)
+ProductRows::ProductRows(std::vector<ProductRow> rows, RowData data, ProductFilter filter)
     : rows_(std::move(rows)),
       data_(std::move(data)),
+      filter_(std::move(filter)),
       checked_(std::make_unique<std::atomic<bool>[]>(rows_.size())),
       filled_(true) {}
+
+void ProductRows::keepChecksOf(const ProductRows& earlier) {
+  std::unordered_set<std::string> ticked;
+  for (std::size_t r = 0; r < earlier.size(); ++r)
+    if (earlier.checked(r)) ticked.insert(earlier.data_.numbers[r]);
+  if (ticked.empty()) return;
+  for (std::size_t r = 0; r < size(); ++r)
+    if (ticked.count(data_.numbers[r])) setChecked(r, true);
+}
 
 // Only the columns the list shows and keeps: the descriptions would make a large group slow.
 ProductQuery productListQuery(const ProductFilter& filter) {
@@ -91,7 +102,10 @@ void ProductList::fillNow(const ProductFilter& filter) {
   if (ProductListListener* listener = listener_.load()) listener->fillStarted();
   const ProductQuery query = productListQuery(filter);
   ProductCursor cursor = store_.query(query.sql, query.values);
-  replaceRows(cursor.error().empty() ? readRows(cursor) : std::make_shared<ProductRows>(std::vector<ProductRow>{}, RowData{}));
+  std::shared_ptr<ProductRows> rows =
+      cursor.error().empty() ? readRows(cursor, filter) : std::make_shared<ProductRows>(std::vector<ProductRow>{}, RowData{}, filter);
+  if (const auto earlier = this->rows(); rows->sameGroupAs(*earlier)) rows->keepChecksOf(*earlier);
+  replaceRows(std::move(rows));
   cursor.close();
   if (ProductListListener* listener = listener_.load()) listener->rowsReplaced();
 }
@@ -144,6 +158,11 @@ std::optional<std::string> ProductList::listedPictureField(const std::string& it
   for (std::size_t r = 0; r < data.itemIds.size(); ++r)
     if (data.itemIds[r] == itemId) return data.pictures[r];
   return std::nullopt;
+}
+
+ProductOrder ProductList::orderOf(const std::string& groupKey) const {
+  const auto current = rows();
+  return current->filter().groupKey == groupKey ? current->filter().order : ProductOrder::Stored;
 }
 
 bool ProductList::sortByColumn(int column, const std::string& groupKey) {

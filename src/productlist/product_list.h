@@ -43,12 +43,19 @@ struct RowData {
 class ProductRows {
  public:
   ProductRows() = default;
-  ProductRows(std::vector<ProductRow> rows, RowData data);
+  ProductRows(std::vector<ProductRow> rows, RowData data, ProductFilter filter = {});
 
   std::size_t size() const { return rows_.size(); }
   const ProductRow& row(std::size_t r) const { return rows_[r]; }
   const RowData& data() const { return data_; }
   bool filled() const { return filled_; }
+  // What the fill selected: its group and its order.
+  const ProductFilter& filter() const { return filter_; }
+  // True when both fills list the same group (a sort, a refill after a delete or a download).
+  bool sameGroupAs(const ProductRows& other) const { return filled_ && other.filled_ && filter_.groupKey == other.filter_.groupKey; }
+  // Ticks the rows whose product is ticked in `earlier`: a refill of the same group keeps the
+  // seller's choice.
+  void keepChecksOf(const ProductRows& earlier);
   // Column 1's title: "宝贝名称" before the first fill, then "宝贝标题[N]".
   std::string titleCaption() const;
   bool checked(std::size_t r) const { return checked_[r].load(std::memory_order_relaxed); }
@@ -57,6 +64,7 @@ class ProductRows {
  private:
   std::vector<ProductRow> rows_;
   RowData data_;
+  ProductFilter filter_;
   std::unique_ptr<std::atomic<bool>[]> checked_;
   bool filled_ = false;
 };
@@ -114,6 +122,9 @@ class ProductList {
   // direction, which flips. Other columns do nothing. True when the list was refilled.
   bool sortByColumn(int column, const std::string& groupKey);
   bool sortDescending() const { return sortDescending_.load(); }
+  // The order of the rows shown when they are of `groupKey`, else the stored order: a refill
+  // after a delete keeps the seller's sort.
+  ProductOrder orderOf(const std::string& groupKey) const;
 
  private:
   void fillNow(const ProductFilter& filter);

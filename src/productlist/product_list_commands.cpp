@@ -13,7 +13,19 @@ const std::string kDeleteByNumber = std::string("DELETE FROM \"") + kProductTabl
 
 }  // namespace
 
-void ProductListCommands::refill() { list_.fill({currentGroupKey_.get(), ProductOrder::Stored}); }
+void ProductListCommands::refill() {
+  const std::string groupKey = currentGroupKey_.get();
+  list_.fill({groupKey, list_.orderOf(groupKey)});
+}
+
+bool ProductListCommands::confirmDelete(std::size_t count) {
+  const Message question{.text = "确定删除选中的 " + std::to_string(count) + " 件商品吗?",
+                         .title = "提示",
+                         .icon = MessageIcon::Question,
+                         .buttons = MessageButtons::OkCancel,
+                         .defaultAnswer = MessageAnswer::Cancel};
+  return desktop_.showMessage(question) == MessageAnswer::Ok;
+}
 
 void ProductListCommands::viewSelectedItemPage() {
   const int row = list_.selectedRow();
@@ -50,7 +62,7 @@ void ProductListCommands::deleteSelectedProduct() {
   const auto rows = list_.rows();
   if (row < 0 || static_cast<std::size_t>(row) >= rows->size()) return;
   const std::string title = rows->row(static_cast<std::size_t>(row)).title;
-  if (title.empty()) return;
+  if (title.empty() || !confirmDelete(1)) return;
   const std::string error = deleteByNumbers({rows->data().numbers[static_cast<std::size_t>(row)]});
   if (!error.empty()) {
     desktop_.showMessage(Message{"删除商品“" + title + "”失败！\r\n" + error, "提示", MessageIcon::Information});
@@ -65,6 +77,7 @@ void ProductListCommands::deleteCheckedProducts() {
     desktop_.showMessage(Message{"未选择到欲删除的商品，请在要删除的商品前面打上勾！", kMakerMessageTitle, MessageIcon::Warning});
     return;
   }
+  if (!confirmDelete(checked.numbers.size())) return;
   const std::string error = deleteByNumbers(checked.numbers);
   if (!error.empty()) {
     desktop_.showMessage(Message{"删除数据出错!\r\n\r\n" + error, kDefaultMessageTitle, MessageIcon::None});
@@ -79,7 +92,7 @@ void ProductListCommands::deleteDuplicateCheckedProducts() {
   std::vector<std::string> duplicates;
   for (std::size_t i = 0; i < checked.titles.size(); ++i)
     if (!seen.insert(checked.titles[i]).second) duplicates.push_back(checked.numbers[i]);
-  if (duplicates.empty()) return;
+  if (duplicates.empty() || !confirmDelete(duplicates.size())) return;
   const std::string error = deleteByNumbers(duplicates);
   if (!error.empty()) {
     desktop_.showMessage(Message{"删除数据出错!\r\n\r\n" + error, "提示", MessageIcon::Information});

@@ -1,7 +1,7 @@
 #pragma once
 // The commands on the product list's rows: view an item page, copy item addresses, check rows,
 // delete the selected product, the checked products or the duplicates among them. Every delete
-// ends with a refill for the current group.
+// asks first and ends with a refill for the current group in the order it was shown.
 #include <string>
 #include <vector>
 
@@ -29,10 +29,12 @@ class ProductListCommands {
   void deleteCheckedProducts();
   // "去重复勾选商品": of the checked rows sharing a title, all but the first are deleted.
   void deleteDuplicateCheckedProducts();
-  // Refills the list with the current group's products.
+  // Refills the list with the current group's products, in the order shown.
   void refill();
 
  private:
+  // Asks before `count` products go for good; Cancel is the default, so Enter keeps them.
+  [[nodiscard]] bool confirmDelete(std::size_t count);
   // Deletes the products numbered `numbers` in one transaction. The error text, empty on success;
   // a failed delete is rolled back.
   [[nodiscard]] std::string deleteByNumbers(const std::vector<std::string>& numbers);

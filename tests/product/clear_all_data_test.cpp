@@ -44,6 +44,7 @@ TEST_F(ClearAllFixture, CancelKeepsEverything) {
   EXPECT_EQ(question.text, kQuestion);
   EXPECT_EQ(question.icon, MessageIcon::Question);
   EXPECT_EQ(question.buttons, MessageButtons::OkCancel);
+  EXPECT_EQ(question.defaultAnswer, std::optional<MessageAnswer>(MessageAnswer::Cancel));  // Enter keeps the data
   EXPECT_TRUE(panel.calls().empty());
   EXPECT_TRUE(fs::exists(dir.path() / "images"));
   EXPECT_EQ(store.query("select * from 商品数据").rowCount(), 1u);

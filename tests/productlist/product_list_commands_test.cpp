@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/command_wiring.h"
 #include "productlist/advanced_check.h"
 #include "support/run_directory.h"
@@ -59,9 +61,43 @@ TEST_F(CommandsFixture, ItemAddressesUseTheLongIdFormOnlyForViewing) {
 TEST_F(CommandsFixture, DuplicatesKeepTheFirstRowOfEachTitle) {
   check({0, 1, 2});
   commands.deleteDuplicateCheckedProducts();
+  EXPECT_EQ(desktop.messages().back().text, "确定删除选中的 1 件商品吗?");
   EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(list.rows()->data().itemIds[0], "11");
-  EXPECT_TRUE(checkedRows().empty());  // refilled
+  EXPECT_EQ(checkedRows(), (std::vector<std::size_t>{0, 1}));  // the kept products keep their ticks
+}
+
+// Every delete asks first, with Cancel as the button Enter presses; Cancel deletes nothing.
+TEST_F(CommandsFixture, EveryDeleteAsksAndCancelKeepsTheProducts) {
+  struct Case { const char* name; std::function<void()> run; const char* question; };
+  const Case cases[] = {
+      {"checked", [&] { commands.deleteCheckedProducts(); }, "确定删除选中的 3 件商品吗?"},
+      {"selected", [&] { commands.deleteSelectedProduct(); }, "确定删除选中的 1 件商品吗?"},
+      {"duplicates", [&] { commands.deleteDuplicateCheckedProducts(); }, "确定删除选中的 1 件商品吗?"},
+  };
+  check({0, 2, 3});
+  list.setSelectedRow(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.answerNext(MessageAnswer::Cancel);
+    c.run();
+    const Message question = desktop.messages().back();
+    EXPECT_EQ(question.text, c.question);
+    EXPECT_EQ(question.icon, MessageIcon::Question);
+    EXPECT_EQ(question.buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(question.defaultAnswer, std::optional<MessageAnswer>(MessageAnswer::Cancel));
+    EXPECT_EQ(titles().size(), 4u);
+  }
+}
+
+TEST_F(CommandsFixture, ARefillAfterADeleteKeepsTheSortShown) {
+  list.fill({"g", ProductOrder::TitleDescending});  // C B A A
+  check({0});
+  commands.deleteCheckedProducts();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"B", "A", "A"}));
+  state.currentGroupKey.set("other");
+  commands.refill();  // another group: its stored order
+  EXPECT_EQ(list.rows()->filter().order, ProductOrder::Stored);
 }
 
 TEST_F(CommandsFixture, DeletingCheckedRowsNeedsACheckAndRefills) {

@@ -81,7 +81,7 @@ TEST_F(ListFixture, TitlesSortInPinyinOrderWithoutRegardToCase) {
   EXPECT_EQ(column(&ProductRow::title), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
 }
 
-TEST_F(ListFixture, ChecksAreReadInRowOrderAndEveryFillClearsThem) {
+TEST_F(ListFixture, ChecksAreReadInRowOrderAndSurviveRefillsOfTheSameGroupOnly) {
   list.fill({"g", ProductOrder::Stored});
   list.rows()->setChecked(2, true);
   list.rows()->setChecked(0, true);
@@ -90,8 +90,19 @@ TEST_F(ListFixture, ChecksAreReadInRowOrderAndEveryFillClearsThem) {
   EXPECT_EQ(checked.rows, (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(checked.numbers, (std::vector<std::string>{"1", "3"}));
   EXPECT_TRUE(list.checkedRows(false).rows.empty());
+
+  // A sort moves the ticks with their products.
+  list.fill({"g", ProductOrder::PriceAscending});  // c 9.5, a 10, b 100
+  EXPECT_EQ(list.checkedRows(false).titles, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(list.orderOf("g"), ProductOrder::PriceAscending);
+  EXPECT_EQ(list.orderOf("h"), ProductOrder::Stored);
+  list.fill({"g", ProductOrder::Stored});
+  EXPECT_EQ(list.checkedRows(false).titles, (std::vector<std::string>{"b", "a"}));
+
+  // Another group starts unticked, and so does the first group after it.
+  list.fill({"h", ProductOrder::Stored});
+  EXPECT_TRUE(list.checkedRows(false).titles.empty());
   list.setAllChecked(true);
-  EXPECT_EQ(list.checkedRows(false).titles.size(), 3u);
   list.fill({"g", ProductOrder::Stored});
   EXPECT_TRUE(list.checkedRows(false).titles.empty());
 }

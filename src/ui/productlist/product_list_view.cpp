@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QHelpEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QToolTip>
@@ -60,6 +61,7 @@ bool ProductListModel::current() const { return shown_ == list_.rows(); }
 void ProductListModel::showCurrentRows() {
   std::shared_ptr<ProductRows> newest = list_.rows();
   if (newest == shown_) return;
+  keptPlace_ = newest->sameGroupAs(*shown_) && newest->filter().order == shown_->filter().order;
   beginResetModel();
   shown_ = std::move(newest);
   list_.setSelectedRow(-1);
@@ -161,19 +163,18 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
   header->setMinimumSectionSize(kColumnWidths[kCheckColumn]);
   for (int column = 0; column < ProductListModel::kColumnCount; ++column) view_->setColumnWidth(column, kColumnWidths[column]);
   view_->setItemDelegate(new CutTitleTips(view_));
-  // The arrow marks the column of the last sort until a fill in stored order replaces the rows.
+  // The arrow marks the order of the rows shown; a fill in stored order shows none.
   header->setSortIndicatorShown(true);
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { scrollBeforeReset_ = view_->verticalScrollBar()->value(); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    sortedColumn_ = -1;
     showSortIndicator();
+    if (!model_->lastReplacementKeptPlace()) return;
+    view_->doItemsLayout();  // the scroll range follows the new rows first
+    view_->verticalScrollBar()->setValue(scrollBeforeReset_);
   });
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-    if (state_.productList.sortByColumn(column, state_.currentGroupKey.get())) {
-      model_->showCurrentRows();
-      sortedColumn_ = column;
-      // The direction flips after each sort: the one just used is the opposite of the next.
-      sortedOrder_ = state_.productList.sortDescending() ? Qt::AscendingOrder : Qt::DescendingOrder;
-    }
+    if (state_.productList.sortByColumn(column, state_.currentGroupKey.get())) model_->showCurrentRows();
     showSortIndicator();  // also undoes the header's own flip on a column that does not sort
   });
   showSortIndicator();
@@ -195,9 +196,20 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
 
 ProductListView::~ProductListView() { state_.productList.setFillRunner(nullptr); }
 
-// Entries of later features are present and do nothing until those features connect them.
-void ProductListView::showSortIndicator() { view_->header()->setSortIndicator(sortedColumn_, sortedOrder_); }
+void ProductListView::showSortIndicator() {
+  int column = -1;
+  Qt::SortOrder direction = Qt::AscendingOrder;
+  switch (model_->shownRows().filter().order) {
+    case ProductOrder::TitleAscending: column = kTitleColumn; break;
+    case ProductOrder::TitleDescending: column = kTitleColumn; direction = Qt::DescendingOrder; break;
+    case ProductOrder::PriceAscending: column = kPriceColumn; break;
+    case ProductOrder::PriceDescending: column = kPriceColumn; direction = Qt::DescendingOrder; break;
+    case ProductOrder::Stored: break;
+  }
+  view_->header()->setSortIndicator(column, direction);
+}
 
+// Entries of later features are present and do nothing until those features connect them.
 void ProductListView::buildMenu() {
   menu_->setObjectName("列表框菜单");
   auto add = [this](const char* caption, auto command) {

@@ -34,6 +34,11 @@ class ProductListModel : public QAbstractTableModel, public ProductListListener 
   void showChecks();
   // True when what is shown is the list's newest fill.
   bool current() const;
+  // The fill shown.
+  const ProductRows& shownRows() const { return *shown_; }
+  // True when the last replacement showed the same group in the same order (a refill after a
+  // delete or a download): the view keeps its place then.
+  bool lastReplacementKeptPlace() const { return keptPlace_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,6 +52,7 @@ class ProductListModel : public QAbstractTableModel, public ProductListListener 
  private:
   ProductList& list_;
   std::shared_ptr<ProductRows> shown_;
+  bool keptPlace_ = false;
 };
 
 // Runs `work` on a helper thread while the interface thread goes on with its events, with the
@@ -94,8 +100,7 @@ class ProductListView : public QObject {
   std::vector<QAction*> downloadActions_;
   QAction* loginAction_ = nullptr;
   QAction* attributeAction_ = nullptr;
-  int sortedColumn_ = -1;
-  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
+  int scrollBeforeReset_ = 0;
 };
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -140,6 +141,68 @@ class ProductListViewTest : public QObject {
     model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     QTest::mouseClick(f.window->findChild<QPushButton*>("按钮6"), Qt::LeftButton);  // deletes on a thread
     QTRY_COMPARE(f.column(1), QStringList({"c", "a"}));
+  }
+
+  // The delete asks with Cancel as the default; a confirmed delete keeps the sort, the place in
+  // the list and the ticks of the products that stay.
+  void deletingAsksFirstAndKeepsSortPlaceAndTicks() {
+    Fixture f;
+    std::vector<test::StoredProduct> many;
+    for (int i = 0; i < 80; ++i) many.push_back({"z" + std::to_string(100 + i), "默认分组", std::to_string(i)});
+    test::storeProducts(f.state.productStore, many);
+    f.state.productList.fill({std::string("默认分组"), ProductOrder::Stored});
+    QTreeView* list = f.list();
+    QAbstractItemModel* model = list->model();
+    QTRY_COMPARE(model->rowCount(), 83);
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(f.column(1).mid(0, 3), QStringList({"a", "b", "c"}));
+    model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole);   // b
+    model->setData(model->index(50, 0), Qt::Checked, Qt::CheckStateRole);  // z147
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int place = list->verticalScrollBar()->value();
+    QVERIFY(place > 0);
+
+    f.desktop.answerNext(MessageAnswer::Cancel);
+    QTest::mouseClick(f.window->findChild<QPushButton*>("按钮6"), Qt::LeftButton);
+    QTRY_COMPARE(f.desktop.messages().size(), std::size_t(1));
+    const Message question = f.desktop.messages().back();
+    QCOMPARE(QString::fromStdString(question.text), QString("确定删除选中的 2 件商品吗?"));
+    QCOMPARE(question.defaultAnswer, std::optional<MessageAnswer>(MessageAnswer::Cancel));
+    QTest::qWait(50);
+    QCOMPARE(model->rowCount(), 83);
+
+    model->setData(model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);  // c
+    f.list()->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.menuAction("列表框菜单", "删除选定商品")->trigger();  // a, answered Ok
+    QCOMPARE(f.desktop.messages().back().text, std::string("确定删除选中的 1 件商品吗?"));
+    QTRY_COMPARE(model->rowCount(), 82);
+    QCOMPARE(f.state.productList.checkedRows(false).titles, (std::vector<std::string>{"c", "z147"}));
+    QCOMPARE(list->verticalScrollBar()->value(), place);
+    QTest::mouseClick(f.window->findChild<QPushButton*>("按钮6"), Qt::LeftButton);
+    QTRY_COMPARE(model->rowCount(), 80);
+    QCOMPARE(f.column(1).mid(0, 2), QStringList({"b", "z100"}));  // still by title
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(list->verticalScrollBar()->value(), place);
+  }
+
+  void ticksFollowTheirProductsThroughSorts() {
+    Fixture f;
+    QAbstractItemModel* model = f.list()->model();
+    model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);  // b
+    model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);  // a
+    QHeaderView* header = f.list()->header();
+    for (int column : {2, 1, 2}) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 10, 5));
+      for (int r = 0; r < 3; ++r) {
+        const QString title = model->index(r, 1).data().toString();
+        QCOMPARE(model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked, title != "c");
+      }
+    }
+    f.tree()->setCurrentIndex(f.treeIndex("鞋"));
+    QTRY_COMPARE(f.column(1), QStringList({"靴子"}));
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   }
 
   // The focus gives the list a current row without highlighting it, and ticking a box moves
