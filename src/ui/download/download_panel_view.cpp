@@ -116,17 +116,19 @@ void DownloadPanelView::hideSummary() {
   retryLines_.clear();
 }
 
+// The addresses pasted stay until a run takes them, and a run still going keeps its rows.
 void DownloadPanelView::openPanel() {
   if (panel_->isVisible()) return;
-  progress_->clear();
-  hideSummary();
+  if (!runner_.running()) {
+    progress_->clear();
+    hideSummary();
+  }
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
   options_[2]->setChecked(true);
   addressCaption_->setText(QStringLiteral("宝贝地址:"));
   panel_->show();
   panel_->raise();
-  addresses_->clear();
   messages_->clear();
   applySingleItemsLayout();
   QCoreApplication::processEvents();
@@ -180,6 +182,7 @@ void DownloadPanelView::pressStartButton() {
       DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
       fetchFactory_(*guardedRows_));
   runner_.start(std::move(run), text);
+  addresses_->clear();  // the run has them; those it cannot store come back through the summary
 }
 
 void DownloadPanelView::scrollToFirstDownloadingRow() {

@@ -105,8 +105,12 @@ class DownloadPanelTest : public QObject {
       QCOMPARE(progress->height(), 141);
       QCOMPARE(progress->headerItem()->text(2), QStringLiteral("状态"));
       QCOMPARE(progress->columnWidth(1), 345);
-      // Opening again while it shows keeps what was typed.
+      // Opening again, while it shows or after it was closed, keeps what was typed.
       f.find<QPlainTextEdit>("编辑框1")->setPlainText("typed");
+      f.openFromMenu(entry);
+      QCOMPARE(f.find<QPlainTextEdit>("编辑框1")->toPlainText(), QStringLiteral("typed"));
+      QTest::mouseClick(f.find<QPushButton>("关闭2"), Qt::LeftButton);
+      QVERIFY(panel->isHidden());
       f.openFromMenu(entry);
       QCOMPARE(f.find<QPlainTextEdit>("编辑框1")->toPlainText(), QStringLiteral("typed"));
     }
@@ -263,6 +267,7 @@ class DownloadPanelTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 30000);
     QCOMPARE(f.find<QPushButton>("按钮1")->text(), QStringLiteral("开始"));
     QTRY_COMPARE(f.listTitles().size(), 3);  // the duplicate line gone, the unknown item refused
+    QVERIFY(f.find<QPlainTextEdit>("编辑框1")->toPlainText().isEmpty());  // the run took them
     QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("成功 3, 重复 0, 失败 1, 跳过 0"));
     // The unknown item is told as a failure, with the service's own words, and offered again.
     QTest::mouseClick(f.find<QPushButton>("重试失败"), Qt::LeftButton);
