@@ -66,13 +66,15 @@ void SettingsCommands::showEdited(const Settings& form) {
 }
 
 // An empty address (the maker's host not set) opens nothing.
-void SettingsCommands::openDescriptionPictureHelp() { openHelp(endpoints_.settingsHelpPage()); }
+void SettingsCommands::openDescriptionPictureHelp() {
+  openHelp(endpoints_.settingsHelpPage(), kDescriptionPicturesHelpSection);
+}
 
-void SettingsCommands::openSettingsHelp() { openHelp(endpoints_.makerHelpPage()); }
+void SettingsCommands::openSettingsHelp() { openHelp(endpoints_.makerHelpPage(), kSettingsHelpSection); }
 
-void SettingsCommands::openHelp(const std::string& address) {
+void SettingsCommands::openHelp(const std::string& address, const char* section) {
   if (address.empty())
-    view_.showProgramHelp();
+    view_.showProgramHelp(section);
   else
     desktop_.openAddress(address);
 }

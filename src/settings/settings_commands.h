@@ -12,6 +12,9 @@ class SettingsState;
 struct Endpoints;
 
 inline constexpr const char* kSettingsSavedMessage = "保存完成";
+// The sections of the program's own help page that the panel's two help links show.
+inline constexpr const char* kSettingsHelpSection = "settings";
+inline constexpr const char* kDescriptionPicturesHelpSection = "description-pictures";
 
 // The panel as the commands see it.
 class SettingsView {
@@ -20,8 +23,8 @@ class SettingsView {
   virtual void showForm(const Settings& form) = 0;
   virtual bool isPanelShown() const = 0;
   virtual void setPanelShown(bool shown) = 0;
-  // The program's own help page, for a help link with no maker's page behind it.
-  virtual void showProgramHelp() = 0;
+  // The program's own help page at `section`, for a help link with no maker's page behind it.
+  virtual void showProgramHelp(const std::string& section) = 0;
 };
 
 // Whether the stock and price options may be changed: not while the sales properties are left out.
@@ -46,7 +49,7 @@ class SettingsCommands {
   void openSettingsHelp();                        // 超级链接框1
 
  private:
-  void openHelp(const std::string& address);
+  void openHelp(const std::string& address, const char* section);
   void showEdited(const Settings& form);
 
   SettingsState& settings_;

@@ -19,11 +19,11 @@ class RecordingView : public SettingsView {
   void showForm(const Settings& form) override { shown = form; }
   bool isPanelShown() const override { return visible; }
   void setPanelShown(bool show) override { visible = show; }
-  void showProgramHelp() override { ++programHelpShown; }
+  void showProgramHelp(const std::string& section) override { helpSections.push_back(section); }
 
   Settings shown;
   bool visible = false;
-  int programHelpShown = 0;
+  std::vector<std::string> helpSections;
 };
 
 struct Fixture {
@@ -180,7 +180,9 @@ TEST(SettingsCommands, HelpLinksOpenTheMakersPagesOrWithoutItsHostTheProgramsOwn
         *host ? std::vector<std::string>{f.endpoints.settingsHelpPage(), f.endpoints.makerHelpPage()}
               : std::vector<std::string>{};
     EXPECT_EQ(f.desktop.openedAddresses(), expected) << host;
-    EXPECT_EQ(f.view.programHelpShown, *host ? 0 : 2) << host;
+    const std::vector<std::string> sections =
+        *host ? std::vector<std::string>{} : std::vector<std::string>{"description-pictures", "settings"};
+    EXPECT_EQ(f.view.helpSections, sections) << host;
   }
 }
 

@@ -65,6 +65,7 @@ void AccountPanelView::build() {
   password_ = placeNamed(new QLineEdit(panel_), "编辑框4", {78, 62, 150, 22});
   password_->setEchoMode(QLineEdit::Password);
   startStop_ = placeNamed(new QPushButton(QString::fromUtf8(kStartPropertyDownload), panel_), "按钮7", {244, 32, 124, 52});
+  startStop_->setToolTip(QStringLiteral("用这个淘宝帐号下载商品属性; 下载中再按一次停止"));
   messages_ = placeNamed(new QPlainTextEdit(panel_), "编辑框5", {12, 94, 360, 96});
   messages_->setReadOnly(true);
 }

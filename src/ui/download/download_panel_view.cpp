@@ -15,6 +15,7 @@
 #include "acquisition/item_list.h"
 #include "ui/common/qt_interface_thread.h"
 #include "ui/common/qt_widget_placement.h"
+#include "ui/common/tool_tip_now.h"
 
 namespace qm {
 namespace {
@@ -57,8 +58,11 @@ void DownloadPanelView::buildControls() {
   const char* const names[] = {"单选框1", "单选框2", "单选框3"};
   const char* const captions[] = {"下载整店宝贝", "下载类目宝贝", "下载单件宝贝[多个地址用回车分开]"};
   const QRect places[] = {{72, 6, 100, 20}, {172, 6, 100, 20}, {272, 6, 222, 20}};
+  const char* const tips[] = {"暂不支持: 整店下载, 请粘贴宝贝地址", "暂不支持: 类目下载, 请粘贴宝贝地址",
+                              "每行一个宝贝地址"};
   for (int i = 0; i < 3; ++i) {
     options_[i] = placeNamed(new QRadioButton(QString::fromUtf8(captions[i]), p), names[i], places[i]);
+    options_[i]->setToolTip(QString::fromUtf8(tips[i]));
     options_[i]->setAutoExclusive(false);  // two of them cannot stay selected: the click handler clears them
     connect(options_[i], &QRadioButton::clicked, this, [this, i] { onOptionClicked(i); });
   }
@@ -67,6 +71,7 @@ void DownloadPanelView::buildControls() {
   keywordCaption_ = placeNamed(new QLabel(QStringLiteral("关键字:"), p), "标签9", {8, 100, 62, 18});
   keyword_ = placeNamed(new QLineEdit(p), "关键字", {72, 98, 200, 22});
   startButton_ = placeNamed(new QPushButton(QString::fromUtf8(download_text::kStart), p), "按钮1", {474, 32, 46, 60});
+  startButton_->setToolTip(QStringLiteral("开始下载地址框里的宝贝; 下载中再按一次停止"));
   connect(startButton_, &QPushButton::clicked, this, &DownloadPanelView::pressStartButton);
 
   messages_ = placeNamed(new QPlainTextEdit(p), "编辑框2", {1, 129, 523, 158});
@@ -107,6 +112,7 @@ void DownloadPanelView::buildSummaryBar() {
     desktop_.setClipboardText(text);
   });
   auto* dismiss = placeNamed(new QPushButton(QStringLiteral("关闭结果"), summaryBar_), "关闭结果", {440, 2, 70, 24});
+  dismiss->setToolTip(QStringLiteral("收起运行结果"));
   connect(dismiss, &QPushButton::clicked, this, &DownloadPanelView::hideSummary);
   summaryBar_->hide();
 }
@@ -141,6 +147,7 @@ void DownloadPanelView::onOptionClicked(int clicked) {
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
   if (options_[2]->isChecked()) applySingleItemsLayout();
+  if (clicked != 2) showToolTipNow(options_[clicked]);  // why it did not stay selected
 }
 
 void DownloadPanelView::applySingleItemsLayout() {
@@ -230,7 +237,11 @@ void DownloadPanelView::clearMessages() {
 }
 
 void DownloadPanelView::setStatusLine(const std::string& text) {
-  write([this, text] { statusLine_->setText(qt(text)); });
+  // The line may be cut at the panel's edge: the tooltip shows it whole.
+  write([this, text] {
+    statusLine_->setText(qt(text));
+    statusLine_->setToolTip(qt(text));
+  });
 }
 
 void DownloadPanelView::setStartCaption(const std::string& caption) {

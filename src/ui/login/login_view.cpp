@@ -1,6 +1,8 @@
 #include "ui/login/login_view.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
 #include <filesystem>
 
 #include "net/cookie_jar.h"
@@ -30,7 +32,13 @@ LoginView::LoginView(QWidget* page, QLabel* hint, LinkLabel* done, const Endpoin
       storageDirectory_(storageDirectory),
       check_(endpoints),
       hint_(hint),
-      done_(done) {
+      done_(done),
+      closeButton_(new QPushButton(QStringLiteral("关闭"), page)) {
+  closeButton_->setObjectName(QStringLiteral("登陆关闭"));
+  closeButton_->setToolTip(QStringLiteral("关闭登录页面 (Esc)"));
+  closeButton_->hide();
+  connect(closeButton_, &QPushButton::clicked, this, &LoginView::close);
+  done_->setToolTip(QStringLiteral("登录后点击这里关闭登录页面; 右键点击直接关闭"));
   // Read from the browser's cookie file without starting the engine.
   addToSharedStore(readStoredBrowserCookies(storageDirectory_), CookieJar::shared());
   connect(done_, &LinkLabel::pressed, this, &LoginView::checkShownDocument);
@@ -69,18 +77,29 @@ void LoginView::open() {
   hint_->raise();
   done_->show();
   done_->raise();
+  closeButton_->setGeometry(done_->x() - 56, done_->y() - 3, 50, 23);
+  closeButton_->show();
+  closeButton_->raise();
 }
 
 void LoginView::close() {
   if (browser_) browser_->hide();
   hint_->hide();
   done_->hide();
+  closeButton_->hide();
 }
 
 bool LoginView::isOpen() const { return browser_ && !browser_->isHidden(); }
 
-void LoginView::checkLogin() {
-  if (WebView* view = browser(); view && check_.loggedIn(view->url().toString().toStdString())) close();
+bool LoginView::checkLogin() {
+  WebView* view = browser();
+  if (!view || !check_.loggedIn(view->url().toString().toStdString())) return false;
+  close();
+  return true;
+}
+
+void LoginView::tellNotLoggedIn() {
+  QToolTip::showText(done_->mapToGlobal(QPoint(0, done_->height())), QStringLiteral("尚未登录"), done_, {}, 2000);
 }
 
 // The page the user sees may have come without a finished load; its document knows where it is.
@@ -91,7 +110,7 @@ void LoginView::checkShownDocument() {
   view->readDocumentLocation([self](const QString& location) {
     if (!self) return;
     self->check_.setTag(location.toStdString());
-    self->checkLogin();
+    if (!self->checkLogin()) self->tellNotLoggedIn();
   });
 }
 

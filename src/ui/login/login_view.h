@@ -10,6 +10,7 @@
 #include "net/marketplace_login.h"
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace qm {
@@ -41,8 +42,11 @@ class LoginView : public QObject {
 
  private:
   void createBrowser();
-  void checkLogin();
+  // True when the address shown is a logged-in one; the view is closed then.
+  bool checkLogin();
   void checkShownDocument();
+  // Says "尚未登录" under "登陆完毕" for a moment.
+  void tellNotLoggedIn();
 
   QWidget* page_;
   const Endpoints& endpoints_;
@@ -54,6 +58,7 @@ class LoginView : public QObject {
   QPointer<QWidget> browser_;
   QLabel* hint_;
   LinkLabel* done_;
+  QPushButton* closeButton_;  // "关闭", beside "登陆完毕": a way out that shows
 };
 
 }  // namespace qm

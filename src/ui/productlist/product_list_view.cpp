@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -187,6 +188,7 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
     runBesideEventLoop(work);
     if (model && QThread::currentThread() == model->thread()) model->showCurrentRows();
   });
+  view_->installEventFilter(this);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { menu_->popup(view_->viewport()->mapToGlobal(position)); });
@@ -226,6 +228,10 @@ void ProductListView::buildMenu() {
   menu_->addSeparator();
   for (const char* caption : {"按店铺搜索商品", "按类目搜索商品", "按商品地址搜索"})
     downloadActions_.push_back(add(caption, nothing));
+  // Shops and categories are not searched: those two entries open the address download as well.
+  downloadActions_[0]->setToolTip(QStringLiteral("暂不支持: 按店铺搜索, 打开按商品地址下载"));
+  downloadActions_[1]->setToolTip(QStringLiteral("暂不支持: 按类目搜索, 打开按商品地址下载"));
+  menu_->setToolTipsVisible(true);
   menu_->addSeparator();
   add("勾选所有商品", [this] { setAllChecked(true); });
   add("高级勾选商品", [this] { openAdvancedCheck(); });
@@ -251,6 +257,25 @@ void ProductListView::setAllChecked(bool checked) {
 void ProductListView::deleteCheckedOnItsOwnThread() {
   // Without a thread the click does nothing and every product stays.
   (void)startThread([&state = state_, &desktop = desktop_](std::intptr_t) { productListCommands(state, desktop).deleteCheckedProducts(); }, 0);
+}
+
+bool ProductListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    toggleHighlightedRows();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ProductListView::toggleHighlightedRows() {
+  const QModelIndexList highlighted = view_->selectionModel()->selectedRows();
+  if (highlighted.isEmpty()) return;
+  bool allTicked = true;
+  for (const QModelIndex& index : highlighted)
+    if (model_->index(index.row(), 0).data(Qt::CheckStateRole).toInt() != Qt::Checked) allTicked = false;
+  for (const QModelIndex& index : highlighted)
+    model_->setData(model_->index(index.row(), 0), allTicked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void ProductListView::openAdvancedCheck() {

@@ -89,6 +89,9 @@ class ProductListView : public QObject {
   void setAllChecked(bool checked);
   void deleteCheckedOnItsOwnThread();
   void openAdvancedCheck();
+  // Space ticks the highlighted rows, or unticks them when all are ticked already.
+  void toggleHighlightedRows();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QTreeView* view_;
   ProcessState& state_;

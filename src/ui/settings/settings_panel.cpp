@@ -22,6 +22,32 @@ namespace {
 const char* const kStockCaptionStart = "将所有商品库存修改为:";
 const char* const kStockCaptionBlank = "              ";
 constexpr int kRowHeight = 20;
+
+// What each control does, shown as its tooltip; the help page tells the same at length.
+struct ControlTip { const char* name; const char* tip; };
+const ControlTip kControlTips[] = {
+    {"选择框1", "下载宝贝的全部主图; 不勾选时只下载第一张"},
+    {"选择框11", "跳过第一张主图, 从第二张开始下载"},
+    {"选择框6", "下载销售属性(颜色等)对应的图片"},
+    {"选择框9", "同时下载手机端的宝贝描述和它的图片"},
+    {"选择框7", "导出时删除宝贝描述里的所有链接"},
+    {"选择框2", "导出时不带销售属性; 勾选后不能修改库存和价格"},
+    {"选择框3", "导出时把每件商品的库存改成右边填写的件数"},
+    {"商品件数", "导出时使用的库存件数"},
+    {"选择框4", "导出时按 原价 × 倍数 + 加数 改写每件商品的价格"},
+    {"倍数", "价格的倍数, 例如 1.2"},
+    {"加数", "在价格上加的数, 可以是负数"},
+    {"选择框5", "改写后的价格四舍五入到整数"},
+    {"选择框8", "描述图片总要处理, 只能选择处理方式"},
+    {"单选框4", "把描述图片下载到本机, 导出时一起带上"},
+    {"单选框6", "描述图片保持原来的地址"},
+    {"单选框5", "描述图片改为图片搬家服务的地址"},
+    {"透明标签5", "描述图片处理方式的说明"},
+    {"超级链接框1", "每个参数的说明"},
+    {"按钮12", "保存参数并关闭"},
+    {"按钮13", "关闭, 不保存修改 (Esc)"},
+    {"关闭1", "关闭, 不保存修改 (Esc)"},
+};
 // What the number boxes take as typed: a count of pieces, a factor, and an addend that may lower
 // prices.
 const char* const kWholeNumber = R"(\d{0,9})";
@@ -38,6 +64,8 @@ SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& deskt
   buildExportOptions();
   buildDescriptionPictures();
   buildButtons();
+  for (const ControlTip& control : kControlTips)
+    if (auto* widget = findChild<QWidget*>(QString::fromUtf8(control.name))) widget->setToolTip(QString::fromUtf8(control.tip));
   showForm(state.settings.form());
 }
 

@@ -24,14 +24,16 @@ class SettingsPanel : public QWidget, public SettingsView {
 
   // 按钮11 "参数设置".
   void togglePanel() { commands_.togglePanel(); }
+  // As 按钮13 "关 闭": unsaved changes are dropped.
+  void closePanel() { commands_.close(); }
 
   void showForm(const Settings& form) override;
   bool isPanelShown() const override;
   void setPanelShown(bool shown) override;
-  void showProgramHelp() override { emit programHelpWanted(); }
+  void showProgramHelp(const std::string& section) override { emit programHelpWanted(QString::fromStdString(section)); }
 
  signals:
-  void programHelpWanted();
+  void programHelpWanted(const QString& section);
 
  private:
   void buildPictureOptions();

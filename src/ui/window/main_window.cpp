@@ -14,6 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QGuiApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -29,6 +32,7 @@
 #include "ui/common/link_label_widget.h"
 #include "ui/common/picture_widgets.h"
 #include "ui/common/qt_widget_placement.h"
+#include "ui/common/tool_tip_now.h"
 #include "base/process_tuning.h"
 #include "ui/common/qt_interface_thread.h"
 #include "ui/export/export_button.h"
@@ -41,11 +45,13 @@
 #include "app/command_wiring.h"
 #include "ui/productlist/product_list_view.h"
 #include "ui/settings/settings_panel.h"
+#include "settings/window_place.h"
 
 namespace qm {
 namespace {
 
 const char* const kCaption = "Vantrel-Quillmark2006";
+const QString kOwnHelpPage = QStringLiteral("qrc:/help/help.html");
 constexpr int kTitleBandHeight = 100;
 constexpr int kSettingsPanelTop = 59;
 constexpr int kSettingsPanelHeight = 271;
@@ -96,6 +102,8 @@ MainWindow::MainWindow(ProcessState& state, Desktop& desktop, MainWindowOptions 
   setObjectName("MainWindow");
   buildFrame();
   runCreation();
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &MainWindow::closeTopPanel);
 }
 
 MainWindow::~MainWindow() { runClosingSteps(); }
@@ -111,6 +119,10 @@ void MainWindow::buildFrame() {
   QPushButton* maximize = makeSmallButton("最小化1", QStringLiteral("□"), this);
   connect(minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
   connect(close, &QPushButton::clicked, this, &QWidget::close);
+  connect(maximize, &QPushButton::clicked, maximize, [maximize] { showToolTipNow(maximize); });
+  minimize->setToolTip(QStringLiteral("最小化"));
+  close->setToolTip(QStringLiteral("关闭程序"));
+  maximize->setToolTip(QStringLiteral("暂不支持: 窗口大小固定, 不能最大化"));
   minimize->setGeometry(741, 8, 17, 17);
   maximize->setGeometry(762, 8, 17, 17);
   close->setGeometry(783, 8, 17, 17);
@@ -119,6 +131,8 @@ void MainWindow::buildFrame() {
   dataPageButton_->setGeometry(516, 62, 104, 39);
   helpPageButton_ = makePictureButton("使用帮助", QStringLiteral("使用帮助"), this);
   helpPageButton_->setGeometry(652, 62, 104, 39);
+  dataPageButton_->setToolTip(QStringLiteral("分组和商品列表"));
+  helpPageButton_->setToolTip(QStringLiteral("使用帮助和参数说明"));
   connect(dataPageButton_, &QPushButton::clicked, this, &MainWindow::showDataPage);
   connect(helpPageButton_, &QPushButton::clicked, this, &MainWindow::showHelpPage);
 
@@ -158,23 +172,25 @@ void MainWindow::buildDataPage(QWidget* page) {
   auto* banner = placeNamed(new ClickablePicture(page), "图片框3", {8, 385, 167, 46});
   banner->setPixmap(bannerPicture(banner->size()));
   banner->setCursor(Qt::PointingHandCursor);
+  banner->setToolTip(QStringLiteral("打开网站"));
   connect(banner, &ClickablePicture::pressed, this, [this] { openMakerPage(state_.endpoints.makerHomePage()); });
 
   QFrame* buttonBar = makePanel("画板2", page);
   buttonBar->setGeometry(174, 387, 609, 44);
-  struct Command { const char* name; const char* caption; int x; int width; QPushButton** button; };
+  struct Command { const char* name; const char* caption; int x; int width; QPushButton** button; const char* tip; };
   const Command commands[] = {
-      {"按钮4", "全选", 6, 62, &listButtons_.checkAll},
-      {"按钮5", "全不选", 72, 62, &listButtons_.checkNone},
-      {"按钮6", "删除已选商品", 138, 100, &listButtons_.deleteChecked},
-      {"按钮10", "清空所有数据", 242, 100, &clearAllButton_},
-      {"按钮11", "参数设置", 346, 84, &settingsButton_},
-      {"按钮3", "导出商品文件", 434, 110, &exportButton_},
-      {"按钮2", "下载商品属性", 548, 56, &attributesButton_},
+      {"按钮4", "全选", 6, 62, &listButtons_.checkAll, "勾选列表中的所有商品"},
+      {"按钮5", "全不选", 72, 62, &listButtons_.checkNone, "取消所有勾选"},
+      {"按钮6", "删除已选商品", 138, 100, &listButtons_.deleteChecked, "删除勾选的商品, 删除前会先询问"},
+      {"按钮10", "清空所有数据", 242, 100, &clearAllButton_, "删除所有商品和图片, 不可恢复; 分组和参数设置保留"},
+      {"按钮11", "参数设置", 346, 84, &settingsButton_, "打开或关闭参数设置"},
+      {"按钮3", "导出商品文件", 434, 110, &exportButton_, "把勾选的商品导出成淘宝助理可以导入的数据文件"},
+      {"按钮2", "下载商品属性", 548, 56, &attributesButton_, "补全商品属性"},
   };
   for (const Command& command : commands) {
     *command.button = makeCommandButton(command.name, QString::fromUtf8(command.caption), buttonBar);
     (*command.button)->setGeometry(command.x, 8, command.width, 28);
+    (*command.button)->setToolTip(QString::fromUtf8(command.tip));
   }
   attributesButton_->hide();
 }
@@ -186,10 +202,14 @@ void MainWindow::buildPanels(QWidget* page) {
   settingsPanel_->setObjectName("外形框1");
   settingsPanel_->setAutoFillBackground(true);
   settingsPanel_->resize(525, kSettingsPanelHeight);
-  auto* settingsControls = new SettingsPanel(settingsPanel_, state_, desktop_);
-  connect(settingsButton_, &QPushButton::clicked, settingsControls, &SettingsPanel::togglePanel);
-  connect(settingsControls, &SettingsPanel::programHelpWanted, this, &MainWindow::showHelpPage);
+  settingsControls_ = new SettingsPanel(settingsPanel_, state_, desktop_);
+  connect(settingsButton_, &QPushButton::clicked, settingsControls_, &SettingsPanel::togglePanel);
+  connect(settingsControls_, &SettingsPanel::programHelpWanted, this, &MainWindow::showHelpSection);
   connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::fitSettingsPanelToRows);
+  // One panel at a time over the list: the download panel steps aside, keeping what it holds.
+  connect(settingsButton_, &QPushButton::clicked, this, [this] {
+    if (!settingsPanel_->isHidden()) downloadPanel_->hide();
+  });
   settingsPanel_->setStyleSheet(
       "#外形框1 { border: 2px solid #5b8fd0; border-radius: 4px; margin-top: 0; background: #f4f8fd; }"
       " #外形框1::title { subcontrol-origin: border; subcontrol-position: top left; left: 10px; top: 4px;"
@@ -218,6 +238,7 @@ void MainWindow::buildPanels(QWidget* page) {
   attributePanel_->setGeometry(714, 451, 384, 200);
   auto* closeAttributes = makeSmallButton("封面_关闭钮1", QStringLiteral("×"), attributePanel_);
   closeAttributes->setGeometry(360, 5, 17, 17);
+  closeAttributes->setToolTip(QStringLiteral("关闭 (Esc)"));
   connect(closeAttributes, &QPushButton::clicked, attributePanel_, &QWidget::hide);
   new AccountPanelView(attributePanel_, attributesButton_, state_, desktop_, this);
   attributePanel_->hide();
@@ -233,6 +254,7 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   clockWarning_->hide();
   auto* closeDownload = makeSmallButton("关闭2", QStringLiteral("×"), downloadPanel_);
   closeDownload->setGeometry(500, 5, 17, 17);
+  closeDownload->setToolTip(QStringLiteral("关闭下载面板 (Esc); 粘贴的地址会保留"));
   connect(closeDownload, &QPushButton::clicked, downloadPanel_, &QWidget::hide);
   ItemFetchFactory fetch = options_.itemFetch;
   if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
@@ -272,6 +294,7 @@ void MainWindow::runCreation() {
   startClockCheck();
   placeHintPictures();
   placeWindowAndPanels();
+  restoreWindowPosition();
   // The paths were filled from the program's directory before the window, so that the run
   // directory could be checked first.
   startup::writeDatabaseIfMissing(state_, desktop_);
@@ -321,15 +344,58 @@ void MainWindow::placeWindowAndPanels() {
 void MainWindow::bindGroupTree() {
   groupTreeView_ = new GroupTreeView(groupTree_, state_, desktop_, this);
   productListView_ = new ProductListView(productList_, listButtons_, state_, desktop_, this);
-  for (QAction* action : productListView_->downloadActions())
+  for (QAction* action : productListView_->downloadActions()) {
     connect(action, &QAction::triggered, downloadPanelView_, &DownloadPanelView::openPanel);
+    // The settings panel steps aside with its edits kept; 参数设置 shows them again.
+    connect(action, &QAction::triggered, this, [this] { settingsControls_->setPanelShown(false); });
+  }
   connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_, desktop_);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
 
-// Index 1 is the item after the root: "默认分组" in a new tree. Selecting it lists its products.
-void MainWindow::selectFirstGroup() { state_.groupTree.select(1); }
+// The group shown when the window last closed, while the tree still has it; else index 1, the
+// item after the root: "默认分组" in a new tree. Selecting it lists its products.
+void MainWindow::selectFirstGroup() {
+  const std::string lastGroup = loadWindowPlace(state_.paths.settingsFile).groupKey;
+  GroupTree& tree = state_.groupTree;
+  for (int index = 1; !lastGroup.empty() && index < tree.count(); ++index)
+    if (tree.groupKey(index) == lastGroup) return tree.select(index);
+  tree.select(1);
+}
+
+void MainWindow::restoreWindowPosition() {
+  const WindowPlace place = loadWindowPlace(state_.paths.settingsFile);
+  // A place counts as on a screen when a part of the title band, where the window is dragged from,
+  // shows on one.
+  const auto grabbable = [this](QPoint topLeft) {
+    const QRect band(topLeft + QPoint(40, 4), QSize(width() - 120, 24));
+    for (const QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().intersects(band)) return true;
+    return false;
+  };
+  if (place.left && grabbable(QPoint(*place.left, *place.top))) {
+    move(*place.left, *place.top);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+void MainWindow::keepWindowPlace() {
+  const WindowPlace place{pos().x(), pos().y(), state_.currentGroupKey.get()};
+  (void)saveWindowPlace(state_.paths.settingsFile, place);  // a convenience: the settings' own save reports a file that cannot be written
+}
+
+void MainWindow::closeTopPanel() {
+  if (loginView_ && loginView_->isOpen())
+    loginView_->close();
+  else if (!settingsPanel_->isHidden())
+    settingsControls_->closePanel();
+  else if (!downloadPanel_->isHidden())
+    downloadPanel_->hide();
+  else if (!attributePanel_->isHidden())
+    attributePanel_->hide();
+}
 
 void MainWindow::runComponentCheck() {
   const ComponentCheckResult result = qm::runComponentCheck(libraryProbes(), desktop_);
@@ -339,9 +405,10 @@ void MainWindow::runComponentCheck() {
 void MainWindow::createHelpView() {
   if (!options_.browserViews) return;
   // The engine starts when the help page is first shown, not with the window.
-  auto* view = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
+  helpView_ = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
   const std::string page = state_.endpoints.softwareDescriptionPage();
-  view->setUrl(page.empty() ? QUrl("qrc:/help/help.html") : QUrl(QString::fromStdString(page)));
+  ownHelpPage_ = page.empty();
+  helpView_->setUrl(ownHelpPage_ ? QUrl(kOwnHelpPage) : QUrl(QString::fromStdString(page)));
 }
 
 // Its profile lives in the run directory: the login's lasting cookies outlive the process.
@@ -358,6 +425,12 @@ void MainWindow::showDataPage() {
   helpPageButton_->setEnabled(true);
   dataPageButton_->setEnabled(false);
   pages_->setCurrentIndex(0);
+}
+
+void MainWindow::showHelpSection(const QString& section) {
+  showHelpPage();
+  // The maker's page has no such sections; the program's own one has.
+  if (helpView_ && ownHelpPage_) helpView_->setUrl(QUrl(kOwnHelpPage + QStringLiteral("#") + section));
 }
 
 void MainWindow::showHelpPage() {
@@ -454,6 +527,7 @@ void MainWindow::runClosingSteps() {
   desktop_.openAddress(state_.endpoints.makerExitPage());
   startup::saveGroupTree(state_, desktop_);
   startup::closeProductStore(state_);
+  keepWindowPlace();
   startup::saveSettings(state_, desktop_, !settingsPanel_->isHidden());
 }
 

@@ -24,6 +24,7 @@ class LinkLabel;
 class BusyPanelView;
 class LoginView;
 class ProductListView;
+class SettingsPanel;
 
 struct MainWindowOptions {
   bool browserViews = true;        // the help page's and the login's web views
@@ -46,6 +47,8 @@ class MainWindow : public QWidget {
   int currentPage() const;
   void showDataPage();
   void showHelpPage();
+  // The help page at one of its sections (an anchor of the program's own page).
+  void showHelpSection(const QString& section);
   // The hint rule for a mouse at x, y over "不会使用请点击这里."
   void onHintLabelMouseMove(int x, int y);
   bool hintPicturesShown() const;
@@ -77,6 +80,11 @@ class MainWindow : public QWidget {
   void createHelpView();
   void createLoginView();
 
+  // Esc: the login view, else the panel on top of the list.
+  void closeTopPanel();
+  // The window opens where it was last closed, or centred when that place is on no screen.
+  void restoreWindowPosition();
+  void keepWindowPlace();
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
   void runClosingSteps();
@@ -113,8 +121,11 @@ class MainWindow : public QWidget {
   DownloadPanelView* downloadPanelView_ = nullptr;
   QLabel* clockWarning_ = nullptr;
   QGroupBox* settingsPanel_ = nullptr;
+  SettingsPanel* settingsControls_ = nullptr;
   QFrame* attributePanel_ = nullptr;
   QGroupBox* helpGroup_ = nullptr;
+  class DeferredWebView* helpView_ = nullptr;
+  bool ownHelpPage_ = false;  // the help view shows the program's own page, not the maker's
   QLabel* loginHint_ = nullptr;
   LinkLabel* loginDone_ = nullptr;
   LoginView* loginView_ = nullptr;

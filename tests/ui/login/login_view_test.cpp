@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -188,12 +190,27 @@ class LoginViewTest : public QObject {
     QVERIFY(f.loginShown());  // the login form is no logged-in page
     f.browser()->load(QUrl(QString::fromStdString(site.loginHost() + "/somewhere")));
     QTRY_VERIFY_WITH_TIMEOUT(f.browser()->url().toString().endsWith("/somewhere") && !f.browser()->isLoading(), kLoadMs);
+    QTest::mouseClick(f.doneLabel(), Qt::LeftButton);  // not logged in: says so and stays
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("尚未登录"));
+    QVERIFY(f.loginShown());
     QTest::mouseClick(f.doneLabel(), Qt::RightButton);
     QVERIFY(f.loginHidden());
     f.openLogin();
     QVERIFY(f.loginShown());
     QTRY_VERIFY_WITH_TIMEOUT(site.loginPageRequests() == 2, kLoadMs);
     QTRY_VERIFY(f.browser()->url().toString().contains("/member/login.jhtml"));
+
+    // The visible ways out: its 关闭 button and Esc.
+    auto* closeButton = f.window->findChild<QPushButton*>(QStringLiteral("登陆关闭"));
+    QVERIFY(closeButton->isVisible());
+    QTest::mouseClick(closeButton, Qt::LeftButton);
+    QVERIFY(f.loginHidden());
+    QVERIFY(closeButton->isHidden());
+    f.openLogin();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QVERIFY(f.loginHidden());
   }
 
   // The first run is a process of its own, as a real restart is.

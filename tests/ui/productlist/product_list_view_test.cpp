@@ -205,6 +205,20 @@ class ProductListViewTest : public QObject {
     QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   }
 
+  void spaceTicksTheHighlightedRowAndUnticksItAgain() {
+    Fixture f;
+    QTreeView* list = f.list();
+    QAbstractItemModel* model = list->model();
+    QTest::keyClick(list, Qt::Key_Space);  // nothing highlighted: nothing ticked
+    QVERIFY(f.state.productList.checkedRows(false).titles.empty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(1, 1)).center());
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(f.state.productList.checkedRows(false).titles, std::vector<std::string>{"c"});
+    QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(f.state.productList.checkedRows(false).titles.empty());
+  }
+
   // The focus gives the list a current row without highlighting it, and ticking a box moves
   // nothing: only a highlighted row is "selected".
   void deleteSelectedTakesOnlyTheHighlightedRow() {

@@ -148,6 +148,10 @@ class MainWindowTest : public QObject {
     auto loaded = std::make_shared<bool>(false);
     view->onLoadFinished([loaded] { *loaded = true; });
     QTRY_VERIFY_WITH_TIMEOUT(*loaded, 30000);
+    f.window->showDataPage();
+    f.window->showHelpSection(QStringLiteral("settings"));  // the settings panel's help links
+    QCOMPARE(f.window->currentPage(), 1);
+    QCOMPARE(view->url(), QUrl("qrc:/help/help.html#settings"));
   }
 
   void panelCloseButtonsHideTheirPanels() {

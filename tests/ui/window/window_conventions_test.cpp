@@ -1,0 +1,141 @@
+// The desktop conventions of the main window: Esc closes the panel on top, one panel at a time
+// over the list, every control says what it does, and the window opens where it was closed,
+// showing the group it showed.
+#include <QAbstractButton>
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+
+#include "groups/category_file.h"
+#include "settings/window_place.h"
+#include "support/fixed_clock.h"
+#include "support/recording_desktop.h"
+#include "support/temp_dir.h"
+#include "ui/window/main_window.h"
+
+namespace qm {
+
+class WindowConventionsTest : public QObject {
+  Q_OBJECT
+
+  struct Fixture {
+    test::TempDir dir;
+    bool grouped = (test::writeFile(dir.file("Category.sdb"), serializeCategoryFile({{"所有分组", 0, 0, 0, 3, 1},
+                                                                                       {"默认分组", 0, 0, 0, 2, 2},
+                                                                                       {"鞋", 0, 0, 0, 0, 3}})),
+                    true);
+    test::RecordingDesktop desktop;
+    std::unique_ptr<ProcessState> state;
+    std::unique_ptr<MainWindow> window;
+
+    Fixture() { open(); }
+    ~Fixture() { close(); }
+    void open() {
+      state = std::make_unique<ProcessState>(AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>());
+      window = std::make_unique<MainWindow>(*state, desktop, MainWindowOptions{false, false, false});
+    }
+    void close() {
+      window.reset();
+      state.reset();
+    }
+    template <typename T>
+    T* find(const char* name) const { return window->findChild<T*>(QString::fromUtf8(name)); }
+    void openDownloadPanel() const {
+      find<QMenu>("列表框菜单")->findChild<QAction*>(QStringLiteral("按商品地址搜索"))->trigger();
+    }
+    void pressEscape() const { QTest::keyClick(window.get(), Qt::Key_Escape); }
+  };
+
+ private slots:
+  void escapeClosesThePanelOnTopAndOnlyOnePanelShows() {
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto* download = f.find<QWidget>("画板1");
+    auto* settings = f.find<QWidget>("外形框1");
+    auto* attributes = f.find<QWidget>("画板3");
+    auto* settingsButton = f.find<QPushButton>("按钮11");
+
+    f.openDownloadPanel();
+    QVERIFY(download->isVisible());
+    QTest::mouseClick(settingsButton, Qt::LeftButton);  // the settings would cover 开始
+    QVERIFY(settings->isVisible());
+    QVERIFY(download->isHidden());
+    f.openDownloadPanel();
+    QVERIFY(download->isVisible());
+    QVERIFY(settings->isHidden());
+
+    f.pressEscape();
+    QVERIFY(download->isHidden());
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
+    QVERIFY(settings->isVisible());
+    f.pressEscape();
+    QVERIFY(settings->isHidden());
+    attributes->show();
+    f.pressEscape();
+    QVERIFY(attributes->isHidden());
+  }
+
+  // Esc on the settings panel is its 关 闭: what was not saved is dropped.
+  void escapeOnTheSettingsDropsWhatWasNotSaved() {
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QTest::mouseClick(f.find<QPushButton>("按钮11"), Qt::LeftButton);
+    auto* wireless = f.find<QAbstractButton>("选择框9");
+    QVERIFY(wireless->isChecked());
+    QTest::mouseClick(wireless, Qt::LeftButton);
+    QVERIFY(!wireless->isChecked());
+    f.pressEscape();
+    QVERIFY(wireless->isChecked());
+  }
+
+  void everyNamedButtonAndOptionSaysWhatItDoes() {
+    Fixture f;
+    int seen = 0;
+    for (QAbstractButton* button : f.window->findChildren<QAbstractButton*>()) {
+      if (button->objectName().isEmpty() || qobject_cast<QTabBar*>(button->parentWidget())) continue;  // Qt's own parts
+      ++seen;
+      QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+    }
+    QVERIFY(seen > 20);
+    for (const char* name : {"最小化1", "单选框1", "单选框2"})
+      QVERIFY2(f.find<QWidget>(name)->toolTip().startsWith(QStringLiteral("暂不支持")), name);
+    for (const char* entry : {"按店铺搜索商品", "按类目搜索商品"})
+      QVERIFY(f.find<QMenu>("列表框菜单")->findChild<QAction*>(QString::fromUtf8(entry))->toolTip().startsWith(QStringLiteral("暂不支持")));
+  }
+
+  void theWindowOpensWhereItWasClosedShowingTheSameGroup() {
+    Fixture f;
+    QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组"));  // first start: index 1
+    f.state->groupTree.select(2);
+    QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组-鞋"));
+    f.window->move(30, 40);
+    f.close();
+    QCOMPARE(loadWindowPlace(f.dir.file("Config.ini")), (WindowPlace{30, 40, "默认分组-鞋"}));
+
+    f.open();
+    QCOMPARE(f.window->pos(), QPoint(30, 40));
+    QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组-鞋"));
+    f.close();
+
+    // A place on no screen and a group that is gone: centred on 默认分组.
+    QCOMPARE(saveWindowPlace(f.dir.file("Config.ini"), {-30000, 40, "不存在"}), std::string());
+    f.open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(f.window->geometry().center(), screen.center());
+    QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组"));
+  }
+};
+
+}  // namespace qm
+
+QTEST_MAIN(qm::WindowConventionsTest)
+#include "window_conventions_test.moc"
