@@ -191,7 +191,8 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
 }
 
 void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
-  std::lock_guard guard(place_.workerLock);
+  std::vector<ProductFiles> discarded;
+  std::unique_lock guard(place_.workerLock);
   RunSummary& summary = shared_->summary;
   summary.ending = keptFetched ? RunEnding::StoppedKept : RunEnding::StoppedDiscarded;
   for (std::size_t i = 0; i < summary.items.size(); ++i) {
@@ -203,10 +204,17 @@ void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
       item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
     } else if (!keptFetched && i < shared_->fetched.size() && !(shared_->fetched[i] == ProductRecord())) {
       item.outcome = {ItemFate::Discarded};
+      discarded.push_back(filesOf(shared_->fetched[i]));
       shared_->fetched[i] = ProductRecord();
     }
     if (tellRows && item.row >= 0 && item.outcome.fate != before) place_.panel.showRowOutcome(item.row, item.outcome);
   }
+  guard.unlock();  // the store's lock comes before WorkerLock
+  removeFilesOfGoneProducts(place_.store, setup_.paths, discarded);
+}
+
+ProductFiles DownloadRun::filesOf(const ProductRecord& record) const {
+  return {setup_.groupKey, record[Slot::picture], record[Slot::title]};
 }
 
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
@@ -262,10 +270,17 @@ bool DownloadRun::saveFetched() {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i] == ProductRecord()) continue;  // nothing fetched for this entry
     if (cancelled()) {
-      std::lock_guard guard(place_.workerLock);
-      for (std::size_t j = i; j < records.size(); ++j)
-        if (!(records[j] == ProductRecord())) shared_->summary.items[j].outcome = {ItemFate::Discarded};
-      shared_->summary.ending = RunEnding::StoppedDiscarded;
+      std::vector<ProductFiles> discarded;
+      {
+        std::lock_guard guard(place_.workerLock);
+        for (std::size_t j = i; j < records.size(); ++j) {
+          if (records[j] == ProductRecord()) continue;
+          shared_->summary.items[j].outcome = {ItemFate::Discarded};
+          discarded.push_back(filesOf(records[j]));
+        }
+        shared_->summary.ending = RunEnding::StoppedDiscarded;
+      }
+      removeFilesOfGoneProducts(place_.store, setup_.paths, discarded);
       return false;
     }
     const SaveResult saved = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);

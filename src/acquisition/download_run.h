@@ -19,6 +19,7 @@
 #include "base/ranked_mutex.h"
 #include "product/product_record.h"
 #include "product/product_store.h"
+#include "productlist/product_files.h"
 #include "productlist/product_list.h"
 
 namespace qm {
@@ -48,6 +49,9 @@ struct DownloadRunSetup {
   bool saveAtOnce = false;  // OnSaveData
   std::string groupKey;     // the group current when the run started
   std::string itemListFile;
+  // Where the pictures and media of products the run does not keep are removed from; with no run
+  // directory they stay.
+  AppPaths paths;
   int pollMs = 1000;        // the watch loop's period
   int settleMs = 500;       // pause after the list is reloaded
   int stopWaitMs = 30000;   // how long a stop waits for busy workers
@@ -79,6 +83,8 @@ class DownloadRun {
   // The outcomes the run's end gives the entries a stop left behind; with `tellRows` their rows
   // show them.
   void settleUnfinished(bool keptFetched, bool tellRows);
+  // What names the files of a fetched product of this run.
+  ProductFiles filesOf(const ProductRecord& record) const;
   // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
   bool tell(const std::function<void()>& write);
   bool cancelled() const;

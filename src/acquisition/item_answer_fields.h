@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acquisition/item_media.h"
+#include "base/folder_name.h"
 #include "base/stop_check.h"
 #include "textutil/xml_doc.h"
 
@@ -50,8 +51,5 @@ std::string propertiesFromNames(std::string_view propertyNames);
 // The fourteen food-safety elements as "name:value;" in their fixed order, empty values included.
 std::string foodSecurityText(const XmlDoc& doc);
 
-// The title without the characters a folder name cannot hold ("\/:*?<>|", double quote, ".",
-// blank, "&", ";"); with `titleMd5`, 16 hexadecimal digits of the cleaned title's digest instead.
-std::string productFolderName(const std::string& title, bool titleMd5);
 
 }  // namespace qm

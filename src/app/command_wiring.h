@@ -17,13 +17,14 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
           .store = state.productStore,
           .list = state.productList,
           .currentGroupKey = state.currentGroupKey,
-          .imagesDirectory = state.paths.imagesDirectory,
+          .paths = state.paths,
           .started = state.started,
           .downloading = state.run.downloading};
 }
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
-  return ProductListCommands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey);
+  return ProductListCommands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey,
+                             state.paths);
 }
 
 // The export as the window runs it: the directory service is asked through rawGet.

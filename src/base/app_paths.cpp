@@ -36,10 +36,13 @@ std::string AppPaths::groupPictureFolder(const std::string& groupKey) const {
   return imagesDirectory + folderNameFrom(groupKey) + "/";
 }
 
+std::string AppPaths::groupMediaFolder(const std::string& groupKey, bool mobile) const {
+  return mediaDirectory + (mobile ? std::string(kMobileMediaFolder) : std::string()) + folderNameFrom(groupKey) + "/";
+}
+
 std::string AppPaths::descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder,
                                              bool mobile) const {
-  return mediaDirectory + (mobile ? std::string(kMobileMediaFolder) : std::string()) + folderNameFrom(groupKey) + "/" +
-         folderNameFrom(productFolder) + "/";
+  return groupMediaFolder(groupKey, mobile) + folderNameFrom(productFolder) + "/";
 }
 
 void AppPaths::removeAbandonedTemporaries() const {

@@ -18,6 +18,9 @@ struct AppPaths {
 
   // The folder of a group's product pictures: images/<group>/.
   std::string groupPictureFolder(const std::string& groupKey) const;
+  // The folder of a group's description media: Img/<group>/, or for the mobile descriptions
+  // Img/wireless/<group>/.
+  std::string groupMediaFolder(const std::string& groupKey, bool mobile) const;
   // The folder of a product's description media: Img/<group>/<product>/, or for the mobile
   // description Img/wireless/<group>/<product>/.
   std::string descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder, bool mobile) const;

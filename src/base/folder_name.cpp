@@ -23,4 +23,12 @@ std::string folderNameFrom(std::string_view text) {
   return name + "~" + md5HexOfBytes(text);
 }
 
+std::string productFolderName(const std::string& title, bool titleMd5) {
+  static constexpr std::string_view kRemoved = "\\/:*?<>|\". &;";
+  std::string name;
+  for (char c : title)
+    if (kRemoved.find(c) == std::string_view::npos) name += c;
+  return titleMd5 ? md5Hex(name).substr(8, 16) : name;
+}
+
 }  // namespace qm

@@ -15,4 +15,9 @@ inline constexpr std::size_t kFolderNameLimit = 255;  // bytes of one name on th
 // one folder name: joined to a folder, it never leaves it.
 std::string folderNameFrom(std::string_view text);
 
+// The name of a product's description-media folder: the title without the characters a folder
+// name cannot hold ("\/:*?<>|", double quote, ".", blank, "&", ";"); with `titleMd5`, 16
+// hexadecimal digits of the cleaned title's digest instead.
+std::string productFolderName(const std::string& title, bool titleMd5);
+
 }  // namespace qm

@@ -126,7 +126,6 @@ const std::array<AssistantColumn, 2> kNewerExtras = {{
 }};
 
 constexpr std::string_view kInputSeparator = "<:FG:>";
-constexpr std::size_t kPictureNameLength = 32;
 
 template <std::size_t N>
 std::string joinedHeader(const std::array<AssistantColumn, N>& columns, const char* AssistantColumn::*text) {
@@ -138,17 +137,6 @@ std::string joinedHeader(const std::array<AssistantColumn, N>& columns, const ch
 std::string doubledQuotes(std::string_view text) { return replaceAll(text, "\"", "\"\""); }
 
 std::string withoutTabs(std::string_view text) { return replaceAll(text, "\t", ""); }
-
-// Bytes of the first `count` characters of a UTF-8 text, and whether the text has more.
-std::size_t characterPrefixBytes(std::string_view text, std::size_t count, bool* longer) {
-  std::size_t at = 0;
-  for (std::size_t seen = 0; seen < count && at < text.size(); ++seen) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  *longer = at < text.size();
-  return at;
-}
 
 // A field written without quotes cannot hold what separates fields or lines: TAB, CR and LF
 // become spaces, so a product always stays one line of its own fields.
@@ -236,8 +224,6 @@ std::string sellPointForm(std::string_view text) {
   return doubledQuotes(replaceAll(result, "\n", ""));
 }
 
-std::vector<std::string_view> picturePieces(std::string_view picture) { return splitParts(picture, '|'); }
-
 std::string pictureForm(std::string_view picture, AssistantLayout layout) {
   std::string form = "\"";
   std::size_t number = 0;
@@ -253,15 +239,6 @@ std::string pictureForm(std::string_view picture, AssistantLayout layout) {
     ++number;
   }
   return form + "\"";
-}
-
-std::vector<std::string> pictureFileNames(std::string_view picture) {
-  std::vector<std::string> names;
-  for (std::string_view piece : picturePieces(picture)) {
-    bool longer = false;
-    names.push_back(std::string(piece.substr(0, characterPrefixBytes(piece, kPictureNameLength, &longer))) + ".tbi");
-  }
-  return names;
 }
 
 InputText splitInputText(std::string_view inputText) {

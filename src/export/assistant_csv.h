@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "product/picture_names.h"
 #include "product/product_record.h"
 
 namespace qm {
@@ -60,12 +61,8 @@ std::string quotedForm(std::string_view text, const Quoting& quoting);
 // TABs and line breaks removed, double quotes doubled, no enclosing quotes.
 std::string sellPointForm(std::string_view text);
 
-// The pieces of the picture list: split at "|", a trailing empty piece not counted.
-std::vector<std::string_view> picturePieces(std::string_view picture);
 // The picture column of `layout`, enclosed in double quotes.
 std::string pictureForm(std::string_view picture, AssistantLayout layout);
-// The name of each piece's picture file: its first 32 characters followed by ".tbi".
-std::vector<std::string> pictureFileNames(std::string_view picture);
 
 // `input_text` split at "<:FG:>": the input ids before it, the input values after it.
 struct InputText {

@@ -75,16 +75,20 @@ std::vector<int> GroupCommands::branchItemsOwningTheirKeys(int index) const {
 bool GroupCommands::deleteProductsOf(int index) {
   ProductStore::Transaction transaction = targets_.store.begin();
   std::set<std::string> done;
+  std::vector<ProductFiles> files;
   for (int item : branchItemsOwningTheirKeys(index)) {
     const std::string key = tree_.groupKey(item);
     if (!done.insert(key).second) continue;
+    for (ProductFiles& product : filesOfGroup(targets_.store, key)) files.push_back(std::move(product));
     if (!transaction.execute(kDeleteGroupProducts, {key}).empty()) {
       transaction.rollback();
       desktop_.showMessage(Message{"删除数据库数据出错,请重试或者关闭软件后重新在试!", kDefaultMessageTitle, MessageIcon::None});
       return false;
     }
   }
-  return transaction.commit().empty();
+  if (!transaction.commit().empty()) return false;
+  removeFilesOfGoneProducts(targets_.store, targets_.paths, files);
+  return true;
 }
 
 // Two steps through parked keys, so that a new key equal to another item's old key never
@@ -105,7 +109,7 @@ bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
 
 void GroupCommands::renamePictureFolders(const std::vector<KeyMove>& moves) {
   namespace fs = std::filesystem;
-  const fs::path images = fs::path(targets_.imagesDirectory);
+  const fs::path images = fs::path(targets_.paths.imagesDirectory);
   for (const KeyMove& move : moves) {
     std::error_code ignored;  // a missing folder, or one that cannot move, is left as it is
     const fs::path from = images / folderNameFrom(move.from);

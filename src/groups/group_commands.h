@@ -15,6 +15,7 @@
 #include "base/shared_text.h"
 #include "groups/group_tree.h"
 #include "product/product_store.h"
+#include "productlist/product_files.h"
 #include "productlist/product_list.h"
 
 namespace qm {
@@ -25,7 +26,7 @@ struct GroupCommandTargets {
   ProductStore& store;
   ProductList& list;
   SharedText& currentGroupKey;
-  std::string imagesDirectory;
+  AppPaths paths;  // the picture and media folders of the groups
   // A selection lists its group only once start-up has begun and while no run keeps its group.
   const std::atomic<bool>& started;
   const std::atomic<bool>& downloading;

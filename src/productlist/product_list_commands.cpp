@@ -44,6 +44,13 @@ void ProductListCommands::copyCheckedItemAddresses() {
 }
 
 std::string ProductListCommands::deleteByNumbers(const std::vector<std::string>& numbers) {
+  const std::vector<ProductFiles> files = filesOfProducts(store_, numbers);
+  std::string error = deleteRows(numbers);
+  if (error.empty()) removeFilesOfGoneProducts(store_, paths_, files);
+  return error;
+}
+
+std::string ProductListCommands::deleteRows(const std::vector<std::string>& numbers) {
   ProductStore::Transaction transaction = store_.begin();
   for (const std::string& number : numbers) {
     const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);

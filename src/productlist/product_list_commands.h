@@ -9,15 +9,17 @@
 #include "base/shared_text.h"
 #include "net/endpoints.h"
 #include "product/product_store.h"
+#include "productlist/product_files.h"
 #include "productlist/product_list.h"
 
 namespace qm {
 
 class ProductListCommands {
  public:
+  // The pictures and media of deleted products are removed from the folders of `paths`.
   ProductListCommands(ProductList& list, ProductStore& store, Desktop& desktop, const Endpoints& endpoints,
-                      const SharedText& currentGroupKey)
-      : list_(list), store_(store), desktop_(desktop), endpoints_(endpoints), currentGroupKey_(currentGroupKey) {}
+                      const SharedText& currentGroupKey, const AppPaths& paths)
+      : list_(list), store_(store), desktop_(desktop), endpoints_(endpoints), currentGroupKey_(currentGroupKey), paths_(paths) {}
 
   // "查看选定商品": the selected row's item page in the default browser.
   void viewSelectedItemPage();
@@ -35,15 +37,17 @@ class ProductListCommands {
  private:
   // Asks before `count` products go for good; Cancel is the default, so Enter keeps them.
   [[nodiscard]] bool confirmDelete(std::size_t count);
-  // Deletes the products numbered `numbers` in one transaction. The error text, empty on success;
-  // a failed delete is rolled back.
+  // Deletes the products numbered `numbers` in one transaction, then the files no stored product
+  // still names. The error text, empty on success; a failed delete is rolled back.
   [[nodiscard]] std::string deleteByNumbers(const std::vector<std::string>& numbers);
+  [[nodiscard]] std::string deleteRows(const std::vector<std::string>& numbers);
 
   ProductList& list_;
   ProductStore& store_;
   Desktop& desktop_;
   const Endpoints& endpoints_;
   const SharedText& currentGroupKey_;
+  const AppPaths& paths_;
 };
 
 }  // namespace qm

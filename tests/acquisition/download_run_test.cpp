@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
 #include <thread>
 #include <mutex>
 
+#include "base/folder_name.h"
 #include "support/recording_download_panel.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
@@ -70,12 +72,29 @@ class DownloadRunTest : public ::testing::Test {
         panel.setRowStatus(row, "正在下载.");
       }
       if (std::to_string(gatedId) == id) gate.pass();
+      writePictureAndMedia(id);
+      item.record[Slot::picture] = pictureName(id);
       item.record[Slot::title] = "商品" + id;
       item.record[Slot::item_id] = id;
       item.record.fillDefaults();
       item.outcome.fate = ItemFate::Fetched;
       return item;
     };
+  }
+
+  // A fetch leaves the item's picture and description media on disk before the run stores it.
+  static std::string pictureName(const std::string& id) { return std::string(32 - id.size(), '0') + id; }
+  std::string picturePath(const std::string& id) const {
+    return dir.state.paths.groupPictureFolder(kGroup) + pictureName(id) + ".tbi";
+  }
+  std::string mediaFolder(const std::string& id) const {
+    return dir.state.paths.descriptionMediaFolder(kGroup, productFolderName("商品" + id, false), false);
+  }
+  void writePictureAndMedia(const std::string& id) const {
+    std::filesystem::create_directories(dir.state.paths.groupPictureFolder(kGroup));
+    test::writeFile(picturePath(id), "picture");
+    std::filesystem::create_directories(mediaFolder(id));
+    test::writeFile(mediaFolder(id) + "a.jpg", "picture");
   }
 
   // The fate of each entry, in entry order.
@@ -87,8 +106,8 @@ class DownloadRunTest : public ::testing::Test {
 
   std::unique_ptr<DownloadRun> makeRun(int threads, bool saveAtOnce, ItemFetch fetch, int stopWaitMs = 30000) {
     DownloadRunSetup setup{.threads = threads, .saveAtOnce = saveAtOnce, .groupKey = kGroup,
-                           .itemListFile = dir.state.paths.itemListFile, .pollMs = 1000, .settleMs = 0,
-                           .stopWaitMs = stopWaitMs};
+                           .itemListFile = dir.state.paths.itemListFile, .paths = dir.state.paths, .pollMs = 1000,
+                           .settleMs = 0, .stopWaitMs = stopWaitMs};
     dir.state.run.downloading = true;
     return std::make_unique<DownloadRun>(
         DownloadRunPlace{panel, dir.state.workerLock, dir.state.productStore, dir.state.errorLog, dir.state.productList, dir.state.run},
@@ -264,6 +283,10 @@ TEST_F(DownloadRunTest, StopWhileSavingEndsBetweenTwoProducts) {
   });
   run->run(address(1) + "\r\n" + address(2));
   EXPECT_TRUE(stored().empty());
+  for (const char* id : {"1", "2"}) {
+    EXPECT_FALSE(std::filesystem::exists(picturePath(id))) << id;  // nothing kept, nothing left on disk
+    EXPECT_FALSE(std::filesystem::exists(mediaFolder(id))) << id;
+  }
   const auto calls = panel.calls();
   EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
             (std::vector<std::string>{std::string("status:") + text::kStoppingThreads, "caption:开始", std::string("status:") + text::kUserStopped}));
@@ -350,6 +373,10 @@ TEST_P(StopWhileFetchingTest, AsksWhetherToKeepWhatWasFetched) {
   EXPECT_EQ(calls.back(), "summary");
   // Entries never begun are not offered to the saving step.
   EXPECT_EQ(errorLog().find(utf8ToGbk("宝贝名称为空!")), std::string::npos);
+  // What was discarded leaves no picture and no media behind.
+  const bool kept = !c.stored.empty();
+  EXPECT_EQ(std::filesystem::exists(picturePath("1")), kept);
+  EXPECT_EQ(std::filesystem::exists(mediaFolder("1")), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, StopWhileFetchingTest,

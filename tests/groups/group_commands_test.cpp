@@ -142,11 +142,19 @@ TEST_F(CommandsFixture, RefusedNamesChangeNothing) {
 }
 
 TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
+  // p2 and p4 have a picture each in their group's folder.
+  const std::string picture(32, 'p');
+  for (const char* key : {"默认分组-a-b", "默认分组-other"}) {
+    ASSERT_EQ(state.productStore.write("UPDATE 商品数据 SET 宝贝图片=? WHERE 分类=?", {picture, std::string(key)}), "");
+    makePictureFolder(key);
+    test::writeFile(state.paths.groupPictureFolder(key) + picture + ".tbi", "picture");
+  }
   select("a-b");
   desktop.answerNext(MessageAnswer::No);
   commands.deleteGroup();
   EXPECT_EQ(tree.count(), 6);
   EXPECT_EQ(under("默认分组-a-b-sub"), std::vector<std::string>{"p3"});
+  EXPECT_TRUE(pictureFolder("默认分组-a-b"));
 
   desktop.answerNext(MessageAnswer::Yes);
   commands.deleteGroup();
@@ -155,6 +163,8 @@ TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
   EXPECT_TRUE(under("默认分组-a-b").empty());
   EXPECT_TRUE(under("默认分组-a-b-sub").empty());
   EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
+  EXPECT_FALSE(pictureFolder("默认分组-a-b"));  // its pictures went with it
+  EXPECT_TRUE(fs::exists(state.paths.groupPictureFolder("默认分组-other") + picture + ".tbi"));
   GroupTree saved;
   saved.bind(desktop, state.paths.groupFile);
   ASSERT_TRUE(saved.load());

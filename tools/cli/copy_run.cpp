@@ -59,6 +59,7 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
                          .saveAtOnce = settings->onSaveData,
                          .groupKey = options.groupKey,
                          .itemListFile = state.paths.itemListFile,
+                         .paths = state.paths,
                          .settleMs = 0};
   DownloadRun run({panel, state.workerLock, state.productStore, state.errorLog, state.productList, state.run}, setup,
                   fetchFactory(state, guardedRows));

@@ -184,7 +184,8 @@ void DownloadPanelView::pressStartButton() {
   DownloadRunSetup setup{.threads = settings->thread,
                          .saveAtOnce = settings->onSaveData,
                          .groupKey = state_.currentGroupKey.get(),
-                         .itemListFile = state_.paths.itemListFile};
+                         .itemListFile = state_.paths.itemListFile,
+                         .paths = state_.paths};
   auto run = std::make_shared<DownloadRun>(
       DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
       fetchFactory_(*guardedRows_));

@@ -1,0 +1,89 @@
+#include "productlist/product_files.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "base/folder_name.h"
+#include "product/picture_names.h"
+#include "product/product_store.h"
+#include "textutil/text_parts.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFilesColumns = std::string("SELECT \"分类\",\"宝贝图片\",\"宝贝名称\" FROM \"") + kProductTable + "\" ";
+
+std::vector<ProductFiles> readFiles(ProductCursor cursor) {
+  std::vector<ProductFiles> files;
+  files.reserve(cursor.rowCount());
+  for (; !cursor.atEnd(); cursor.next()) files.push_back({cursor.takeField(0), cursor.takeField(1), cursor.takeField(2)});
+  return files;
+}
+
+// A title names its media folder by one of two rules, chosen by a setting at download time.
+std::vector<std::string> mediaFolderNames(const std::string& title) {
+  return {productFolderName(title, false), productFolderName(title, true)};
+}
+
+// The picture files and media folder names the products of one group name.
+struct GroupFiles {
+  std::set<std::string> pictures;
+  std::set<std::string> mediaFolders;
+
+  void add(const ProductFiles& product) {
+    for (std::string& name : pictureFileNames(product.pictures)) pictures.insert(std::move(name));
+    for (std::string& name : mediaFolderNames(product.title)) mediaFolders.insert(std::move(name));
+  }
+};
+
+void removeEmptyFolder(const std::string& folder) {
+  std::error_code ignored;
+  if (fs::is_directory(folder, ignored) && fs::is_empty(folder, ignored)) fs::remove(folder, ignored);
+}
+
+void removeGroupFiles(ProductStore& store, const AppPaths& paths, const std::string& groupKey, const GroupFiles& gone) {
+  GroupFiles kept;
+  for (const ProductFiles& product : filesOfGroup(store, groupKey)) kept.add(product);
+  std::error_code ignored;  // a file that cannot go stays where it is
+  const std::string pictureFolder = paths.groupPictureFolder(groupKey);
+  for (const std::string& name : gone.pictures) {
+    // A name that is no plain file name (an edited database) names no file of the folder.
+    if (kept.pictures.contains(name) || name != folderNameFrom(name)) continue;
+    fs::remove(pictureFolder + name, ignored);
+  }
+  for (const std::string& name : gone.mediaFolders) {
+    if (kept.mediaFolders.contains(name)) continue;
+    for (bool mobile : {false, true}) fs::remove_all(paths.descriptionMediaFolder(groupKey, name, mobile), ignored);
+  }
+  removeEmptyFolder(pictureFolder);
+  for (bool mobile : {false, true}) removeEmptyFolder(paths.groupMediaFolder(groupKey, mobile));
+}
+
+}  // namespace
+
+std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector<std::string>& numbers) {
+  std::vector<ProductFiles> files;
+  for (const std::string& number : numbers) {
+    const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);
+    if (!value) continue;
+    for (ProductFiles& product : readFiles(store.query(kFilesColumns + "WHERE \"编号\"=?", {*value})))
+      files.push_back(std::move(product));
+  }
+  return files;
+}
+
+std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& groupKey) {
+  return readFiles(store.query(kFilesColumns + "WHERE \"分类\"=?", {groupKey}));
+}
+
+void removeFilesOfGoneProducts(ProductStore& store, const AppPaths& paths, const std::vector<ProductFiles>& gone) {
+  if (paths.runDirectory.empty()) return;  // no run directory: no folder to clean
+  std::map<std::string, GroupFiles> byGroup;
+  for (const ProductFiles& product : gone) byGroup[product.groupKey].add(product);
+  for (const auto& [groupKey, files] : byGroup) removeGroupFiles(store, paths, groupKey, files);
+}
+
+}  // namespace qm
