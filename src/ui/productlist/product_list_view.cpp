@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "ui/common/qt_interface_thread.h"
+#include "export/record_reading.h"
 #include "ui/productlist/advanced_check_dialog.h"
+#include "ui/productlist/product_view_dialog.h"
 #include "app/command_wiring.h"
 
 namespace qm {
@@ -189,6 +191,7 @@ ProductListView::ProductListView(QTreeView* view, const ProductListButtons& butt
     if (model && QThread::currentThread() == model->thread()) model->showCurrentRows();
   });
   view_->installEventFilter(this);
+  connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { openProductView(index.row()); });
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { menu_->popup(view_->viewport()->mapToGlobal(position)); });
@@ -276,6 +279,17 @@ void ProductListView::toggleHighlightedRows() {
     if (model_->index(index.row(), 0).data(Qt::CheckStateRole).toInt() != Qt::Checked) allTicked = false;
   for (const QModelIndex& index : highlighted)
     model_->setData(model_->index(index.row(), 0), allTicked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+void ProductListView::openProductView(int row) {
+  const ProductRows& rows = model_->shownRows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
+  const std::optional<ProductRecord> record = readExportRecord(state_.productStore, rows.data().numbers[static_cast<std::size_t>(row)]);
+  if (!record) return;  // deleted meanwhile
+  const std::string groupKey = rows.filter().groupKey.value_or(state_.currentGroupKey.get());
+  auto* dialog = new ProductViewDialog(*record, state_.paths.groupPictureFolder(groupKey), state_.paths, window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
 }
 
 void ProductListView::openAdvancedCheck() {

@@ -89,6 +89,8 @@ class ProductListView : public QObject {
   void setAllChecked(bool checked);
   void deleteCheckedOnItsOwnThread();
   void openAdvancedCheck();
+  // The copy of the product in `row` as it will be exported, in a window of its own.
+  void openProductView(int row);
   // Space ticks the highlighted rows, or unticks them when all are ticked already.
   void toggleHighlightedRows();
   bool eventFilter(QObject* watched, QEvent* event) override;
