@@ -29,6 +29,11 @@ ItemOutcome afterStore(const ItemOutcome& fetched, const SaveResult& saved) {
 }
 
 bool isStored(ItemFate fate) { return fate == ItemFate::Stored || fate == ItemFate::PicturesMissing; }
+
+// What names the files of a fetched product of the run.
+ProductFiles filesOf(const ProductRecord& record, const std::string& groupKey) {
+  return {groupKey, record[Slot::picture], record[Slot::title]};
+}
 }  // namespace
 
 // What the pool workers share with the run. Workers hold it, so a worker outliving a stop never
@@ -76,7 +81,9 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
   }
   // A worker the run stopped waiting for stores nothing: the run has told the seller it stopped.
   if (awaitsStore(item) && setup.saveAtOnce && !ThreadPool::currentPoolReleased()) {
-    item.outcome = afterStore(item.outcome, storeProduct(place.store, place.log, item.record, setup.groupKey));
+    const SaveResult saved = storeProduct(place.store, place.log, item.record, setup.groupKey);
+    item.outcome = afterStore(item.outcome, saved);
+    if (!saved) removeFilesOfGoneProducts(place.store, setup.paths, {filesOf(item.record, setup.groupKey)});
     item.record = ProductRecord();
   }
   {
@@ -204,7 +211,7 @@ void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
       item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
     } else if (!keptFetched && i < shared_->fetched.size() && !(shared_->fetched[i] == ProductRecord())) {
       item.outcome = {ItemFate::Discarded};
-      discarded.push_back(filesOf(shared_->fetched[i]));
+      discarded.push_back(filesOf(shared_->fetched[i], setup_.groupKey));
       shared_->fetched[i] = ProductRecord();
     }
     if (tellRows && item.row >= 0 && item.outcome.fate != before) place_.panel.showRowOutcome(item.row, item.outcome);
@@ -213,9 +220,6 @@ void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
   removeFilesOfGoneProducts(place_.store, setup_.paths, discarded);
 }
 
-ProductFiles DownloadRun::filesOf(const ProductRecord& record) const {
-  return {setup_.groupKey, record[Slot::picture], record[Slot::title]};
-}
 
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
   for (;;) {
@@ -276,7 +280,7 @@ bool DownloadRun::saveFetched() {
         for (std::size_t j = i; j < records.size(); ++j) {
           if (records[j] == ProductRecord()) continue;
           shared_->summary.items[j].outcome = {ItemFate::Discarded};
-          discarded.push_back(filesOf(records[j]));
+          discarded.push_back(filesOf(records[j], setup_.groupKey));
         }
         shared_->summary.ending = RunEnding::StoppedDiscarded;
       }
@@ -284,6 +288,7 @@ bool DownloadRun::saveFetched() {
       return false;
     }
     const SaveResult saved = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);
+    if (!saved) removeFilesOfGoneProducts(place_.store, setup_.paths, {filesOf(records[i], setup_.groupKey)});
     ItemOutcome outcome;
     int row;
     {

@@ -83,8 +83,6 @@ class DownloadRun {
   // The outcomes the run's end gives the entries a stop left behind; with `tellRows` their rows
   // show them.
   void settleUnfinished(bool keptFetched, bool tellRows);
-  // What names the files of a fetched product of this run.
-  ProductFiles filesOf(const ProductRecord& record) const;
   // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
   bool tell(const std::function<void()>& write);
   bool cancelled() const;

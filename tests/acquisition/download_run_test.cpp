@@ -204,8 +204,10 @@ TEST_F(DownloadRunTest, ADuplicateStoredAtOnceStaysADuplicate) {
 // A store the database refuses is a failure with the engine's reason, at once or at the end.
 TEST_F(DownloadRunTest, ARefusedSaveIsAFailureWithItsReason) {
   for (bool saveAtOnce : {false, true}) {
-    ItemFetch fetch = [](const std::string&, int) {
+    ItemFetch fetch = [this](const std::string&, int) {
       FetchedItem item;
+      writePictureAndMedia("5");
+      item.record[Slot::picture] = pictureName("5");
       item.record[Slot::title] = std::string(71, 'x');  // longer than 宝贝名称 holds
       item.record.fillDefaults();
       item.outcome.fate = ItemFate::Fetched;
@@ -220,6 +222,7 @@ TEST_F(DownloadRunTest, ARefusedSaveIsAFailureWithItsReason) {
     EXPECT_EQ(panel.rows().back().statuses.back(), describeOutcome(summary.items[0].outcome).status);
     EXPECT_EQ(panel.statusLines().back(), text::kNothingSaved);  // never "保存数据完毕!" with nothing saved
     EXPECT_EQ(summary.retryLines(), std::vector<std::string>{address(5)});
+    EXPECT_FALSE(std::filesystem::exists(picturePath("5"))) << saveAtOnce;  // never stored: no picture left
   }
 }
 

@@ -359,9 +359,13 @@ void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
 void MainWindow::selectFirstGroup() {
   const std::string lastGroup = loadWindowPlace(state_.paths.settingsFile).groupKey;
   GroupTree& tree = state_.groupTree;
+  int shown = 1;
   for (int index = 1; !lastGroup.empty() && index < tree.count(); ++index)
-    if (tree.groupKey(index) == lastGroup) return tree.select(index);
-  tree.select(1);
+    if (tree.groupKey(index) == lastGroup) {
+      shown = index;
+      break;
+    }
+  tree.select(shown);
 }
 
 void MainWindow::restoreWindowPosition() {
