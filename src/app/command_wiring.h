@@ -3,6 +3,7 @@
 #include "acquisition/attribute_completion.h"
 #include "app/process_state.h"
 #include "export/export_run.h"
+#include "export/import_run.h"
 #include "groups/group_commands.h"
 #include "net/http_request.h"
 #include "net/raw_get.h"
@@ -40,6 +41,27 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .busyPanel = busyPanel,
           .button = button,
           .fetch = [](const std::string& address) { return rawGet(address); }};
+}
+
+// The long work of the process an import must not run beside.
+inline LongWork longWorkRunning(const ProcessState& state) {
+  if (state.run.downloading.load()) return LongWork::Download;
+  if (state.exportWorker.running()) return LongWork::Export;
+  if (state.importWorker.running()) return LongWork::Import;
+  return LongWork::None;
+}
+
+// The import as the window runs it, its progress on `progress`.
+inline ImportContext importContext(ProcessState& state, Desktop& desktop, std::shared_ptr<BusyPanel> progress) {
+  return {.store = state.productStore,
+          .log = state.errorLog,
+          .list = state.productList,
+          .currentGroupKey = state.currentGroupKey,
+          .paths = state.paths,
+          .desktop = desktop,
+          .progress = std::move(progress),
+          .worker = state.importWorker,
+          .longWork = [&state] { return longWorkRunning(state); }};
 }
 
 // "清空所有数据" as the window runs it: after the clearing the list shows what the database now

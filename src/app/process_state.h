@@ -56,6 +56,7 @@ struct ProcessState {
   // read still exists.
   WorkerThread attributeWorker;
   WorkerThread exportWorker;
+  WorkerThread importWorker;
 };
 
 }  // namespace qm

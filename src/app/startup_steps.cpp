@@ -51,6 +51,7 @@ void saveSettings(ProcessState& state, Desktop& desktop, bool settingsPanelShown
                       .defaultAnswer = MessageAnswer::No};
     if (desktop.showMessage(ask) != MessageAnswer::Yes) state.settings.load();
   }
+  keepSoundPriceRules(state.settings, desktop);
   const std::string failure = state.settings.save();
   if (!failure.empty()) showSettingsNotSaved(desktop, failure);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the core asks of the desktop: message boxes, the save-file dialog, the default browser,
+// What the core asks of the desktop: message boxes, the save-file and open-file dialogs, the default browser,
 // the clipboard. The window implements it so that any thread may call it (calls reach the
 // interface thread and wait for the answer); tests implement it with a recorder.
 #include <optional>
@@ -40,6 +40,14 @@ struct SaveFileRequest {
   bool confirmOverwrite = true;
 };
 
+// An open-file dialog: its title, one filter and the folder it starts in (empty: the dialog's own).
+struct OpenFileRequest {
+  std::string title;
+  std::string filterName;
+  std::string filterPattern;  // e.g. "*.csv"
+  std::string folder;
+};
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -51,6 +59,9 @@ class Desktop {
   // Shows a modal save-file dialog; the chosen path, or nothing when the user cancels. A desktop
   // without dialogs cancels.
   virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest& /*request*/) { return std::nullopt; }
+  // Shows a modal open-file dialog for an existing file; the chosen path, or nothing when the
+  // user cancels. A desktop without dialogs cancels.
+  virtual std::optional<std::string> chooseOpenFile(const OpenFileRequest& /*request*/) { return std::nullopt; }
 };
 
 }  // namespace qm

@@ -16,6 +16,8 @@ namespace qm {
 
 inline constexpr const char* kRootGroupName = "所有分组";
 inline constexpr const char* kDefaultGroupName = "默认分组";
+// Said when products are to go into the root, which holds none of its own.
+inline constexpr const char* kRootGroupHoldsNoProducts = "\"所有分组\" 不能保存商品, 请选择一个分组";
 
 struct GroupItem {
   std::string name;

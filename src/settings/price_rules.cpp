@@ -34,21 +34,33 @@ std::optional<PriceRule> parseEntry(std::string_view entry) {
 
 }  // namespace
 
-PriceRules parsePriceRules(std::string_view text) {
-  PriceRules parsed;
+std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text) {
+  std::vector<PriceRule> rules;
   for (std::string_view entry : splitParts(text, ';')) {
     if (trimmed(entry).empty()) continue;
     std::optional<PriceRule> rule = parseEntry(entry);
-    if (!rule) {
+    if (!rule) return std::nullopt;
+    rules.push_back(std::move(*rule));
+  }
+  return rules;
+}
+
+PriceRules parsePriceRules(std::string_view text) {
+  PriceRules parsed;
+  for (std::string_view entry : splitParts(text, ';')) {
+    if (!trimmed(entry).empty() && !parseEntry(entry)) {
       parsed.problem = "价格规则 \"" + std::string(trimmed(entry)) + "\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2";
-      parsed.rules.clear();
       return parsed;
     }
-    parsed.rules.push_back(std::move(*rule));
   }
+  parsed.rules = priceRuleEntries(text).value_or(std::vector<PriceRule>{});
   parsed.problem = priceRulesProblem(parsed.rules);
   if (!parsed.problem.empty()) parsed.rules.clear();
   return parsed;
+}
+
+PriceRule nextPriceRule(const std::vector<PriceRule>& rules) {
+  return {rules.empty() ? "0" : rules.back().to, {}, "1", "0"};
 }
 
 std::string priceRulesProblem(const std::vector<PriceRule>& rules) {

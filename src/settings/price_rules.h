@@ -3,6 +3,7 @@
 // open-ended ("200-:*1.2+0"), kept in Config.ini as one text joined by ";". A price p belongs to
 // the range with from <= p < to, so a bound belongs to one range only; the ranges start at 0 and
 // follow one another without overlap or gap.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,14 @@ struct PriceRules {
   std::string problem;
 };
 PriceRules parsePriceRules(std::string_view text);
+
+// The entries of a text as written, their ranges unchecked (for showing rules that overlap or
+// leave a gap); nothing when an entry is malformed.
+std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text);
+
+// The rule a seller adds after `rules`: from the last one's upper bound (or 0) upward, with the
+// price unchanged.
+PriceRule nextPriceRule(const std::vector<PriceRule>& rules);
 
 // What is wrong with the ranges of `rules` as a list (a start other than 0, a range that is
 // empty, overlaps or gaps, an upper bound on the last or none on another); empty when nothing.

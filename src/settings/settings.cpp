@@ -46,7 +46,7 @@ const std::vector<SettingKey> kKeys = {
     {.key = "NewSku", .field = &Settings::newSku, .fallback = "真", .written = false},
     {.key = "TitleMd5", .field = &Settings::titleMd5, .fallback = "假", .written = false},
     {.key = "DownPicMode", .field = &Settings::downPicMode, .fallback = "1", .written = false},
-    {.key = "PriceRulesOn", .field = &Settings::priceRulesOn, .fallback = "假", .written = true},
+    {.key = "PriceRulesOn", .field = &Settings::priceRulesOn, .fallback = "假", .written = true, .box = "选择框12"},
     {.key = "PriceRules", .field = &Settings::priceRules, .fallback = "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0", .written = true},
 };
 

@@ -2,7 +2,9 @@
 
 #include "base/desktop.h"
 #include "net/endpoints.h"
+#include "settings/price_rules.h"
 #include "settings/settings_state.h"
+#include "textutil/text_parts.h"
 
 namespace qm {
 bool priceAndStockEditable(const Settings& form) { return !form.outPorp; }
@@ -22,6 +24,22 @@ Settings withChPriceClicked(Settings form, bool checked) {
   return form;
 }
 
+std::string priceRulesSaveProblem(const Settings& form) {
+  if (!form.priceRulesOn && trimmed(form.priceRules).empty()) return {};
+  return parsePriceRules(form.priceRules).problem;
+}
+
+void keepSoundPriceRules(SettingsState& settings, Desktop& desktop) {
+  Settings form = settings.form();
+  const std::string problem = priceRulesSaveProblem(form);
+  if (problem.empty()) return;
+  const std::shared_ptr<const Settings> loaded = settings.record();
+  form.priceRulesOn = loaded->priceRulesOn;
+  form.priceRules = loaded->priceRules;
+  settings.setForm(form);
+  desktop.showMessage({.text = "价格区间有误, 没有保存, 仍用原来的价格区间:\n" + problem, .icon = MessageIcon::Warning});
+}
+
 void showSettingsNotSaved(Desktop& desktop, const std::string& reason) {
   desktop.showMessage({.text = "参数没有保存:\n" + reason, .icon = MessageIcon::Error});
 }
@@ -37,6 +55,11 @@ void SettingsCommands::togglePanel() {
 }
 
 void SettingsCommands::save() {
+  if (const std::string problem = priceRulesSaveProblem(settings_.form()); !problem.empty()) {
+    // The panel stays open with the ranges as typed, so that the seller can mend them.
+    desktop_.showMessage({.text = "价格区间有误, 参数没有保存:\n" + problem, .icon = MessageIcon::Warning});
+    return;
+  }
   const std::string failure = settings_.save();
   if (!failure.empty()) {
     // The panel stays open with the unsaved values, so that the user can try again.

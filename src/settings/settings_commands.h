@@ -35,12 +35,20 @@ Settings withOutPorpClicked(Settings form, bool checked);
 // The form after a click on 选择框4: a checked box gets a factor and an addend when empty.
 Settings withChPriceClicked(Settings form, bool checked);
 
+// Why the form's price ranges may not be saved (malformed, overlapping, leaving a gap, naming the
+// ranges); empty when they may. No ranges at all are fine while they are not in use.
+std::string priceRulesSaveProblem(const Settings& form);
+
+// For a save the seller did not press (at the end of the program): unsound price ranges give way to
+// the ones last loaded, and the seller is told; the other edits are kept.
+void keepSoundPriceRules(SettingsState& settings, Desktop& desktop);
+
 class SettingsCommands {
  public:
   SettingsCommands(SettingsState& settings, const Endpoints& endpoints, Desktop& desktop, SettingsView& view);
 
   void togglePanel();                             // 按钮11
-  void save();                                    // 按钮12
+  void save();                                    // 按钮12; refused while the price ranges are unsound
   void close();                                   // 按钮13, 关闭1
   void edit(const Settings& form);            // any other check box or edit box
   void outPorpClicked(bool checked);              // 选择框2

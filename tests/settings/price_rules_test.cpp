@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/settings_commands.h"
+
 namespace qm {
 namespace {
 
@@ -45,6 +47,38 @@ TEST(PriceRules, OverlapsGapsAndMalformedEntriesAreRefusedByName) {
     const PriceRules parsed = parsePriceRules(c.text);
     EXPECT_EQ(parsed.problem, c.problem) << c.text;
     EXPECT_TRUE(parsed.rules.empty()) << c.text;
+  }
+}
+
+// The panel shows ranges as written, sound or not, so that the seller can mend them.
+TEST(PriceRules, EntriesAreReadAsWrittenUnlessMalformed) {
+  const std::optional<std::vector<PriceRule>> overlapping = priceRuleEntries("0-50:*1.5+2;40-:*1.2");
+  ASSERT_TRUE(overlapping.has_value());
+  EXPECT_EQ(*overlapping, (std::vector<PriceRule>{{"0", "50", "1.5", "2"}, {"40", "", "1.2", "0"}}));
+  EXPECT_FALSE(priceRuleEntries("0-50:*1.5+2;50-:1.2").has_value());
+  EXPECT_EQ(nextPriceRule(*overlapping), (PriceRule{"", "", "1", "0"}));
+  EXPECT_EQ(nextPriceRule({{"0", "50", "1.5", "2"}}), (PriceRule{"50", "", "1", "0"}));
+  EXPECT_EQ(nextPriceRule({}), (PriceRule{"0", "", "1", "0"}));
+}
+
+// Saving the panel needs sound ranges whenever there are any or they are in use.
+TEST(PriceRules, SavingNeedsSoundRangesWhenThereAreAnyOrTheyAreOn) {
+  const struct {
+    bool on;
+    const char* text;
+    const char* problem;
+  } cases[] = {
+      {false, "", ""},
+      {true, "", "没有价格规则"},
+      {false, "0-50:*1.5+2;40-:*1.2", "价格范围 0-50 与 40- 重叠"},
+      {true, "0-50:*1.5+2;50-:*1.2", ""},
+      {true, "0-50:*+2;50-:*1.2", "价格规则 \"0-50:*+2\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2"},
+  };
+  for (const auto& c : cases) {
+    Settings form;
+    form.priceRulesOn = c.on;
+    form.priceRules = c.text;
+    EXPECT_EQ(priceRulesSaveProblem(form), c.problem) << c.on << " " << c.text;
   }
 }
 

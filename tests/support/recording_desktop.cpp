@@ -1,6 +1,17 @@
 #include "support/recording_desktop.h"
 
 namespace qm::test {
+namespace {
+
+// The next queued dialog answer; a dialog with none is cancelled.
+std::optional<std::string> nextPath(std::deque<std::optional<std::string>>& answers) {
+  if (answers.empty()) return std::nullopt;
+  std::optional<std::string> answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
 
 void RecordingDesktop::answerNext(MessageAnswer answer) {
   std::lock_guard lock(mutex_);
@@ -15,10 +26,18 @@ void RecordingDesktop::answerNextSaveFile(std::optional<std::string> path) {
 std::optional<std::string> RecordingDesktop::chooseSaveFile(const SaveFileRequest& request) {
   std::lock_guard lock(mutex_);
   saveFileRequests_.push_back(request);
-  if (saveFileAnswers_.empty()) return std::nullopt;
-  std::optional<std::string> answer = std::move(saveFileAnswers_.front());
-  saveFileAnswers_.pop_front();
-  return answer;
+  return nextPath(saveFileAnswers_);
+}
+
+void RecordingDesktop::answerNextOpenFile(std::optional<std::string> path) {
+  std::lock_guard lock(mutex_);
+  openFileAnswers_.push_back(std::move(path));
+}
+
+std::optional<std::string> RecordingDesktop::chooseOpenFile(const OpenFileRequest& request) {
+  std::lock_guard lock(mutex_);
+  openFileRequests_.push_back(request);
+  return nextPath(openFileAnswers_);
 }
 
 MessageAnswer RecordingDesktop::showMessage(const Message& message) {
@@ -62,6 +81,11 @@ std::string RecordingDesktop::clipboard() const {
 std::vector<SaveFileRequest> RecordingDesktop::saveFileRequests() const {
   std::lock_guard lock(mutex_);
   return saveFileRequests_;
+}
+
+std::vector<OpenFileRequest> RecordingDesktop::openFileRequests() const {
+  std::lock_guard lock(mutex_);
+  return openFileRequests_;
 }
 
 }  // namespace qm::test

@@ -14,7 +14,7 @@ bool groupExists(const GroupTree& tree, const std::string& key) {
 }  // namespace
 
 std::string openRunForGroup(ProcessState& state, Desktop& desktop, const std::string& groupKey) {
-  if (groupKey == kRootGroupName) return std::string("\"") + kRootGroupName + "\" 不能保存商品, 请选择一个分组";
+  if (groupKey == kRootGroupName) return kRootGroupHoldsNoProducts;
   if (std::string problem = checkDirectoryWritable(state.paths.runDirectory); !problem.empty()) return problem;
   startup::writeDatabaseIfMissing(state, desktop);
   startup::loadGroupTree(state, desktop);

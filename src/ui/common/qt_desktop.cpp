@@ -97,6 +97,19 @@ std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& requ
   return chosen;
 }
 
+std::optional<std::string> QtDesktop::chooseOpenFile(const OpenFileRequest& request) {
+  std::optional<std::string> chosen;
+  runOnInterfaceThread([&] {
+    const QString filter = QString::fromStdString(request.filterName + " (" + request.filterPattern + ")");
+    QFileDialog dialog(parent_.data(), QString::fromStdString(request.title), QString::fromStdString(request.folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().first().toStdString();
+  });
+  return chosen;
+}
+
 void QtDesktop::openAddress(const std::string& address) {
   if (address.empty()) return;
   postToInterfaceThread([url = QUrl(QString::fromStdString(address))] { QDesktopServices::openUrl(url); });

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop seam on Qt: message boxes, the save-file dialog, the default browser and the
+// The desktop seam on Qt: message boxes, the save-file and open-file dialogs, the default browser and the
 // clipboard, callable from any thread.
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +17,7 @@ class QtDesktop : public Desktop {
   void openAddress(const std::string& address) override;
   void setClipboardText(const std::string& text) override;
   std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ui/common/qt_interface_thread.h"
+#include "export/import_run.h"
 #include "export/record_reading.h"
 #include "ui/productlist/advanced_check_dialog.h"
 #include "ui/productlist/product_view_dialog.h"
@@ -234,6 +235,8 @@ void ProductListView::buildMenu() {
   // Shops and categories are not searched: those two entries open the address download as well.
   downloadActions_[0]->setToolTip(QStringLiteral("暂不支持: 按店铺搜索, 打开按商品地址下载"));
   downloadActions_[1]->setToolTip(QStringLiteral("暂不支持: 按类目搜索, 打开按商品地址下载"));
+  importAction_ = add(kImportPackageCaption, nothing);
+  importAction_->setToolTip(QStringLiteral("把淘宝助理导出的数据包 (.csv 和同名图片文件夹) 导入当前分组"));
   menu_->setToolTipsVisible(true);
   menu_->addSeparator();
   add("勾选所有商品", [this] { setAllChecked(true); });

@@ -80,6 +80,8 @@ class ProductListView : public QObject {
   // "登陆淘宝帐号" and "补全商品属性", which the window connects to the login and the first pass.
   QAction* loginAction() const { return loginAction_; }
   QAction* attributeAction() const { return attributeAction_; }
+  // "导入淘宝助理数据包", which the window connects to the import.
+  QAction* importAction() const { return importAction_; }
   ProductListModel* model() const { return model_; }
 
  private:
@@ -105,6 +107,7 @@ class ProductListView : public QObject {
   std::vector<QAction*> downloadActions_;
   QAction* loginAction_ = nullptr;
   QAction* attributeAction_ = nullptr;
+  QAction* importAction_ = nullptr;
   int scrollBeforeReset_ = 0;
 };
 

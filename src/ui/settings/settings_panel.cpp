@@ -3,12 +3,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 
 #include "ui/common/link_label_widget.h"
 #include "ui/common/picture_widgets.h"
@@ -20,6 +23,9 @@ namespace qm {
 namespace {
 
 const char* const kStockCaptionStart = "将所有商品库存修改为:";
+// The price ranges' band, between the description pictures and the panel's buttons.
+constexpr int kRangesTop = 208;
+constexpr int kButtonsTop = 318;
 const char* const kStockCaptionBlank = "              ";
 constexpr int kRowHeight = 20;
 
@@ -38,6 +44,11 @@ const ControlTip kControlTips[] = {
     {"倍数", "价格的倍数, 例如 1.2"},
     {"加数", "在价格上加的数, 可以是负数"},
     {"选择框5", "改写后的价格四舍五入到整数"},
+    {"选择框12", "勾选后, 导出改价(勾选\"将所有的商品价格修改为\"时)按下表的价格区间计算: 原价不低于起价、低于止价的,"
+                " 按这一行的 原价 × 倍数 + 加数 改写; 倍数和加数两个框不再使用"},
+    {"价格区间表", "每行一个价格区间; 区间从 0 开始, 一个接一个, 不能重叠也不能有空缺; 最后一行的止价空着, 表示以上"},
+    {"按钮14", "在表的末尾添加一个价格区间"},
+    {"按钮15", "删除选中的价格区间 (没有选中时删除最后一个)"},
     {"选择框8", "描述图片总要处理, 只能选择处理方式"},
     {"单选框4", "把描述图片下载到本机, 导出时一起带上"},
     {"单选框6", "描述图片保持原来的地址"},
@@ -54,6 +65,45 @@ const char* const kWholeNumber = R"(\d{0,9})";
 const char* const kDecimalNumber = R"(\d{0,9}(\.\d{0,4})?)";
 const char* const kSignedDecimalNumber = R"(-?\d{0,9}(\.\d{0,4})?)";
 
+const char* tipOf(const char* name) {
+  for (const ControlTip& control : kControlTips)
+    if (std::string_view(control.name) == name) return control.tip;
+  return "";
+}
+
+// The columns of the price ranges, in PriceRule's order, and what each takes as typed.
+enum RangeColumn { kFromColumn, kToColumn, kFactorColumn, kAddendColumn, kRangeColumnCount };
+struct RangeColumnSpec { const char* caption; const char* accepted; std::string PriceRule::* field; };
+const RangeColumnSpec kRangeColumns[kRangeColumnCount] = {
+    {"起价", kDecimalNumber, &PriceRule::from},
+    {"止价 (空 = 以上)", kDecimalNumber, &PriceRule::to},
+    {"倍数", kDecimalNumber, &PriceRule::factor},
+    {"加数", kSignedDecimalNumber, &PriceRule::addend},
+};
+const char* const kOpenEnded = "以上";
+
+// The cells of the price ranges: edited in a box that takes only the column's kind of number;
+// an empty upper bound reads "以上".
+class PriceRangeCells : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* edit = new QLineEdit(parent);
+    const QRegularExpression accepted(QString::fromUtf8(kRangeColumns[index.column()].accepted));
+    edit->setValidator(new QRegularExpressionValidator(accepted, edit));
+    return edit;
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != kToColumn || !option->text.isEmpty()) return;
+    option->features |= QStyleOptionViewItem::HasDisplay;
+    option->text = QString::fromUtf8(kOpenEnded);
+    option->palette.setColor(QPalette::Text, option->palette.color(QPalette::PlaceholderText));
+  }
+};
+
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& desktop)
@@ -63,6 +113,7 @@ SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& deskt
   buildPictureOptions();
   buildExportOptions();
   buildDescriptionPictures();
+  buildPriceRanges();
   buildButtons();
   for (const ControlTip& control : kControlTips)
     if (auto* widget = findChild<QWidget*>(QString::fromUtf8(control.name))) widget->setToolTip(QString::fromUtf8(control.tip));
@@ -124,14 +175,41 @@ void SettingsPanel::buildDescriptionPictures() {
   connect(help, &LinkLabel::pressed, this, [this] { commands_.openDescriptionPictureHelp(); });
 }
 
+void SettingsPanel::buildPriceRanges() {
+  priceRangesOn_ = addCheckBox("选择框12", "按价格区间改价", {16, kRangesTop, 130, kRowHeight});
+  connect(priceRangesOn_, &QCheckBox::clicked, this, [this](bool checked) {
+    showWhichPriceRuleApplies(checked);
+    forwardEdit();
+  });
+  addRange_ = makeCommandButton(QStringLiteral("按钮14"), QStringLiteral("添加"), this);
+  addRange_->setGeometry(350, kRangesTop - 2, 74, 24);
+  connect(addRange_, &QPushButton::clicked, this, &SettingsPanel::addPriceRange);
+  removeRange_ = makeCommandButton(QStringLiteral("按钮15"), QStringLiteral("删除"), this);
+  removeRange_->setGeometry(430, kRangesTop - 2, 74, 24);
+  connect(removeRange_, &QPushButton::clicked, this, &SettingsPanel::removePriceRange);
+
+  priceRanges_ = placeNamed(new QTableWidget(0, kRangeColumnCount, this), "价格区间表", {16, kRangesTop + 24, 488, 80});
+  QStringList captions;
+  for (const RangeColumnSpec& column : kRangeColumns) captions << QString::fromUtf8(column.caption);
+  priceRanges_->setHorizontalHeaderLabels(captions);
+  priceRanges_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  priceRanges_->horizontalHeader()->setFixedHeight(kRowHeight + 2);
+  priceRanges_->verticalHeader()->hide();
+  priceRanges_->verticalHeader()->setDefaultSectionSize(kRowHeight + 2);
+  priceRanges_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  priceRanges_->setSelectionMode(QAbstractItemView::SingleSelection);
+  priceRanges_->setItemDelegate(new PriceRangeCells(priceRanges_));
+  connect(priceRanges_, &QTableWidget::itemChanged, this, &SettingsPanel::forwardPriceRanges);
+}
+
 void SettingsPanel::buildButtons() {
-  auto* guide = placeNamed(new LinkLabel(QStringLiteral("参数设置说明"), this), "超级链接框1", {16, 232, 90, kRowHeight});
+  auto* guide = placeNamed(new LinkLabel(QStringLiteral("参数设置说明"), this), "超级链接框1", {16, kButtonsTop + 4, 90, kRowHeight});
   connect(guide, &LinkLabel::pressed, this, [this] { commands_.openSettingsHelp(); });
   QPushButton* save = makeCommandButton(QStringLiteral("按钮12"), QStringLiteral("保 存"), this);
-  save->setGeometry(330, 228, 80, 28);
+  save->setGeometry(330, kButtonsTop, 80, 28);
   connect(save, &QPushButton::clicked, this, [this] { commands_.save(); });
   QPushButton* close = makeCommandButton(QStringLiteral("按钮13"), QStringLiteral("关 闭"), this);
-  close->setGeometry(420, 228, 80, 28);
+  close->setGeometry(420, kButtonsTop, 80, 28);
   QPushButton* corner = makeSmallButton(QStringLiteral("关闭1"), QStringLiteral("×"), this);
   corner->setGeometry(width() - 22, 4, 17, 17);
   for (QPushButton* button : {close, corner})
@@ -174,9 +252,68 @@ void SettingsPanel::showForm(const Settings& form) {
     }
     if (const int* number = numberField(form, row); number && !row.choices.empty()) showChoice(row, *number);
   }
+  showPriceRanges(form.priceRules);
+  showWhichPriceRuleApplies(form.priceRulesOn);
   const bool editable = priceAndStockEditable(form);
-  for (QWidget* control : std::initializer_list<QWidget*>{replaceStock_, rewritePrices_, stock_, factor_, addend_})
+  for (QWidget* control : std::initializer_list<QWidget*>{replaceStock_, rewritePrices_, stock_, factor_, addend_,
+                                                         priceRangesOn_, priceRanges_, addRange_, removeRange_})
     control->setEnabled(editable);
+}
+
+// A text the table already shows stays as typed: rows still being filled in may not read back
+// from it yet.
+void SettingsPanel::showPriceRanges(const std::string& text) {
+  if (priceRulesText(rangesShown()) == text) return;
+  const std::vector<PriceRule> ranges = priceRuleEntries(text).value_or(std::vector<PriceRule>{});
+  const QSignalBlocker quiet(priceRanges_);
+  priceRanges_->setRowCount(static_cast<int>(ranges.size()));
+  for (int row = 0; row < priceRanges_->rowCount(); ++row)
+    for (int column = 0; column < kRangeColumnCount; ++column)
+      priceRanges_->setItem(row, column,
+                            new QTableWidgetItem(QString::fromStdString(ranges[static_cast<std::size_t>(row)].*kRangeColumns[column].field)));
+}
+
+std::vector<PriceRule> SettingsPanel::rangesShown() const {
+  std::vector<PriceRule> ranges(static_cast<std::size_t>(priceRanges_->rowCount()));
+  for (int row = 0; row < priceRanges_->rowCount(); ++row)
+    for (int column = 0; column < kRangeColumnCount; ++column)
+      if (const QTableWidgetItem* cell = priceRanges_->item(row, column))
+        ranges[static_cast<std::size_t>(row)].*kRangeColumns[column].field = cell->text().trimmed().toStdString();
+  return ranges;
+}
+
+void SettingsPanel::forwardPriceRanges() {
+  Settings form = formShown();
+  form.priceRules = priceRulesText(rangesShown());
+  commands_.edit(form);
+}
+
+void SettingsPanel::addPriceRange() {
+  const PriceRule next = nextPriceRule(rangesShown());
+  const int row = priceRanges_->rowCount();
+  {
+    const QSignalBlocker quiet(priceRanges_);
+    priceRanges_->insertRow(row);
+    for (int column = 0; column < kRangeColumnCount; ++column)
+      priceRanges_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(next.*kRangeColumns[column].field)));
+  }
+  priceRanges_->setCurrentCell(row, kFromColumn);
+  priceRanges_->scrollToBottom();
+  forwardPriceRanges();
+}
+
+void SettingsPanel::removePriceRange() {
+  const QList<QTableWidgetSelectionRange> selected = priceRanges_->selectedRanges();
+  const int row = selected.isEmpty() ? priceRanges_->rowCount() - 1 : selected.first().topRow();
+  if (row < 0) return;
+  priceRanges_->removeRow(row);
+  forwardPriceRanges();
+}
+
+void SettingsPanel::showWhichPriceRuleApplies(bool rangesOn) {
+  const char* const ranged = "已勾选\"按价格区间改价\": 改价按下面价格区间表中各区间的倍数和加数计算, 这里的值不使用";
+  factor_->setToolTip(QString::fromUtf8(rangesOn ? ranged : tipOf("倍数")));
+  addend_->setToolTip(QString::fromUtf8(rangesOn ? ranged : tipOf("加数")));
 }
 
 void SettingsPanel::showChoice(const SettingKey& row, int value) {

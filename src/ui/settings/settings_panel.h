@@ -3,12 +3,17 @@
 // and forwards every click and edit to them.
 #include <QWidget>
 
+#include <vector>
+
+#include "settings/price_rules.h"
 #include "settings/settings_commands.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class QTableWidget;
 
 namespace qm {
 
@@ -39,6 +44,7 @@ class SettingsPanel : public QWidget, public SettingsView {
   void buildPictureOptions();
   void buildExportOptions();
   void buildDescriptionPictures();
+  void buildPriceRanges();
   void buildButtons();
   QCheckBox* addCheckBox(const char* name, const char* caption, QRect geometry);
   // An edit box that takes only text matching the pattern `accepted`.
@@ -50,6 +56,15 @@ class SettingsPanel : public QWidget, public SettingsView {
   // Checks the radio button of `value` among the row's choices, or none when it has none.
   void showChoice(const SettingKey& row, int value);
   void forwardEdit();
+  // The price ranges: shown from the form's text, read back as the table shows them, and every
+  // change of the table (a cell, a row added or removed) forwarded as the form's text.
+  void showPriceRanges(const std::string& text);
+  std::vector<PriceRule> rangesShown() const;
+  void forwardPriceRanges();
+  void addPriceRange();
+  void removePriceRange();
+  // While ranges are on, 倍数 and 加数 say that the ranges set the prices.
+  void showWhichPriceRuleApplies(bool rangesOn);
 
   QWidget* frame_;
   SettingsState& settings_;
@@ -62,6 +77,10 @@ class SettingsPanel : public QWidget, public SettingsView {
   QLineEdit* addend_ = nullptr;              // 加数
   QCheckBox* descriptionPictures_ = nullptr; // 选择框8
   QButtonGroup* pictureModes_ = nullptr;     // 单选框4 (1), 单选框6 (2), 单选框5 (3)
+  QCheckBox* priceRangesOn_ = nullptr;       // 选择框12 (PriceRulesOn)
+  QTableWidget* priceRanges_ = nullptr;      // 价格区间表
+  QPushButton* addRange_ = nullptr;          // 按钮14
+  QPushButton* removeRange_ = nullptr;       // 按钮15
 };
 
 }  // namespace qm

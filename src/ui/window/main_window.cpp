@@ -36,6 +36,7 @@
 #include "base/process_tuning.h"
 #include "ui/common/qt_interface_thread.h"
 #include "ui/export/export_button.h"
+#include "ui/export/import_menu_entry.h"
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
 #include "ui/login/login_view.h"
@@ -54,7 +55,7 @@ const char* const kCaption = "Vantrel-Quillmark2006";
 const QString kOwnHelpPage = QStringLiteral("qrc:/help/help.html");
 constexpr int kTitleBandHeight = 100;
 constexpr int kSettingsPanelTop = 59;
-constexpr int kSettingsPanelHeight = 271;
+constexpr int kSettingsPanelHeight = 350;
 
 // Shows or hides the clock warning from the clock-check thread; does nothing once the window
 // is gone.
@@ -229,6 +230,8 @@ void MainWindow::buildPanels(QWidget* page) {
     }, 0);
   });
 
+  buildImportPanel(page);
+
   loginHint_ = new QLabel(QStringLiteral("由于淘宝加入登陆验证,所以获取商品列表时需要登陆,您可以登陆任意淘宝帐号就可以!    "), page);
   placeNamed(loginHint_, "登陆提示_标签", {8, 8, 775, 25})->hide();
   loginDone_ = new LinkLabel(QStringLiteral("登陆完毕"), page);
@@ -260,6 +263,17 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
   downloadPanelView_ = new DownloadPanelView(downloadPanel_, statusLine, clockWarning_, state_, desktop_, std::move(fetch));
   downloadPanel_->hide();
+}
+
+// The import's progress: the count of product lines handled above its 停止 button.
+void MainWindow::buildImportPanel(QWidget* page) {
+  const QRect place(305, 146, 304, 84);
+  importPanel_ = makeBusyPanel("导入面板", "导入进度", place, page);
+  QWidget* panel = page->findChild<QFrame*>("导入面板");
+  panel->findChild<QLabel*>("导入进度")->setGeometry(0, 4, place.width(), 44);
+  importStopButton_ = makeCommandButton("停止导入", QStringLiteral("停止"), panel);
+  importStopButton_->setGeometry((place.width() - 80) / 2, 48, 80, 28);
+  importStopButton_->setToolTip(QStringLiteral("停止导入: 正在处理的商品保存后停止, 已导入的商品保留"));
 }
 
 void MainWindow::buildHelpPage(QWidget* page) {
@@ -350,6 +364,7 @@ void MainWindow::bindGroupTree() {
     connect(action, &QAction::triggered, this, [this] { settingsControls_->setPanelShown(false); });
   }
   connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_, desktop_);
+  new ImportMenuEntry(productListView_->importAction(), importStopButton_, importPanel_, state_, desktop_, this);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
@@ -520,7 +535,8 @@ bool MainWindow::settleRunningWork() {
     downloadPanelView_->shutdown(answer == MessageAnswer::Yes);
   }
   return stopWorkerIfConfirmed(state_.exportWorker, "正在导出商品文件, 是否停止导出并关闭程序?") &&
-         stopWorkerIfConfirmed(state_.attributeWorker, "正在补全商品属性, 是否停止并关闭程序?");
+         stopWorkerIfConfirmed(state_.attributeWorker, "正在补全商品属性, 是否停止并关闭程序?") &&
+         stopWorkerIfConfirmed(state_.importWorker, "正在导入淘宝助理数据包, 是否停止导入并关闭程序?");
 }
 
 void MainWindow::runClosingSteps() {

@@ -65,6 +65,7 @@ class MainWindow : public QWidget {
   void buildDataPage(QWidget* page);
   void buildPanels(QWidget* page);
   void buildDownloadPanel(QWidget* page);
+  void buildImportPanel(QWidget* page);
   void buildHelpPage(QWidget* page);
   void buildHintPictures();
 
@@ -88,7 +89,7 @@ class MainWindow : public QWidget {
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
   void runClosingSteps();
-  // Asks what becomes of the work still running (a download run, an export, a property pass)
+  // Asks what becomes of the work still running (a download run, an export, a property pass, an import)
   // and winds it down as answered. False when the seller chose not to close after all.
   bool settleRunningWork();
   bool stopWorkerIfConfirmed(WorkerThread& worker, const char* question);
@@ -130,6 +131,8 @@ class MainWindow : public QWidget {
   LinkLabel* loginDone_ = nullptr;
   LoginView* loginView_ = nullptr;
   std::shared_ptr<BusyPanelView> propertiesBusyPanel_;
+  std::shared_ptr<BusyPanelView> importPanel_;
+  QPushButton* importStopButton_ = nullptr;
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QHeaderView>
+#include <QTableWidget>
 #include <QTreeView>
 
 #include "ui/window/main_window.h"
@@ -51,6 +52,19 @@ class SettingsPanelTest : public QObject {
       QTest::keyClicks(edit, text);
     }
     bool checked(const char* name) const { return find<QAbstractButton>(name)->isChecked(); }
+    QTableWidget* ranges() const { return find<QTableWidget>("价格区间表"); }
+    // Types `text` into a cell of the price ranges as the seller does: its editor, then Enter.
+    void editRange(int row, int column, const QString& text) const {
+      QTableWidget* table = ranges();
+      table->setCurrentCell(row, column);
+      table->editItem(table->item(row, column));
+      auto* editor = table->viewport()->findChild<QLineEdit*>();
+      if (!editor) qFatal("no editor for the cell");
+      editor->selectAll();
+      QTest::keyClicks(editor, text);
+      QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QString rangeCell(int row, int column) const { return ranges()->item(row, column)->text(); }
     std::string saved(const char* key) const {
       return IniFile::load(dir.file("Config.ini")).readString("Set", key, "<missing>");
     }
@@ -187,11 +201,11 @@ class SettingsPanelTest : public QObject {
     f.openPanel();
     const QRect panel = f.panel()->geometry();
     QCOMPARE(panel.bottom(), list->geometry().bottom());
-    QVERIFY(panel.height() >= 271);
+    QVERIFY(panel.height() >= 350);
     const int rowHeight = list->fontMetrics().height() + 4;  // no products: the estimate
     const int rowsTop = list->y() + list->frameWidth() + list->header()->height();
     QCOMPARE((panel.top() - rowsTop) % rowHeight, 0);
-    QVERIFY(panel.height() - 271 < rowHeight);
+    QVERIFY(panel.height() - 350 < rowHeight);
   }
 
   void numberBoxesTakeOnlyTheirKindOfNumber() {
@@ -226,6 +240,64 @@ class SettingsPanelTest : public QObject {
     QCOMPARE(f.saved("AddPrice"), std::string("3"));
     QVERIFY(f.state->settings.record()->downTwoPic);
     QCOMPARE(IniFile::load(f.dir.file("Config.ini")).readString("Hosts", "MakerSite", ""), std::string("http://maker.example"));
+  }
+
+  // The price ranges shown, changed by cell, by 添加 and by 删除, are what 保 存 writes.
+  void priceRangesAreEditedInTheTableAndSavedAsText() {
+    Fixture f;
+    f.openPanel();
+    QCOMPARE(f.ranges()->rowCount(), 3);  // the default ranges
+    QCOMPARE(f.rangeCell(2, 0), QString("200"));
+    QCOMPARE(f.rangeCell(2, 1), QString());  // open upward
+    const QString factorTip = f.find<QLineEdit>("倍数")->toolTip();
+    f.click("选择框12");
+    QVERIFY(f.find<QLineEdit>("倍数")->toolTip().contains("价格区间"));
+    QVERIFY(!f.find<QLineEdit>("倍数")->isHidden());
+
+    f.editRange(0, 2, "1.6x");  // the box takes digits and one point only
+    f.editRange(2, 1, "500");
+    f.ranges()->clearSelection();
+    f.click("按钮14");  // after the last range, from its upper bound
+    QCOMPARE(f.ranges()->rowCount(), 4);
+    QCOMPARE(f.rangeCell(3, 0), QString("500"));
+    f.editRange(3, 3, "-5");
+    f.ranges()->selectRow(1);
+    f.click("按钮15");
+    f.editRange(1, 0, "50");
+    QCOMPARE(f.state->settings.form().priceRules, std::string("0-50:*1.6+2;50-500:*1.2+0;500-:*1-5"));
+
+    f.click("按钮12");
+    QVERIFY(f.panel()->isHidden());
+    QCOMPARE(f.desktop.messages().back().text, std::string("保存完成"));
+    QCOMPARE(f.saved("PriceRules"), std::string("0-50:*1.6+2;50-500:*1.2+0;500-:*1-5"));
+    QCOMPARE(f.saved("PriceRulesOn"), std::string("真"));
+    f.click("选择框12");
+    QCOMPARE(f.find<QLineEdit>("倍数")->toolTip(), factorTip);
+  }
+
+  // Ranges that overlap or leave a gap are named and not saved; the panel keeps them for mending.
+  void unsoundPriceRangesAreRefusedByName() {
+    const struct {
+      int row;
+      const char* from;
+      const char* named;
+    } cases[] = {
+        {1, "40", "价格范围 0-50 与 40-200 重叠"},
+        {2, "250", "价格范围 50-200 与 250- 之间有空缺 (200 到 250)"},
+    };
+    for (const auto& c : cases) {
+      Fixture f;
+      f.openPanel();
+      f.editRange(c.row, 0, c.from);
+      f.click("按钮12");
+      QVERIFY(!f.panel()->isHidden());
+      QCOMPARE(f.desktop.messages().size(), std::size_t(1));
+      QCOMPARE(f.desktop.messages()[0].icon, MessageIcon::Warning);
+      QVERIFY2(QString::fromStdString(f.desktop.messages()[0].text).contains(QString::fromUtf8(c.named)),
+               f.desktop.messages()[0].text.c_str());
+      QCOMPARE(f.saved("PriceRules"), std::string("<missing>"));
+      QCOMPARE(f.rangeCell(c.row, 0), QString::fromUtf8(c.from));
+    }
   }
 
   // A factor typed on the open panel and never saved is written at exit only when the user says so.

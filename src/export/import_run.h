@@ -1,0 +1,62 @@
+#pragma once
+// The import of an assistant data package as the window runs it: into the group shown, never
+// beside a download, an export or another import; the package read on the import worker with the
+// count of product lines handled on its panel; then the report and the list refilled.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/busy_panel.h"
+#include "base/desktop.h"
+#include "base/error_log.h"
+#include "base/shared_text.h"
+#include "base/stop_check.h"
+#include "base/worker_threads.h"
+#include "export/package_import.h"
+
+namespace qm {
+
+class ProductList;
+struct AppPaths;
+
+inline constexpr const char* kImportPackageCaption = "导入淘宝助理数据包";
+
+// The long work an import waits for.
+enum class LongWork { None, Download, Export, Import };
+
+// What became of a request to import.
+enum class ImportStart {
+  Started,
+  NoGroup,       // no group is shown, or "所有分组", which holds no products of its own
+  OtherWork,     // a download, an export or an import runs
+  NoFileChosen,  // the file dialog was cancelled
+  NoThread,      // the worker could not start
+};
+
+struct ImportContext {
+  ProductStore& store;
+  ErrorLog& log;
+  ProductList& list;
+  const SharedText& currentGroupKey;
+  const AppPaths& paths;
+  Desktop& desktop;
+  std::shared_ptr<BusyPanel> progress;  // the run holds it: the window may go while it goes on
+  WorkerThread& worker;
+  std::function<LongWork()> longWork;   // the long work running now, this worker's included
+};
+
+// The menu entry: checks the group and the other work (saying why it refuses), asks for the file
+// and starts the import on the worker. Interface thread.
+ImportStart startImport(const ImportContext& context);
+
+// The import itself, on the worker: the package into `job`'s group, the count of lines on the
+// panel, then the list refilled and the report shown.
+void runImport(const ImportContext& context, const ImportJob& job, const StopCheck& stop);
+
+// The panel's 停止: the import ends before its next product; the products stored stay.
+void stopImport(const ImportContext& context);
+
+// The panel's text while `lines` product lines have been handled.
+std::string importProgressText(std::size_t lines);
+
+}  // namespace qm

@@ -1,0 +1,123 @@
+#include "export/import_run.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/command_wiring.h"
+#include "export/assistant_file_reading.h"
+#include "groups/group_tree.h"
+#include "support/export_products.h"
+#include "support/recording_busy_panel.h"
+#include "support/run_directory.h"
+
+namespace qm {
+namespace {
+
+// The export's golden file with a bad line after its two products: an importable package.
+std::string packageWithABadLine() {
+  std::string problem;
+  const std::string text =
+      assistantFileText(test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/two_products_older.csv"), &problem)
+          .value();
+  return assistantFileBytes(text + "坏行\t只有两个字段\r\n");
+}
+
+struct ImportRunFixture {
+  test::RunDirectory run;
+  std::shared_ptr<test::RecordingBusyPanel> panel = std::make_shared<test::RecordingBusyPanel>();
+  ImportContext context = importContext(run.state, run.desktop, panel);
+
+  ImportRunFixture() {
+    run.state.currentGroupKey.set(kDefaultGroupName);
+    test::writeFile(run.dir.file("package.csv"), packageWithABadLine());
+  }
+  std::size_t storedRows() { return run.state.productStore.query("SELECT 1 FROM 商品数据", {}).rowCount(); }
+};
+
+// Holds `worker` busy until the returned flag is set.
+std::shared_ptr<std::atomic<bool>> keepBusy(WorkerThread& worker) {
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_TRUE(worker.start([release](std::intptr_t) {
+    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }, 0));
+  return release;
+}
+
+// A refused import asks for no file, stores nothing and says why.
+TEST(ImportRun, IsRefusedOutsideAGroupAndBesideOtherLongWork) {
+  struct Case {
+    const char* name;
+    std::string group;
+    std::function<std::shared_ptr<std::atomic<bool>>(ProcessState&)> busy;
+    ImportStart expected;
+    std::string message;
+  };
+  const auto none = [](ProcessState&) { return std::shared_ptr<std::atomic<bool>>(); };
+  const Case cases[] = {
+      {"the root", kRootGroupName, none, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
+      {"no group", "", none, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
+      {"a download", kDefaultGroupName,
+       [](ProcessState& state) {
+         state.run.downloading = true;
+         return std::shared_ptr<std::atomic<bool>>();
+       },
+       ImportStart::OtherWork, "正在下载商品, 请等下载结束后再导入数据包"},
+      {"an export", kDefaultGroupName, [](ProcessState& state) { return keepBusy(state.exportWorker); },
+       ImportStart::OtherWork, "正在导出商品文件, 请等导出结束后再导入数据包"},
+      {"an import", kDefaultGroupName, [](ProcessState& state) { return keepBusy(state.importWorker); },
+       ImportStart::OtherWork, "正在导入数据包, 请等这次导入结束"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportRunFixture f;
+    f.run.state.currentGroupKey.set(c.group);
+    const std::shared_ptr<std::atomic<bool>> release = c.busy(f.run.state);
+    f.run.desktop.answerNextOpenFile(f.run.dir.file("package.csv"));
+    EXPECT_EQ(startImport(f.context), c.expected);
+    if (release) *release = true;
+    ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+    EXPECT_EQ(f.run.desktop.messages()[0].text, c.message);
+    EXPECT_EQ(f.run.desktop.messages()[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(f.run.desktop.openFileRequests().empty());
+    EXPECT_TRUE(f.panel->calls().empty());
+    EXPECT_EQ(f.storedRows(), 0u);
+  }
+}
+
+// The panel's 停止 on the running import: the line in hand is finished, no further one is taken,
+// the panel keeps saying that it stops, and the report says what was stored.
+TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
+  ImportRunFixture f;
+  class StoppingPanel : public test::RecordingBusyPanel {
+   public:
+    void showWithText(const std::string& text) override {
+      test::RecordingBusyPanel::showWithText(text);
+      if (context && text == importProgressText(1)) stopImport(*context);
+    }
+    const ImportContext* context = nullptr;
+  };
+  auto panel = std::make_shared<StoppingPanel>();
+  ImportContext context = importContext(f.run.state, f.run.desktop, panel);
+  panel->context = &context;
+  f.run.desktop.answerNextOpenFile(f.run.dir.file("package.csv"));
+
+  ASSERT_EQ(startImport(context), ImportStart::Started);
+  for (int waited = 0; f.run.state.importWorker.running() && waited < 10000; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(f.run.state.importWorker.running());
+
+  EXPECT_EQ(f.storedRows(), 1u);
+  const std::vector<std::string> calls{"show " + importProgressText(0), "show " + importProgressText(1),
+                                       "show 正在停止: 当前商品保存后停止...", "hide "};
+  EXPECT_EQ(panel->calls(), calls);
+  ASSERT_EQ(f.run.desktop.messages().size(), 1u);
+  EXPECT_TRUE(f.run.desktop.messages()[0].text.starts_with("导入已停止: ")) << f.run.desktop.messages()[0].text;
+  EXPECT_EQ(f.run.desktop.messages()[0].icon, MessageIcon::Warning);
+  ASSERT_EQ(f.run.desktop.openFileRequests().size(), 1u);
+  EXPECT_EQ(f.run.desktop.openFileRequests()[0].filterPattern, "*.csv");
+}
+
+}  // namespace
+}  // namespace qm
