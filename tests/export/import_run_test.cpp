@@ -5,12 +5,10 @@
 #include <atomic>
 #include <thread>
 
-#include "app/command_wiring.h"
 #include "export/assistant_file_reading.h"
+#include "export_doubles.h"
 #include "groups/group_tree.h"
 #include "support/export_products.h"
-#include "support/recording_busy_panel.h"
-#include "support/run_directory.h"
 
 namespace qm {
 namespace {
@@ -21,12 +19,12 @@ std::string packageWithABadLine() {
   const std::string text =
       assistantFileText(test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/two_products_older.csv"), &problem)
           .value();
-  return assistantFileBytes(text + "坏行\t只有两个字段\r\n");
+  return assistantFileBytes(text + "\r\n坏行\t只有两个字段\r\n");
 }
 
 struct ImportRunFixture {
   test::RunDirectory run;
-  std::shared_ptr<test::RecordingBusyPanel> panel = std::make_shared<test::RecordingBusyPanel>();
+  std::shared_ptr<test::RecordingBusyPanel> panel = std::make_shared<test::RecordingBusyPanel>(run.desktop);
   ImportContext context = importContext(run.state, run.desktop, panel);
 
   ImportRunFixture() {
@@ -81,7 +79,7 @@ TEST(ImportRun, IsRefusedOutsideAGroupAndBesideOtherLongWork) {
     EXPECT_EQ(f.run.desktop.messages()[0].text, c.message);
     EXPECT_EQ(f.run.desktop.messages()[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(f.run.desktop.openFileRequests().empty());
-    EXPECT_TRUE(f.panel->calls().empty());
+    EXPECT_TRUE(f.panel->events().empty());
     EXPECT_EQ(f.storedRows(), 0u);
   }
 }
@@ -92,13 +90,14 @@ TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
   ImportRunFixture f;
   class StoppingPanel : public test::RecordingBusyPanel {
    public:
+    using RecordingBusyPanel::RecordingBusyPanel;
     void showWithText(const std::string& text) override {
       test::RecordingBusyPanel::showWithText(text);
       if (context && text == importProgressText(1)) stopImport(*context);
     }
     const ImportContext* context = nullptr;
   };
-  auto panel = std::make_shared<StoppingPanel>();
+  auto panel = std::make_shared<StoppingPanel>(f.run.desktop);
   ImportContext context = importContext(f.run.state, f.run.desktop, panel);
   panel->context = &context;
   f.run.desktop.answerNextOpenFile(f.run.dir.file("package.csv"));
@@ -109,9 +108,10 @@ TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
   ASSERT_FALSE(f.run.state.importWorker.running());
 
   EXPECT_EQ(f.storedRows(), 1u);
-  const std::vector<std::string> calls{"show " + importProgressText(0), "show " + importProgressText(1),
-                                       "show 正在停止: 当前商品保存后停止...", "hide "};
-  EXPECT_EQ(panel->calls(), calls);
+  const std::vector<std::string> events{"show:" + importProgressText(0), "show:" + importProgressText(1),
+                                        "show:正在停止: 当前商品保存后停止...", "hide:"};
+  EXPECT_EQ(panel->events(), events);
+  EXPECT_EQ(panel->messagesBeforeLastHide(), 0u);  // the panel goes before the report shows
   ASSERT_EQ(f.run.desktop.messages().size(), 1u);
   EXPECT_TRUE(f.run.desktop.messages()[0].text.starts_with("导入已停止: ")) << f.run.desktop.messages()[0].text;
   EXPECT_EQ(f.run.desktop.messages()[0].icon, MessageIcon::Warning);

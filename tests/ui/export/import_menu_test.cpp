@@ -35,7 +35,7 @@ class ImportMenuTest : public QObject {
       const std::string text =
           assistantFileText(test::readFile(std::string(QUILLMARK_EXPORT_FIXTURES) + "/two_products_older.csv"), &problem)
               .value();
-      test::writeFile(dir.file("包.csv"), assistantFileBytes(text + "坏行\t只有两个字段\r\n"));
+      test::writeFile(dir.file("包.csv"), assistantFileBytes(text + "\r\n坏行\t只有两个字段\r\n"));
       std::filesystem::create_directories(dir.file("包"));
       for (const std::string& name : pictures) test::writeFile(dir.file("包/" + name), "picture " + name);
       window = std::make_unique<MainWindow>(state, desktop, MainWindowOptions{false, false, false});
@@ -58,12 +58,11 @@ class ImportMenuTest : public QObject {
     Fixture f;
     QCOMPARE(f.list()->rowCount(), 0);
     f.importFile(f.dir.file("包.csv"));
-    QVERIFY(!f.panel()->isHidden());
     QVERIFY(f.panel()->findChild<QPushButton*>("停止导入"));
 
     const QString report = QString::fromStdString(f.reportText());
     QVERIFY2(report.startsWith("导入完成: 成功 2, 重复 0, 失败 0, 跳过 1"), qPrintable(report));
-    QVERIFY2(report.contains("第 5 行 坏行: 跳过:"), qPrintable(report));
+    QVERIFY2(report.contains("第 5 行: 跳过:第 5 行: 只有 2 个字段"), qPrintable(report));
     QCOMPARE(f.desktop.messages().back().icon, MessageIcon::Warning);
     QTRY_COMPARE_WITH_TIMEOUT(f.list()->rowCount(), 2, 10000);
     QTRY_VERIFY(f.panel()->isHidden());

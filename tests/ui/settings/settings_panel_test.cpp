@@ -58,11 +58,14 @@ class SettingsPanelTest : public QObject {
       QTableWidget* table = ranges();
       table->setCurrentCell(row, column);
       table->editItem(table->item(row, column));
-      auto* editor = table->viewport()->findChild<QLineEdit*>();
+      const QModelIndex cell = table->model()->index(row, column);
+      auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(cell));
       if (!editor) qFatal("no editor for the cell");
       editor->selectAll();
       QTest::keyClicks(editor, text);
       QTest::keyClick(editor, Qt::Key_Return);
+      // The view takes what was typed once the editor has closed.
+      if (!QTest::qWaitFor([&] { return !table->indexWidget(cell); }, 2000)) qFatal("the cell's editor stayed open");
     }
     QString rangeCell(int row, int column) const { return ranges()->item(row, column)->text(); }
     std::string saved(const char* key) const {
@@ -256,7 +259,6 @@ class SettingsPanelTest : public QObject {
 
     f.editRange(0, 2, "1.6x");  // the box takes digits and one point only
     f.editRange(2, 1, "500");
-    f.ranges()->clearSelection();
     f.click("按钮14");  // after the last range, from its upper bound
     QCOMPARE(f.ranges()->rowCount(), 4);
     QCOMPARE(f.rangeCell(3, 0), QString("500"));
