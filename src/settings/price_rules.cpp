@@ -60,7 +60,10 @@ PriceRules parsePriceRules(std::string_view text) {
 }
 
 PriceRule nextPriceRule(const std::vector<PriceRule>& rules) {
-  return {rules.empty() ? "0" : rules.back().to, {}, "1", "0"};
+  if (rules.empty()) return {"0", {}, "1", "0"};
+  // After an open last range, from that range's start: the check then asks for its upper bound.
+  const PriceRule& last = rules.back();
+  return {last.to.empty() ? last.from : last.to, {}, "1", "0"};
 }
 
 std::string priceRulesProblem(const std::vector<PriceRule>& rules) {

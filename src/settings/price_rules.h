@@ -31,8 +31,8 @@ PriceRules parsePriceRules(std::string_view text);
 // leave a gap); nothing when an entry is malformed.
 std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text);
 
-// The rule a seller adds after `rules`: from the last one's upper bound (or 0) upward, with the
-// price unchanged.
+// The rule a seller adds after `rules`: open upward from the last one's upper bound (or its start
+// when it has none, or 0), with the price unchanged.
 PriceRule nextPriceRule(const std::vector<PriceRule>& rules);
 
 // What is wrong with the ranges of `rules` as a list (a start other than 0, a range that is

@@ -56,7 +56,7 @@ TEST(PriceRules, EntriesAreReadAsWrittenUnlessMalformed) {
   ASSERT_TRUE(overlapping.has_value());
   EXPECT_EQ(*overlapping, (std::vector<PriceRule>{{"0", "50", "1.5", "2"}, {"40", "", "1.2", "0"}}));
   EXPECT_FALSE(priceRuleEntries("0-50:*1.5+2;50-:1.2").has_value());
-  EXPECT_EQ(nextPriceRule(*overlapping), (PriceRule{"", "", "1", "0"}));
+  EXPECT_EQ(nextPriceRule(*overlapping), (PriceRule{"40", "", "1", "0"}));
   EXPECT_EQ(nextPriceRule({{"0", "50", "1.5", "2"}}), (PriceRule{"50", "", "1", "0"}));
   EXPECT_EQ(nextPriceRule({}), (PriceRule{"0", "", "1", "0"}));
 }

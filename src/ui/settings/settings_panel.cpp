@@ -25,7 +25,7 @@ namespace {
 const char* const kStockCaptionStart = "将所有商品库存修改为:";
 // The price ranges' band, between the description pictures and the panel's buttons.
 constexpr int kRangesTop = 208;
-constexpr int kButtonsTop = 318;
+constexpr int kButtonsTop = 320;
 const char* const kStockCaptionBlank = "              ";
 constexpr int kRowHeight = 20;
 
@@ -92,6 +92,14 @@ class PriceRangeCells : public QStyledItemDelegate {
     const QRegularExpression accepted(QString::fromUtf8(kRangeColumns[index.column()].accepted));
     edit->setValidator(new QRegularExpressionValidator(accepted, edit));
     return edit;
+  }
+  // Only a whole number is taken ("12." as "12"); a cell left without one keeps what it held,
+  // except the upper bound, which may be left empty.
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+    if (text.endsWith('.')) text.chop(1);
+    const bool number = !text.isEmpty() && text != QStringLiteral("-");
+    if (number || (index.column() == kToColumn && text.isEmpty())) model->setData(index, text, Qt::EditRole);
   }
 
  protected:
@@ -188,14 +196,16 @@ void SettingsPanel::buildPriceRanges() {
   removeRange_->setGeometry(430, kRangesTop - 2, 74, 24);
   connect(removeRange_, &QPushButton::clicked, this, &SettingsPanel::removePriceRange);
 
-  priceRanges_ = placeNamed(new QTableWidget(0, kRangeColumnCount, this), "价格区间表", {16, kRangesTop + 24, 488, 80});
+  priceRanges_ = placeNamed(new QTableWidget(0, kRangeColumnCount, this), "价格区间表", {16, kRangesTop + 24, 488, 84});
   QStringList captions;
   for (const RangeColumnSpec& column : kRangeColumns) captions << QString::fromUtf8(column.caption);
   priceRanges_->setHorizontalHeaderLabels(captions);
   priceRanges_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   priceRanges_->horizontalHeader()->setFixedHeight(kRowHeight + 2);
   priceRanges_->verticalHeader()->hide();
-  priceRanges_->verticalHeader()->setDefaultSectionSize(kRowHeight + 2);
+  // Three ranges show whole; more scroll.
+  priceRanges_->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  priceRanges_->verticalHeader()->setDefaultSectionSize(kRowHeight);
   priceRanges_->setSelectionBehavior(QAbstractItemView::SelectRows);
   priceRanges_->setSelectionMode(QAbstractItemView::SingleSelection);
   priceRanges_->setItemDelegate(new PriceRangeCells(priceRanges_));

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <functional>
 #include <QTreeView>
 
 #include "ui/window/main_window.h"
@@ -258,7 +259,8 @@ class SettingsPanelTest : public QObject {
     QVERIFY(!f.find<QLineEdit>("倍数")->isHidden());
 
     f.editRange(0, 2, "1.6x");  // the box takes digits and one point only
-    f.editRange(2, 1, "500");
+    f.editRange(0, 3, "");      // no number: the cell keeps its own
+    f.editRange(2, 1, "500.");
     f.click("按钮14");  // after the last range, from its upper bound
     QCOMPARE(f.ranges()->rowCount(), 4);
     QCOMPARE(f.rangeCell(3, 0), QString("500"));
@@ -280,17 +282,18 @@ class SettingsPanelTest : public QObject {
   // Ranges that overlap or leave a gap are named and not saved; the panel keeps them for mending.
   void unsoundPriceRangesAreRefusedByName() {
     const struct {
-      int row;
-      const char* from;
+      std::function<void(const Fixture&)> change;
       const char* named;
     } cases[] = {
-        {1, "40", "价格范围 0-50 与 40-200 重叠"},
-        {2, "250", "价格范围 50-200 与 250- 之间有空缺 (200 到 250)"},
+        {[](const Fixture& f) { f.editRange(1, 0, "40"); }, "价格范围 0-50 与 40-200 重叠"},
+        {[](const Fixture& f) { f.editRange(2, 0, "250"); }, "价格范围 50-200 与 250- 之间有空缺 (200 到 250)"},
+        {[](const Fixture& f) { f.click("按钮14"); }, "只有最后一个价格范围可以没有上限: 200-"},
     };
     for (const auto& c : cases) {
       Fixture f;
       f.openPanel();
-      f.editRange(c.row, 0, c.from);
+      c.change(f);
+      const std::string shown = f.state->settings.form().priceRules;
       f.click("按钮12");
       QVERIFY(!f.panel()->isHidden());
       QCOMPARE(f.desktop.messages().size(), std::size_t(1));
@@ -298,7 +301,7 @@ class SettingsPanelTest : public QObject {
       QVERIFY2(QString::fromStdString(f.desktop.messages()[0].text).contains(QString::fromUtf8(c.named)),
                f.desktop.messages()[0].text.c_str());
       QCOMPARE(f.saved("PriceRules"), std::string("<missing>"));
-      QCOMPARE(f.rangeCell(c.row, 0), QString::fromUtf8(c.from));
+      QCOMPARE(f.state->settings.form().priceRules, shown);  // kept for mending
     }
   }
 
