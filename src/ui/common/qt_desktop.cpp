@@ -79,11 +79,24 @@ MessageAnswer QtDesktop::showMessage(const Message& message) {
   return answer;
 }
 
-std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& request) {
+// A file dialog on the interface thread with one filter, set up further by `setUp`; the chosen
+// path, or nothing when cancelled.
+std::optional<std::string> QtDesktop::runFileDialog(const std::string& title, const std::string& folder,
+                                                    const std::string& filterName, const std::string& filterPattern,
+                                                    const std::function<void(QFileDialog&)>& setUp) {
   std::optional<std::string> chosen;
   runOnInterfaceThread([&] {
-    const QString filter = QString::fromStdString(request.filterName + " (" + request.filterPattern + ")");
-    QFileDialog dialog(parent_.data(), QString::fromStdString(request.title), QString::fromStdString(request.folder), filter);
+    const QString filter = QString::fromStdString(filterName + " (" + filterPattern + ")");
+    QFileDialog dialog(parent_.data(), QString::fromStdString(title), QString::fromStdString(folder), filter);
+    setUp(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().first().toStdString();
+  });
+  return chosen;
+}
+
+std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& request) {
+  return runFileDialog(request.title, request.folder, request.filterName, request.filterPattern, [&](QFileDialog& dialog) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -91,23 +104,14 @@ std::optional<std::string> QtDesktop::chooseSaveFile(const SaveFileRequest& requ
     if (extension.startsWith('.')) extension.remove(0, 1);
     dialog.setDefaultSuffix(extension);
     dialog.selectFile(QDir(QString::fromStdString(request.folder)).filePath(QString::fromStdString(request.fileName)));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      chosen = dialog.selectedFiles().first().toStdString();
   });
-  return chosen;
 }
 
 std::optional<std::string> QtDesktop::chooseOpenFile(const OpenFileRequest& request) {
-  std::optional<std::string> chosen;
-  runOnInterfaceThread([&] {
-    const QString filter = QString::fromStdString(request.filterName + " (" + request.filterPattern + ")");
-    QFileDialog dialog(parent_.data(), QString::fromStdString(request.title), QString::fromStdString(request.folder), filter);
+  return runFileDialog(request.title, request.folder, request.filterName, request.filterPattern, [](QFileDialog& dialog) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      chosen = dialog.selectedFiles().first().toStdString();
   });
-  return chosen;
 }
 
 void QtDesktop::openAddress(const std::string& address) {

@@ -2,9 +2,12 @@
 // The desktop seam on Qt: message boxes, the save-file and open-file dialogs, the default browser and the
 // clipboard, callable from any thread.
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 #include "base/desktop.h"
+
+class QFileDialog;
 
 namespace qm {
 
@@ -20,6 +23,10 @@ class QtDesktop : public Desktop {
   std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
 
  private:
+  std::optional<std::string> runFileDialog(const std::string& title, const std::string& folder,
+                                           const std::string& filterName, const std::string& filterPattern,
+                                           const std::function<void(QFileDialog&)>& setUp);
+
   QPointer<QWidget> parent_;
 };
 
