@@ -162,6 +162,47 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   return true;
 }
 
+// Well-formed UTF-16LE (an even length, every surrogate in a pair) straight to UTF-8 appended to
+// `out`, far faster than iconv on long texts. False, with `out` as it was, at the first unit that
+// is not well-formed, so that the caller takes the careful road.
+bool appendWellFormedUtf16leAsUtf8(std::string& out, std::string_view utf16le) {
+  if (utf16le.size() % 2 != 0) return false;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf16le.data());
+  const std::size_t units = utf16le.size() / 2;
+  const std::size_t start = out.size();
+  out.resize(start + units * 3);  // no unit takes more than three bytes; a pair takes four for two
+  char* write = out.data() + start;
+  const auto unitAt = [in](std::size_t i) { return static_cast<std::uint32_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t point = unitAt(i);
+    if (point < 0x80) {
+      *write++ = static_cast<char>(point);
+      continue;
+    }
+    if (point >= 0xD800 && point <= 0xDFFF) {
+      const std::uint32_t low = i + 1 < units ? unitAt(i + 1) : 0;
+      if (point >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) {
+        out.resize(start);
+        return false;
+      }
+      point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+      *write++ = static_cast<char>(0xF0 | (point >> 18));
+      *write++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    } else if (point >= 0x800) {
+      *write++ = static_cast<char>(0xE0 | (point >> 12));
+    } else {
+      *write++ = static_cast<char>(0xC0 | (point >> 6));
+      *write++ = static_cast<char>(0x80 | (point & 0x3F));
+      continue;
+    }
+    *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *write++ = static_cast<char>(0x80 | (point & 0x3F));
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+  return true;
+}
+
 // The length of the well-formed UTF-8 that begins the text.
 std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
   const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -273,6 +314,8 @@ void appendUtf8AsUtf16le(std::string& out, std::string_view utf8) {
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
+  std::string out;
+  if (appendWellFormedUtf16leAsUtf8(out, utf16le)) return out;
   thread_local Converter converter("UTF-8", "UTF-16LE");
   return converter.run(utf16le, refusedUtf16Unit);
 }
