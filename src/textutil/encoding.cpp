@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace qm {
 namespace {
@@ -162,44 +163,66 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   return true;
 }
 
-// Well-formed UTF-16LE (an even length, every surrogate in a pair) straight to UTF-8 appended to
-// `out`, far faster than iconv on long texts. False, with `out` as it was, at the first unit that
-// is not well-formed, so that the caller takes the careful road.
+std::uint32_t utf16leUnit(const unsigned char* in, std::size_t i) {
+  return static_cast<std::uint32_t>(in[2 * i] | (in[2 * i + 1] << 8));
+}
+
+// The UTF-8 length of well-formed UTF-16LE (an even length, every surrogate in a pair), or
+// nothing at the first unit that is not.
+std::optional<std::size_t> utf8LengthOfWellFormedUtf16le(std::string_view utf16le) {
+  if (utf16le.size() % 2 != 0) return std::nullopt;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf16le.data());
+  const std::size_t units = utf16le.size() / 2;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    const std::uint32_t unit = utf16leUnit(in, i);
+    if (unit < 0x80) {
+      length += 1;
+    } else if (unit < 0x800) {
+      length += 2;
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      length += 3;
+    } else {
+      const std::uint32_t low = i + 1 < units ? utf16leUnit(in, i + 1) : 0;
+      if (unit >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      length += 4;
+      ++i;
+    }
+  }
+  return length;
+}
+
+// Well-formed UTF-16LE straight to UTF-8 appended to `out`, far faster than iconv on long texts;
+// the text is measured first so that a file of many megabytes is written once, at its size.
+// False, with `out` as it was, when the text is not well-formed, so that the caller takes the
+// careful road.
 bool appendWellFormedUtf16leAsUtf8(std::string& out, std::string_view utf16le) {
-  if (utf16le.size() % 2 != 0) return false;
+  const std::optional<std::size_t> length = utf8LengthOfWellFormedUtf16le(utf16le);
+  if (!length) return false;
   const auto* in = reinterpret_cast<const unsigned char*>(utf16le.data());
   const std::size_t units = utf16le.size() / 2;
   const std::size_t start = out.size();
-  out.resize(start + units * 3);  // no unit takes more than three bytes; a pair takes four for two
+  out.resize(start + *length);
   char* write = out.data() + start;
-  const auto unitAt = [in](std::size_t i) { return static_cast<std::uint32_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
   for (std::size_t i = 0; i < units; ++i) {
-    std::uint32_t point = unitAt(i);
+    std::uint32_t point = utf16leUnit(in, i);
     if (point < 0x80) {
       *write++ = static_cast<char>(point);
       continue;
     }
-    if (point >= 0xD800 && point <= 0xDFFF) {
-      const std::uint32_t low = i + 1 < units ? unitAt(i + 1) : 0;
-      if (point >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) {
-        out.resize(start);
-        return false;
-      }
-      point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
-      ++i;
+    if (point < 0x800) {
+      *write++ = static_cast<char>(0xC0 | (point >> 6));
+    } else if (point < 0xD800 || point > 0xDFFF) {
+      *write++ = static_cast<char>(0xE0 | (point >> 12));
+      *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    } else {
+      point = 0x10000 + ((point - 0xD800) << 10) + (utf16leUnit(in, ++i) - 0xDC00);
       *write++ = static_cast<char>(0xF0 | (point >> 18));
       *write++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    } else if (point >= 0x800) {
-      *write++ = static_cast<char>(0xE0 | (point >> 12));
-    } else {
-      *write++ = static_cast<char>(0xC0 | (point >> 6));
-      *write++ = static_cast<char>(0x80 | (point & 0x3F));
-      continue;
+      *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     }
-    *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     *write++ = static_cast<char>(0x80 | (point & 0x3F));
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
   return true;
 }
 
