@@ -54,6 +54,7 @@ TEST(Reencode, PicturesAboveTheLimitOrCutInTheirLastRowStayUnchanged) {
     } else {
       EXPECT_TRUE(result == c.bytes) << c.label;
     }
+    EXPECT_EQ(test::entryNames(dir.path()), std::vector<std::string>{"a.tbi"}) << c.label;  // no temporary left
   }
 }
 

@@ -2,12 +2,10 @@
 // item fetch: the catalogue stored with every picture whole, a second run all duplicates.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "app/item_fetch_wiring.h"
@@ -19,6 +17,7 @@
 #include "export_command.h"
 #include "groups/category_file.h"
 #include "media/picture_file.h"
+#include "support/command_outcome.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 
@@ -174,22 +173,10 @@ TEST_F(CopyDemoTest, EveryGroupKeyFindsItsPicturesOnExport) {
   }
 }
 
-struct CliOutcome {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-// Runs the built quillmark-cli with `arguments` (each already quoted for the shell) in `folder`.
-CliOutcome runCli(const std::string& folder, const std::string& arguments) {
-  CliOutcome outcome;
-  const std::string command = "cd '" + folder + "' && " + QUILLMARK_CLI + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+// Runs the built quillmark-cli with `arguments` (each already quoted for the shell) in `folder`;
+// its standard error joins its output.
+test::CommandOutcome runCli(const std::string& folder, const std::string& arguments) {
+  return test::runCommand("cd '" + folder + "' && " + QUILLMARK_CLI + " " + arguments + " 2>&1");
 }
 
 // The README's flow word for word, in a fresh run directory "run" beside the addresses file: the
@@ -207,10 +194,10 @@ TEST_F(CopyDemoTest, CopyThenExportAsTheReadmeShows) {
                   "https://item.taobao.com/item.htm?id=520000000008#detail\n");
   ASSERT_FALSE(std::filesystem::exists(runDir + "/Category.sdb"));
 
-  const CliOutcome copied = runCli(dir.str(), "copy --run-dir run --group 默认分组 --file addresses.txt");
+  const test::CommandOutcome copied = runCli(dir.str(), "copy --run-dir run --group 默认分组 --file addresses.txt");
   ASSERT_EQ(copied.status, 0) << copied.output;
   EXPECT_NE(copied.output.find("成功 5, 重复 0, 失败 0, 跳过 0\n"), std::string::npos) << copied.output;
-  const CliOutcome exported = runCli(dir.str(), "export --run-dir run --out goods.csv --group 默认分组");
+  const test::CommandOutcome exported = runCli(dir.str(), "export --run-dir run --out goods.csv --group 默认分组");
   ASSERT_EQ(exported.status, 0) << exported.output;
   EXPECT_EQ(exported.output, dir.file("goods.csv") + "\n5\n");
   const std::vector<std::string> named = storedPictures(runDir);
