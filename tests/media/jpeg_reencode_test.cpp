@@ -58,6 +58,14 @@ TEST(Reencode, PicturesAboveTheLimitOrCutInTheirLastRowStayUnchanged) {
   }
 }
 
+// Transparent parts come out white, as a viewer shows them, not black.
+TEST(Reencode, TransparentPartsBecomeWhite) {
+  test::TempDir dir;
+  test::writeFile(dir.file("a.tbi"), test::clearPng(2001, 2000));
+  ASSERT_TRUE(reencodeAsJpeg(dir.file("a.tbi")));
+  EXPECT_GE(test::readJpeg(test::readFile(dir.file("a.tbi"))).darkest, 250);
+}
+
 struct WatcherReset {
   ~WatcherReset() { LargePictureTurn::setWatcher(nullptr); }
 };

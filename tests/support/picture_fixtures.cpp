@@ -1,5 +1,6 @@
 #include "support/picture_fixtures.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,11 @@ std::string pngOf(const std::vector<unsigned char>& pixels, int width, int heigh
 std::string plainPng(int width, int height) {
   return pngOf(std::vector<unsigned char>(static_cast<std::size_t>(width) * height, 0x80), width, height,
                PNG_FORMAT_GRAY);
+}
+
+std::string clearPng(int width, int height) {
+  return pngOf(std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 0), width, height,
+               PNG_FORMAT_RGBA);
 }
 
 namespace {
@@ -167,11 +173,14 @@ JpegInfo readJpeg(const std::string& bytes) {
   jpeg_read_header(&info, TRUE);
   jpeg_start_decompress(&info);
   row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  int darkest = 255;
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows = row.data();
     jpeg_read_scanlines(&info, &rows, 1);
+    for (unsigned char sample : row) darkest = std::min<int>(darkest, sample);
   }
-  result = {true, static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components};
+  result = {true, static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components,
+            darkest};
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return result;

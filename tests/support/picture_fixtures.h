@@ -13,6 +13,8 @@ std::string noiseJpeg(int width, int height, int quality = 90);
 std::string photoPng(int width, int height, bool alpha = false);
 // A grey PNG of one shade: a picture of any size in few bytes.
 std::string plainPng(int width, int height);
+// A PNG whose every pixel is black and wholly transparent.
+std::string clearPng(int width, int height);
 // A white PNG of one bit per pixel, made row by row: a picture of 100 megapixels and more, made
 // in a few milliseconds and little memory.
 std::string bilevelPng(int width, int height);
@@ -28,6 +30,7 @@ struct JpegInfo {
   int width = 0;
   int height = 0;
   int components = 0;
+  int darkest = 255;  // the smallest sample of any pixel and component
 };
 // What libjpeg makes of `bytes` when it decodes them completely.
 JpegInfo readJpeg(const std::string& bytes);
