@@ -1,21 +1,29 @@
-// The picture store against plain libcurl, and the re-encoding of a large PNG against cjpeg, each
-// pair in one run so that their ratio is what counts.
+// The picture store against plain libcurl, and the re-encoding of a large PNG against cjpeg and
+// ImageMagick, each pair in one run; the ratios that count are printed after the table.
 //
 // - fetchPictures: 200 pictures of 100 KB from a loopback server through fetchPicture on 5
 //   threads, into a fresh folder each time; plainCurlToDisk: the same files by 5 threads with one
-//   reused libcurl handle each (or a fresh one per picture), writing straight to disk.
-// - reencodePng: one 3,000 x 3,000 PNG re-encoded in place as JPEG of quality 75; cjpegBaseline:
-//   `cjpeg -quality 75` on the same pixels (this cjpeg reads no PNG, so it gets them as a PPM file;
-//   the PNG decoding is therefore part of our time only); pngDecodeOnly: libpng decoding the same
-//   PNG into memory, which shows how much of the difference is the PNG decoding itself.
+//   reused libcurl handle each (or a fresh one per picture, as the request layer makes them),
+//   writing straight to disk. Ratio: fetchPictures / plainCurlToDisk with fresh handles.
+// - reencodePng: one 3,000 x 3,000 PNG re-encoded in place as JPEG of quality 75; convertBaseline:
+//   ImageMagick's `convert` doing the same from the PNG file; cjpegBaseline: `cjpeg -quality 75` on
+//   the same pixels (this cjpeg reads no PNG, so it gets them as a PPM file); pngDecodeOnly and
+//   spngDecodeOnly: libpng and libspng decoding the PNG into memory. Ratios: reencodePng /
+//   convertBaseline, and reencodePng / (the faster decode + cjpegBaseline). libspng, measured only
+//   where it is installed, decodes this PNG no faster than libpng (both spend their time in zlib),
+//   so the re-encode keeps libpng.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <png.h>
+#ifdef QM_BENCH_SPNG
+#include <spng.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +171,25 @@ void pngDecodeOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(decodedPng(png, width, height));
 }
 
+#ifdef QM_BENCH_SPNG
+std::string spngDecoded(const std::string& png) {
+  spng_ctx* context = spng_ctx_new(0);
+  spng_set_png_buffer(context, png.data(), png.size());
+  std::size_t size = 0;
+  spng_decoded_image_size(context, SPNG_FMT_RGB8, &size);
+  std::string pixels(size, '\0');
+  if (spng_decode_image(context, pixels.data(), size, SPNG_FMT_RGB8, 0) != 0) pixels.clear();
+  spng_ctx_free(context);
+  return pixels;
+}
+
+void spngDecodeOnly(benchmark::State& state) {
+  const std::string& png = largePng();
+  for (auto _ : state)
+    if (spngDecoded(png).empty()) state.SkipWithError("spng did not decode");
+}
+#endif
+
 void reencodePng(benchmark::State& state) {
   qm::test::TempDir dir;
   const std::string path = dir.file("large.tbi");
@@ -174,13 +201,62 @@ void reencodePng(benchmark::State& state) {
   }
 }
 
+// Runs `command` once per iteration; skipped with `missing` when `program` is not on the PATH.
+void commandBaseline(benchmark::State& state, const std::string& program, const std::string& command,
+                     const std::string& missing) {
+  if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0) {
+    state.SkipWithError(missing.c_str());
+    return;
+  }
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError((program + " failed").c_str());
+}
+
 void cjpegBaseline(benchmark::State& state) {
   qm::test::TempDir dir;
   writeBytes(dir.file("large.ppm"), ppmOf(largePng()));
-  const std::string command = "cjpeg -quality 75 -outfile '" + dir.file("large.jpg") + "' '" + dir.file("large.ppm") + "'";
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cjpeg failed (package libjpeg-turbo-progs)");
+  commandBaseline(state, "cjpeg",
+                  "cjpeg -quality 75 -outfile '" + dir.file("large.jpg") + "' '" + dir.file("large.ppm") + "'",
+                  "no cjpeg (package libjpeg-turbo-progs)");
 }
+
+void convertBaseline(benchmark::State& state) {
+  qm::test::TempDir dir;
+  writeBytes(dir.file("large.png"), largePng());
+  commandBaseline(state, "convert",
+                  "convert '" + dir.file("large.png") + "' -quality 75 '" + dir.file("large.jpg") + "'",
+                  "no convert (package imagemagick): no ImageMagick baseline");
+}
+
+// The console table, then the ratios of the real times of the benchmarks that ran.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    ratio("fetchPictures / plainCurlToDisk (fresh handles)", time("fetchPictures"), time("plainCurlToDisk/freshHandles"));
+    ratio("reencodePng / convert", time("reencodePng"), time("convertBaseline"));
+    double decode = time("pngDecodeOnly");
+    if (const double spng = time("spngDecodeOnly"); spng > 0 && (decode == 0 || spng < decode)) decode = spng;
+    const double cjpeg = time("cjpegBaseline");
+    ratio("reencodePng / (fastest decode + cjpeg)", time("reencodePng"), decode > 0 && cjpeg > 0 ? decode + cjpeg : 0);
+  }
+
+ private:
+  double time(const std::string& name) const {
+    const auto found = milliseconds_.find(name);
+    return found == milliseconds_.end() ? 0 : found->second;
+  }
+  static void ratio(const char* label, double measured, double baseline) {
+    if (measured > 0 && baseline > 0) std::printf("%-48s %.2f\n", label, measured / baseline);
+  }
+  std::map<std::string, double> milliseconds_;
+};
 
 }  // namespace
 
@@ -189,5 +265,18 @@ BENCHMARK(downloadByModeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 BENCHMARK_CAPTURE(plainCurlToDisk, reusedHandles, false)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(plainCurlToDisk, freshHandles, true)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(reencodePng)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(convertBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(cjpegBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(pngDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+#ifdef QM_BENCH_SPNG
+BENCHMARK(spngDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+#endif
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

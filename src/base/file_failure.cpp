@@ -20,7 +20,9 @@ std::string systemErrorText(int error) {
     case ELOOP: return "是一个符号链接, 不会写入它指向的文件";
     case ENAMETOOLONG: return "文件名太长";
     case EIO: return "磁盘读写错误";
-    default: return std::strerror(error);
+    case EINVAL: return "文件名无效";
+    // The system's own words, which the seller may not read, come after a Chinese one.
+    default: return "系统错误 (" + std::string(std::strerror(error)) + ")";
   }
 }
 

@@ -19,6 +19,12 @@ std::string readUpTo(const std::string& path, std::size_t mostBytes, std::string
     return {};
   }
   std::string bytes;
+  // Grown once to the file's size: a data file of many megabytes is not copied at every doubling.
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.get());
+    if (size > 0) bytes.reserve(std::min(static_cast<std::size_t>(size), mostBytes));
+    std::rewind(file.get());
+  }
   char buffer[65536];
   for (std::size_t got; bytes.size() < mostBytes &&
                         (got = std::fread(buffer, 1, std::min(sizeof buffer, mostBytes - bytes.size()), file.get())) > 0;)

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace qm {
 namespace {
@@ -162,6 +163,69 @@ bool appendWellFormedUtf8AsUtf16le(std::string& out, std::string_view utf8) {
   return true;
 }
 
+std::uint32_t utf16leUnit(const unsigned char* in, std::size_t i) {
+  return static_cast<std::uint32_t>(in[2 * i] | (in[2 * i + 1] << 8));
+}
+
+// The UTF-8 length of well-formed UTF-16LE (an even length, every surrogate in a pair), or
+// nothing at the first unit that is not.
+std::optional<std::size_t> utf8LengthOfWellFormedUtf16le(std::string_view utf16le) {
+  if (utf16le.size() % 2 != 0) return std::nullopt;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf16le.data());
+  const std::size_t units = utf16le.size() / 2;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    const std::uint32_t unit = utf16leUnit(in, i);
+    if (unit < 0x80) {
+      length += 1;
+    } else if (unit < 0x800) {
+      length += 2;
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      length += 3;
+    } else {
+      const std::uint32_t low = i + 1 < units ? utf16leUnit(in, i + 1) : 0;
+      if (unit >= 0xDC00 || low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      length += 4;
+      ++i;
+    }
+  }
+  return length;
+}
+
+// Well-formed UTF-16LE straight to UTF-8 appended to `out`, far faster than iconv on long texts;
+// the text is measured first so that a file of many megabytes is written once, at its size.
+// False, with `out` as it was, when the text is not well-formed, so that the caller takes the
+// careful road.
+bool appendWellFormedUtf16leAsUtf8(std::string& out, std::string_view utf16le) {
+  const std::optional<std::size_t> length = utf8LengthOfWellFormedUtf16le(utf16le);
+  if (!length) return false;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf16le.data());
+  const std::size_t units = utf16le.size() / 2;
+  const std::size_t start = out.size();
+  out.resize(start + *length);
+  char* write = out.data() + start;
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t point = utf16leUnit(in, i);
+    if (point < 0x80) {
+      *write++ = static_cast<char>(point);
+      continue;
+    }
+    if (point < 0x800) {
+      *write++ = static_cast<char>(0xC0 | (point >> 6));
+    } else if (point < 0xD800 || point > 0xDFFF) {
+      *write++ = static_cast<char>(0xE0 | (point >> 12));
+      *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    } else {
+      point = 0x10000 + ((point - 0xD800) << 10) + (utf16leUnit(in, ++i) - 0xDC00);
+      *write++ = static_cast<char>(0xF0 | (point >> 18));
+      *write++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      *write++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    }
+    *write++ = static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return true;
+}
+
 // The length of the well-formed UTF-8 that begins the text.
 std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
   const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -273,6 +337,8 @@ void appendUtf8AsUtf16le(std::string& out, std::string_view utf8) {
 }
 
 std::string utf16leToUtf8(std::string_view utf16le) {
+  std::string out;
+  if (appendWellFormedUtf16leAsUtf8(out, utf16le)) return out;
   thread_local Converter converter("UTF-8", "UTF-16LE");
   return converter.run(utf16le, refusedUtf16Unit);
 }

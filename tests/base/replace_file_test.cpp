@@ -88,6 +88,9 @@ TEST(ReplaceFile, RefusesToWriteThroughALink) {
 TEST(FileFailure, SaysWhatTheSystemSaidInChinese) {
   EXPECT_EQ(describeFileFailure({FileFailure::Action::Write, "/x/goods.csv", ENOSPC}), "无法写入文件 /x/goods.csv: 磁盘空间不足");
   EXPECT_EQ(describeFileFailure({FileFailure::Action::MakeFolder, "/x/goods", EACCES}), "无法创建文件夹 /x/goods: 没有权限");
+  EXPECT_EQ(describeFileFailure({FileFailure::Action::Write, "/x/.csv", EINVAL}), "无法写入文件 /x/.csv: 文件名无效");
+  // An error with no words of its own still begins in Chinese.
+  EXPECT_EQ(systemErrorText(EXDEV).rfind("系统错误 (", 0), 0u);
 }
 
 }  // namespace

@@ -213,6 +213,22 @@ TEST(ExportRun, AFailureIsToldWithItsReason) {
   }
 }
 
+// A name that is only ".csv" (in any case, or twice) would make the folder it is in the picture
+// folder: the export is refused, and nothing is written or copied into that folder.
+TEST(ExportRun, AFileNamedOnlyCsvIsRefused) {
+  for (const char* chosen : {".csv", ".CSV", ".csv.Csv"}) {
+    TwoCheckedProducts f;
+    const std::vector<std::string> before = test::entryNames(f.run.dir.str());
+    f.exportTo(f.run.dir.file(chosen));
+
+    ASSERT_EQ(f.told().size(), 1u) << chosen;
+    EXPECT_TRUE(f.told()[0].text.starts_with(std::string(kFailed) + "\r\n无法写入文件 " + f.run.dir.file(".csv") + ": "))
+        << chosen << ": " << f.told()[0].text;
+    EXPECT_EQ(test::entryNames(f.run.dir.str()), before) << chosen;
+    EXPECT_EQ(f.button.caption(), kExportCaption) << chosen;
+  }
+}
+
 // A write cut short by a file-size limit fails the export; the pictures of an earlier export stay
 // whole, and no temporary file is left in either folder.
 TEST(ExportRun, APictureCutShortFailsAndKeepsTheEarlierPicture) {
@@ -421,6 +437,36 @@ TEST(ExportButtonCommand, ANewStartStopsTheRunItReplaces) {
   command.click();  // start again: the worker's stop request is cleared
   release = true;
   EXPECT_EQ(firstStopped.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// A run replaced by a newer one (stopped, then started again before it ended) leaves the caption
+// to the newer run however it ends; the newer run puts the caption back when it ends.
+TEST(ExportButtonCommand, AReplacedRunLeavesTheCaptionToTheRunAfterIt) {
+  std::promise<void> mayGoOn[2];
+  std::promise<void> ended[2];
+  std::shared_future<void> goOn[2] = {mayGoOn[0].get_future().share(), mayGoOn[1].get_future().share()};
+  std::future<void> hasEnded[2] = {ended[0].get_future(), ended[1].get_future()};
+  TwoCheckedProducts f;  // no save dialog answer: each run ends as cancelled
+  WorkerThread worker;
+  const auto run = [&](int n) {
+    return [&, n](const StopCheck& stop) {
+      (void)goOn[n].wait_for(std::chrono::seconds(10));
+      runExport(f.context(), stop);
+      ended[n].set_value();
+    };
+  };
+  ExportButtonCommand command(worker, f.button, run(0));
+
+  command.click();        // start
+  command.click();        // stop
+  command.click(run(1));  // start again while the first run still waits
+  ASSERT_EQ(f.button.caption(), kStopExportCaption);
+  mayGoOn[0].set_value();
+  ASSERT_EQ(hasEnded[0].wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(f.button.caption(), kStopExportCaption);
+  mayGoOn[1].set_value();
+  ASSERT_EQ(hasEnded[1].wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(f.button.caption(), kExportCaption);
 }
 
 }  // namespace

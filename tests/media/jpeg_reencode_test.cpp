@@ -1,4 +1,5 @@
-// Very large pictures are re-encoded one at a time across the process; smaller ones never wait.
+// Pictures the re-encode leaves alone although they would decode, and very large pictures
+// re-encoded one at a time across the process while smaller ones never wait.
 #include "media/jpeg_reencode.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,47 @@ using namespace std::chrono_literals;
 constexpr int kLargeWidth = 5100;
 constexpr int kLargeHeight = 4902;
 static_assert(static_cast<unsigned long long>(kLargeWidth) * kLargeHeight > kLargePicturePixels);
+
+// A picture above 100 megapixels is refused from its header, before a row is decoded; a JPEG
+// whose data ends inside its last row (only the end marker and the last few bytes missing) is
+// refused although every row was asked for, rather than coming back whole with a made-up end.
+// The pictures beside them show that each kind decodes and is re-encoded when it may be.
+TEST(Reencode, PicturesAboveTheLimitOrCutInTheirLastRowStayUnchanged) {
+  // The last row of blocks of a 2,048 x 33 grey JPEG is one pixel row, coded in 64 bytes.
+  const std::string lastRowJpeg = test::blankJpeg(2048, 33);
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool reencoded;
+  } cases[] = {
+      {"jpeg of 10,008 x 10,000", test::blankJpeg(10008, 10000), false},
+      {"png of 10,001 x 10,000", test::bilevelPng(10001, 10000), false},
+      {"jpeg cut in its last row", lastRowJpeg.substr(0, lastRowJpeg.size() - 2 - 32), false},
+      {"jpeg whole", lastRowJpeg, true},
+      {"jpeg of 2,000 x 2,000", test::blankJpeg(2000, 2000), true},
+      {"png of 2,001 x 2,000", test::bilevelPng(2001, 2000), true},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    test::writeFile(dir.file("a.tbi"), c.bytes);
+    EXPECT_EQ(reencodeAsJpeg(dir.file("a.tbi")), c.reencoded) << c.label;
+    const std::string result = test::readFile(dir.file("a.tbi"));
+    if (c.reencoded) {
+      EXPECT_EQ(test::readJpeg(result).components, 3) << c.label;
+    } else {
+      EXPECT_TRUE(result == c.bytes) << c.label;
+    }
+    EXPECT_EQ(test::entryNames(dir.path()), std::vector<std::string>{"a.tbi"}) << c.label;  // no temporary left
+  }
+}
+
+// Transparent parts come out white, as a viewer shows them, not black.
+TEST(Reencode, TransparentPartsBecomeWhite) {
+  test::TempDir dir;
+  test::writeFile(dir.file("a.tbi"), test::clearPng(2001, 2000));
+  ASSERT_TRUE(reencodeAsJpeg(dir.file("a.tbi")));
+  EXPECT_GE(test::readJpeg(test::readFile(dir.file("a.tbi"))).darkest, 250);
+}
 
 struct WatcherReset {
   ~WatcherReset() { LargePictureTurn::setWatcher(nullptr); }

@@ -1,8 +1,10 @@
 #include "support/picture_fixtures.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -65,6 +67,59 @@ std::string plainPng(int width, int height) {
                PNG_FORMAT_GRAY);
 }
 
+std::string clearPng(int width, int height) {
+  return pngOf(std::vector<unsigned char>(static_cast<std::size_t>(width) * height * 4, 0), width, height,
+               PNG_FORMAT_RGBA);
+}
+
+namespace {
+
+void appendToString(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace
+
+std::string bilevelPng(int width, int height) {
+  std::string bytes;
+  const std::vector<png_byte> row((width + 7) / 8, 0xFF);  // before setjmp, as in readJpeg
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("PNG write");
+  }
+  png_set_write_fn(png, &bytes, appendToString, nullptr);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+std::string blankJpeg(int width, int height) {
+  std::string jpeg;
+  const auto put = [&jpeg](std::initializer_list<int> bytes) {
+    for (int byte : bytes) jpeg += static_cast<char>(byte);
+  };
+  put({0xFF, 0xD8});
+  put({0xFF, 0xDB, 0, 67, 0});  // one quantisation table, all ones
+  jpeg.append(64, '\1');
+  put({0xFF, 0xC0, 0, 11, 8, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 1, 1, 0x11, 0});
+  // One code each, "0": the DC table's for a difference of 0, the AC table's for the block's end.
+  for (int table : {0x00, 0x10}) {
+    put({0xFF, 0xC4, 0, 20, table, 1});
+    jpeg.append(15 + 1, '\0');
+  }
+  put({0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0});
+  const std::size_t blocks = static_cast<std::size_t>((width + 7) / 8) * ((height + 7) / 8);
+  jpeg.append((blocks * 2 + 7) / 8, '\0');
+  put({0xFF, 0xD9});
+  return jpeg;
+}
+
 std::string photoPng(int width, int height, bool alpha) {
   const int channels = alpha ? 4 : 3;
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * channels);
@@ -118,11 +173,14 @@ JpegInfo readJpeg(const std::string& bytes) {
   jpeg_read_header(&info, TRUE);
   jpeg_start_decompress(&info);
   row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  int darkest = 255;
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows = row.data();
     jpeg_read_scanlines(&info, &rows, 1);
+    for (unsigned char sample : row) darkest = std::min<int>(darkest, sample);
   }
-  result = {true, static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components};
+  result = {true, static_cast<int>(info.image_width), static_cast<int>(info.image_height), info.num_components,
+            darkest};
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return result;

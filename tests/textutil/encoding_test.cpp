@@ -35,6 +35,30 @@ TEST(Encoding, Utf16OfAsciiRunsOfEveryLength) {
   }
 }
 
+// UTF-16LE read back at every boundary of UTF-8's lengths, and the units that are not well-formed
+// (a surrogate without its partner, an odd byte at the end): each broken unit becomes "?" and the
+// rest of the text survives.
+TEST(Encoding, Utf16leToUtf8AtEveryBoundary) {
+  const auto units = [](std::initializer_list<unsigned> list) {
+    std::string bytes;
+    for (unsigned unit : list) bytes.append({static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)});
+    return bytes;
+  };
+  const struct {
+    std::string utf16le;
+    std::string utf8;
+  } cases[] = {
+      {units({0x41, 0x7F, 0x80, 0x7FF, 0x800}), "A߿ࠀ"},
+      {units({0xD7FF, 0xE000, 0xFFFD, 0xFEFF}), "퟿�﻿"},
+      {units({0xD800, 0xDC00, 0xDBFF, 0xDFFF}), "𐀀􏿿"},
+      {units({0x61, 0xD800, 0x62}), "a?b"},          // a high surrogate alone
+      {units({0x61, 0xDC00, 0x62}), "a?b"},          // a low surrogate alone
+      {units({0x61, 0xD83D}), "a?"},                 // cut inside a pair
+      {units({0x61, 0x58A8}) + "A", "a墨?"},       // an odd byte at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf16leToUtf8(c.utf16le), c.utf8) << c.utf8;
+}
+
 TEST(Encoding, BadInputBecomesQuestionMarksNotLoss) {
   EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a?b");
   EXPECT_EQ(gbkToUtf8("ab\xC4"), "ab?");  // cut inside a double-byte character

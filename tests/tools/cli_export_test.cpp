@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include "base/run_directory_lock.h"
 #include "groups/category_file.h"
 #include "product/product_store.h"
+#include "support/command_outcome.h"
 #include "support/export_products.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
@@ -16,21 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = test::CommandOutcome;
 
 // Runs quillmark-cli with `arguments` (each already quoted for the shell).
 Outcome runCli(const std::string& arguments) {
-  Outcome outcome;
-  FILE* pipe = ::popen((std::string(QUILLMARK_CLI) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return outcome;
-  char buffer[512];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) outcome.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  return test::runCommand(std::string(QUILLMARK_CLI) + " " + arguments + " 2>/dev/null");
 }
 
 // A run directory with the two products of the expected files in 默认分组, their pictures, and a

@@ -2,12 +2,10 @@
 // item fetch: the catalogue stored with every picture whole, a second run all duplicates.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "app/item_fetch_wiring.h"
@@ -19,6 +17,7 @@
 #include "export_command.h"
 #include "groups/category_file.h"
 #include "media/picture_file.h"
+#include "support/command_outcome.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 
@@ -174,25 +173,39 @@ TEST_F(CopyDemoTest, EveryGroupKeyFindsItsPicturesOnExport) {
   }
 }
 
-// Runs the built quillmark-cli with `arguments` (each already quoted for the shell).
-int runCli(const std::string& arguments) {
-  const int status = std::system((std::string(QUILLMARK_CLI) + " " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the built quillmark-cli with `arguments` (each already quoted for the shell) in `folder`;
+// its standard error joins its output.
+test::CommandOutcome runCli(const std::string& folder, const std::string& arguments) {
+  return test::runCommand("cd '" + folder + "' && " + QUILLMARK_CLI + " " + arguments + " 2>&1");
 }
 
-// The README's flow in a fresh run directory: copy the addresses, then export the group.
+// The README's flow word for word, in a fresh run directory "run" beside the addresses file: the
+// README's addresses copied, then the group exported. Its only addition is the service's address,
+// as the demo service listens on a free port here rather than on the default one.
 TEST_F(CopyDemoTest, CopyThenExportAsTheReadmeShows) {
-  const std::vector<std::string> ids = demo::Catalogue::load(kCatalogue).ids();
-  test::writeFile(dir.file("addresses.txt"), address(ids[0]) + "\n" + address(ids[1]) + "\n");
-  const std::string run = "--run-dir '" + dir.str() + "'";
-  ASSERT_EQ(runCli("copy " + run + " --group 默认分组 --file '" + dir.file("addresses.txt") + "'"), 0);
-  ASSERT_EQ(runCli("export " + run + " --out '" + dir.file("goods.csv") + "' --group 默认分组"), 0);
-  const std::vector<std::string> named = storedPictures(dir.str());
+  const std::string runDir = dir.file("run");
+  std::filesystem::create_directory(runDir);
+  test::writeFile(runDir + "/Config.ini", "[Hosts]\r\nItemService=" + service.address() + "\r\n");
+  test::writeFile(dir.file("addresses.txt"),
+                  "https://item.taobao.com/item.htm?id=520000000001\n"
+                  "https://item.taobao.com/item.htm?spm=a1z10.1&id=520000000002\n"
+                  "https://detail.tmall.com/item.htm?id=520000000003&skuId=1\n"
+                  "https://item.taobao.com/item.htm?id=520000000004\n"
+                  "https://item.taobao.com/item.htm?id=520000000008#detail\n");
+  ASSERT_FALSE(std::filesystem::exists(runDir + "/Category.sdb"));
+
+  const test::CommandOutcome copied = runCli(dir.str(), "copy --run-dir run --group 默认分组 --file addresses.txt");
+  ASSERT_EQ(copied.status, 0) << copied.output;
+  EXPECT_NE(copied.output.find("成功 5, 重复 0, 失败 0, 跳过 0\n"), std::string::npos) << copied.output;
+  const test::CommandOutcome exported = runCli(dir.str(), "export --run-dir run --out goods.csv --group 默认分组");
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  EXPECT_EQ(exported.output, dir.file("goods.csv") + "\n5\n");
+  const std::vector<std::string> named = storedPictures(runDir);
   EXPECT_FALSE(named.empty());
   for (const std::string& name : named) EXPECT_TRUE(endsAsWholePicture(dir.file("goods/" + name))) << name;
 
   // An id with no product is left out, named, and makes the exit status 1.
-  EXPECT_EQ(runCli("export " + run + " --out '" + dir.file("ids.csv") + "' --ids 1,99999"), 1);
+  EXPECT_EQ(runCli(dir.str(), "export --run-dir run --out ids.csv --ids 1,99999").status, 1);
   const std::string text = utf16leToUtf8(std::string_view(test::readFile(dir.file("ids.csv"))).substr(2));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);  // the one product after the header
 }

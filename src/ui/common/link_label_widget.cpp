@@ -7,7 +7,8 @@ namespace qm {
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet("color: #0b4fa3; text-decoration: underline; background: transparent;");
+  // Scoped to the label itself: an unscoped sheet also styles the label's tool tips, dark on dark.
+  setStyleSheet("qm--LinkLabel { color: #0b4fa3; text-decoration: underline; background: transparent; }");
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {

@@ -1,9 +1,13 @@
 #include "ui/common/web_engine_loader.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 
 #include "ui/common/late_shared_opengl.h"
 
@@ -36,7 +40,35 @@ WebEngine* loadModule() {
   return nullptr;
 }
 
+// A pause long enough that a pointer only passing over the control loads nothing.
+constexpr int kRestMs = 150;
+
+class PointerRest : public QObject {
+ public:
+  explicit PointerRest(QWidget* control) : QObject(control) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(kRestMs);
+    connect(&timer_, &QTimer::timeout, this, [] { (void)webEngine(); });
+    control->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter) timer_.start();
+    if (event->type() == QEvent::Leave) timer_.stop();
+    return false;
+  }
+
+ private:
+  QTimer timer_;
+};
+
 }  // namespace
+
+void loadWebEngineWhenPointedAt(QWidget* control) { new PointerRest(control); }
+
+void loadWebEngineWhenHighlighted(QAction* entry) {
+  QObject::connect(entry, &QAction::hovered, entry, [] { QTimer::singleShot(0, [] { (void)webEngine(); }); });
+}
 
 WebEngine* webEngine() {
   static WebEngine* const engine = loadModule();

@@ -122,7 +122,8 @@ void GroupTreeView::showTree() {
 
 void GroupTreeView::showSelection(int item) {
   const QModelIndex index = model_->indexOf(item);
-  if (view_->currentIndex() == index) return;
+  // The current item may stand unselected (after the tree was read in): it must show selected too.
+  if (view_->currentIndex() == index && view_->selectionModel()->isSelected(index)) return;
   view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -33,6 +33,7 @@
 #include "ui/common/picture_widgets.h"
 #include "ui/common/qt_widget_placement.h"
 #include "ui/common/tool_tip_now.h"
+#include "ui/common/web_engine_loader.h"
 #include "base/process_tuning.h"
 #include "ui/common/qt_interface_thread.h"
 #include "ui/export/export_button.h"
@@ -425,6 +426,7 @@ void MainWindow::createHelpView() {
   if (!options_.browserViews) return;
   // The engine starts when the help page is first shown, not with the window.
   helpView_ = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
+  loadWebEngineWhenPointedAt(helpPageButton_);
   const std::string page = state_.endpoints.softwareDescriptionPage();
   ownHelpPage_ = page.empty();
   helpView_->setUrl(ownHelpPage_ ? QUrl(kOwnHelpPage) : QUrl(QString::fromStdString(page)));
@@ -436,6 +438,7 @@ void MainWindow::createLoginView() {
   loginView_ = new LoginView(loginHint_->parentWidget(), loginHint_, loginDone_, state_.endpoints,
                              state_.paths.runDirectory + "browser", this);
   connect(productListView_->loginAction(), &QAction::triggered, loginView_, &LoginView::open);
+  loadWebEngineWhenHighlighted(productListView_->loginAction());
 }
 
 int MainWindow::currentPage() const { return pages_->currentIndex(); }

@@ -48,6 +48,13 @@ class WindowConventionsTest : public QObject {
     void openDownloadPanel() const {
       find<QMenu>("列表框菜单")->findChild<QAction*>(QStringLiteral("按商品地址搜索"))->trigger();
     }
+    // The group the tree shows selected once the window is up, not only current.
+    QString shownGroup() const {
+      window->show();
+      if (!QTest::qWaitForWindowExposed(window.get())) return "not shown";
+      const QModelIndexList shown = find<QTreeView>("树型框1")->selectionModel()->selectedIndexes();
+      return shown.size() == 1 ? shown.front().data().toString() : QString::number(shown.size()) + " selected";
+    }
     void pressEscape() const { QTest::keyClick(window.get(), Qt::Key_Escape); }
   };
 
@@ -124,6 +131,7 @@ class WindowConventionsTest : public QObject {
     f.open();
     QCOMPARE(f.window->pos(), QPoint(30, 40));
     QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组-鞋"));
+    QCOMPARE(f.shownGroup(), QStringLiteral("鞋"));
     f.close();
 
     // A place on no screen and a group that is gone: centred on 默认分组.
@@ -132,6 +140,7 @@ class WindowConventionsTest : public QObject {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(f.window->geometry().center(), screen.center());
     QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组"));
+    QCOMPARE(f.shownGroup(), QStringLiteral("默认分组"));
   }
 };
 
