@@ -20,7 +20,8 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
           .currentGroupKey = state.currentGroupKey,
           .paths = state.paths,
           .started = state.started,
-          .downloading = state.run.downloading};
+          .downloading = state.run.downloading,
+          .importing = [&state] { return state.importWorker.running(); }};
 }
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
@@ -67,6 +68,11 @@ inline ImportContext importContext(ProcessState& state, Desktop& desktop, std::s
 // "清空所有数据" as the window runs it: after the clearing the list shows what the database now
 // holds (nothing), so that no row names a product that is gone.
 inline bool clearAllData(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel) {
+  // Products imported after the clearing would belong to no group.
+  if (state.importWorker.running()) {
+    desktop.showMessage({.text = "正在导入数据包, 请等导入结束后再清空数据", .title = "提示", .icon = MessageIcon::Information});
+    return false;
+  }
   const bool cleared = clearAll(state.productStore, state.paths.runDirectory, desktop, busyPanel);
   state.productList.fill({state.currentGroupKey.get()});
   return cleared;

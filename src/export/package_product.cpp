@@ -44,8 +44,6 @@ bool isItemNumberColumn(const AssistantColumn& column) {
 // A price the file may give: empty, or a plain decimal number that is not negative.
 bool isPrice(std::string_view text) { return text.empty() || (isDecimalNumber(text) && !text.starts_with('-')); }
 
-std::string atLine(std::size_t lineNumber) { return "第 " + std::to_string(lineNumber) + " 行: "; }
-
 }  // namespace
 
 std::string pictureListFromForm(std::string_view form) {
@@ -77,7 +75,7 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
   LineProduct product;
   const std::size_t expected = header.columns.size();
   if (line.fields.size() < expected) {
-    product.problem = atLine(line.lineNumber) + "只有 " + std::to_string(line.fields.size()) + " 个字段, 表头有 " +
+    product.problem = "只有 " + std::to_string(line.fields.size()) + " 个字段, 表头有 " +
                       std::to_string(expected) + " 列";
     return product;
   }
@@ -107,9 +105,9 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
   record[Slot::skus] = storedSkuList(record[Slot::skus]);
 
   if (record[Slot::title].empty()) {
-    product.problem = atLine(line.lineNumber) + "宝贝名称为空";
+    product.problem = "宝贝名称为空";
   } else if (!isPrice(record[Slot::price])) {
-    product.problem = atLine(line.lineNumber) + "宝贝价格 \"" + record[Slot::price] + "\" 不是数字";
+    product.problem = "宝贝价格 \"" + record[Slot::price] + "\" 不是数字";
   } else {
     product.made = true;
   }

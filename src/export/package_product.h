@@ -10,7 +10,7 @@
 
 namespace qm {
 
-// The product of a line, or why the line makes none (naming the line).
+// The product of a line, or why the line makes none (the report names the line itself).
 struct LineProduct {
   bool made = false;
   ProductRecord record;  // item_id holds the item's number when the file gives one

@@ -50,6 +50,11 @@ void GroupCommands::addGroup() {
 
 void GroupCommands::deleteGroup() {
   if (!usableSelection()) return;
+  // Products imported after the deletion would belong to no group.
+  if (targets_.importing()) {
+    desktop_.showMessage(Message{"正在导入数据包, 请等导入结束后再删除分组", "提示", MessageIcon::Information});
+    return;
+  }
   const int index = tree_.selected();
   (void)tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); });  // refusals are shown
   (void)tree_.save();

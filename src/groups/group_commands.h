@@ -8,6 +8,7 @@
 // that no product is left under a key the tree no longer produces. A key that a group outside
 // the deleted or renamed branch also produces is left alone, since its products belong there too.
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct GroupCommandTargets {
   // A selection lists its group only once start-up has begun and while no run keeps its group.
   const std::atomic<bool>& started;
   const std::atomic<bool>& downloading;
+  // An import is filling a group: no group is deleted under it.
+  std::function<bool()> importing = [] { return false; };
 };
 
 class GroupCommands : public GroupTreeListener {

@@ -13,9 +13,9 @@
 namespace qm::test {
 
 // Records "show:<text>" and "hide:<text>", each with the number of message boxes shown before it.
-class RecordingBusyPanel : public BusyPanel {
+class MessageCountingBusyPanel : public BusyPanel {
  public:
-  explicit RecordingBusyPanel(const RecordingDesktop& desktop) : desktop_(desktop) {}
+  explicit MessageCountingBusyPanel(const RecordingDesktop& desktop) : desktop_(desktop) {}
   void showWithText(const std::string& text) override { record("show:" + text); }
   void hideWithText(const std::string& text) override { record("hide:" + text); }
   std::vector<std::string> events() const {
@@ -65,7 +65,7 @@ class FakeExportButton : public ExportButton {
 // A run directory with the export's window parts recorded.
 struct ExportRunFixture {
   RunDirectory run;
-  RecordingBusyPanel busyPanel{run.desktop};
+  MessageCountingBusyPanel busyPanel{run.desktop};
   FakeExportButton button;
 
   ExportRunFixture() { run.state.currentGroupKey.set("默认分组"); }

@@ -24,7 +24,7 @@ std::string packageWithABadLine() {
 
 struct ImportRunFixture {
   test::RunDirectory run;
-  std::shared_ptr<test::RecordingBusyPanel> panel = std::make_shared<test::RecordingBusyPanel>(run.desktop);
+  std::shared_ptr<test::MessageCountingBusyPanel> panel = std::make_shared<test::MessageCountingBusyPanel>(run.desktop);
   ImportContext context = importContext(run.state, run.desktop, panel);
 
   ImportRunFixture() {
@@ -88,11 +88,11 @@ TEST(ImportRun, IsRefusedOutsideAGroupAndBesideOtherLongWork) {
 // the panel keeps saying that it stops, and the report says what was stored.
 TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
   ImportRunFixture f;
-  class StoppingPanel : public test::RecordingBusyPanel {
+  class StoppingPanel : public test::MessageCountingBusyPanel {
    public:
-    using RecordingBusyPanel::RecordingBusyPanel;
+    using MessageCountingBusyPanel::MessageCountingBusyPanel;
     void showWithText(const std::string& text) override {
-      test::RecordingBusyPanel::showWithText(text);
+      test::MessageCountingBusyPanel::showWithText(text);
       if (context && text == importProgressText(1)) stopImport(*context);
     }
     const ImportContext* context = nullptr;

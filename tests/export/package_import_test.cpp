@@ -201,9 +201,9 @@ TEST(PackageImport, BadLinesAreSkippedByLineNumberAndMissingPicturesAreTold) {
   const ImportSummary summary = fixture.importInto(kTarget, fixture.path("bad.csv"));
   ASSERT_EQ(summary.lines.size(), 4u);
   EXPECT_EQ(summary.lines[0].fate, ImportFate::Skipped);
-  EXPECT_EQ(summary.lines[0].reason, "第 2 行: 只有 2 个字段, 表头有 49 列");
+  EXPECT_EQ(summary.lines[0].reason, "只有 2 个字段, 表头有 49 列");
   EXPECT_EQ(summary.lines[1].fate, ImportFate::Skipped);
-  EXPECT_EQ(summary.lines[1].reason, "第 3 行: 宝贝价格 \"12元\" 不是数字");
+  EXPECT_EQ(summary.lines[1].reason, "宝贝价格 \"12元\" 不是数字");
   EXPECT_EQ(summary.lines[2].fate, ImportFate::Stored);
   EXPECT_EQ(summary.lines[2].missingPictures, test::richProductPictureFiles());
   EXPECT_EQ(summary.lines[3].lineNumber, 6u);  // after the rich product's two lines

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "support/recording_busy_panel.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
 #include "textutil/encoding.h"
@@ -139,6 +143,28 @@ TEST_F(CommandsFixture, RefusedNamesChangeNothing) {
   commands.renameGroup();
   commands.deleteGroup();
   EXPECT_EQ(tree.count(), 6);
+}
+
+// While an import fills a group, neither a group nor all the data may go: the products imported
+// afterwards would belong to no group.
+TEST_F(CommandsFixture, NoGroupOrDataGoesWhileAnImportRuns) {
+  std::atomic<bool> release = false;
+  ASSERT_TRUE(state.importWorker.start([&release](std::intptr_t) {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }, 0));
+  select("other");
+  desktop.answerNext(MessageAnswer::Yes);
+  commands.deleteGroup();
+  EXPECT_EQ(tree.count(), 6);
+  EXPECT_EQ(desktop.messages().back().text, "正在导入数据包, 请等导入结束后再删除分组");
+  test::RecordingBusyPanel panel;
+  desktop.answerNext(MessageAnswer::Yes);
+  EXPECT_FALSE(clearAllData(state, desktop, panel));
+  EXPECT_EQ(desktop.messages().back().text, "正在导入数据包, 请等导入结束后再清空数据");
+  EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
+  release = true;
+  for (int waited = 0; state.importWorker.running() && waited < 10000; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {

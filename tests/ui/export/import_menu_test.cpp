@@ -62,7 +62,7 @@ class ImportMenuTest : public QObject {
 
     const QString report = QString::fromStdString(f.reportText());
     QVERIFY2(report.startsWith("导入完成: 成功 2, 重复 0, 失败 0, 跳过 1"), qPrintable(report));
-    QVERIFY2(report.contains("第 5 行: 跳过:第 5 行: 只有 2 个字段"), qPrintable(report));
+    QVERIFY2(report.contains("第 5 行: 跳过:只有 2 个字段"), qPrintable(report));
     QCOMPARE(f.desktop.messages().back().icon, MessageIcon::Warning);
     QTRY_COMPARE_WITH_TIMEOUT(f.list()->rowCount(), 2, 10000);
     QTRY_VERIFY(f.panel()->isHidden());
