@@ -48,6 +48,9 @@ struct DownloadRun::Shared {
   // Guarded by place.workerLock:
   std::vector<ProductRecord> fetched;
   RunSummary summary;
+  // The files of products the run fetched but does not keep. They go when the run ends, not at
+  // once: another product of the run, stored later, may name the same picture.
+  std::vector<ProductFiles> leftBehind;
   std::size_t remaining = 0;
   int rowsAppended = 0;
   // Wakes the watch loop when an item ends or a stop arrives.
@@ -83,7 +86,10 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
   if (awaitsStore(item) && setup.saveAtOnce && !ThreadPool::currentPoolReleased()) {
     const SaveResult saved = storeProduct(place.store, place.log, item.record, setup.groupKey);
     item.outcome = afterStore(item.outcome, saved);
-    if (!saved) removeFilesOfGoneProducts(place.store, setup.paths, {filesOf(item.record, setup.groupKey)});
+    if (!saved) {
+      std::lock_guard guard(place.workerLock);
+      leftBehind.push_back(filesOf(item.record, setup.groupKey));
+    }
     item.record = ProductRecord();
   }
   {
@@ -145,6 +151,7 @@ void DownloadRun::run(const std::string& addressText) {
   // A stop outside the pool phase ends the run at a safe point; the entries it left are told so.
   const bool finished = fetchAll(itemCount) && saveAndFinish();
   if (!finished && cancelled()) settleUnfinished(false, false);
+  removeFilesLeftBehind();
 }
 
 // The pool phase. False when the run ends here (a stop answered No, or a stop before the pool).
@@ -198,8 +205,7 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
 }
 
 void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
-  std::vector<ProductFiles> discarded;
-  std::unique_lock guard(place_.workerLock);
+  std::lock_guard guard(place_.workerLock);
   RunSummary& summary = shared_->summary;
   summary.ending = keptFetched ? RunEnding::StoppedKept : RunEnding::StoppedDiscarded;
   for (std::size_t i = 0; i < summary.items.size(); ++i) {
@@ -211,13 +217,21 @@ void DownloadRun::settleUnfinished(bool keptFetched, bool tellRows) {
       item.outcome.fate = ItemFate::Stopped;  // still running when the wait for the workers ended
     } else if (!keptFetched && i < shared_->fetched.size() && !(shared_->fetched[i] == ProductRecord())) {
       item.outcome = {ItemFate::Discarded};
-      discarded.push_back(filesOf(shared_->fetched[i], setup_.groupKey));
+      shared_->leftBehind.push_back(filesOf(shared_->fetched[i], setup_.groupKey));
       shared_->fetched[i] = ProductRecord();
     }
     if (tellRows && item.row >= 0 && item.outcome.fate != before) place_.panel.showRowOutcome(item.row, item.outcome);
   }
-  guard.unlock();  // the store's lock comes before WorkerLock
-  removeFilesOfGoneProducts(place_.store, setup_.paths, discarded);
+}
+
+void DownloadRun::removeFilesLeftBehind() {
+  std::vector<ProductFiles> files;
+  {
+    std::lock_guard guard(place_.workerLock);
+    files = std::move(shared_->leftBehind);
+    shared_->leftBehind.clear();
+  }
+  removeFilesOfGoneProducts(place_.store, setup_.paths, files);  // the store's lock comes before WorkerLock
 }
 
 
@@ -274,25 +288,21 @@ bool DownloadRun::saveFetched() {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i] == ProductRecord()) continue;  // nothing fetched for this entry
     if (cancelled()) {
-      std::vector<ProductFiles> discarded;
-      {
-        std::lock_guard guard(place_.workerLock);
-        for (std::size_t j = i; j < records.size(); ++j) {
-          if (records[j] == ProductRecord()) continue;
-          shared_->summary.items[j].outcome = {ItemFate::Discarded};
-          discarded.push_back(filesOf(records[j], setup_.groupKey));
-        }
-        shared_->summary.ending = RunEnding::StoppedDiscarded;
+      std::lock_guard guard(place_.workerLock);
+      for (std::size_t j = i; j < records.size(); ++j) {
+        if (records[j] == ProductRecord()) continue;
+        shared_->summary.items[j].outcome = {ItemFate::Discarded};
+        shared_->leftBehind.push_back(filesOf(records[j], setup_.groupKey));
       }
-      removeFilesOfGoneProducts(place_.store, setup_.paths, discarded);
+      shared_->summary.ending = RunEnding::StoppedDiscarded;
       return false;
     }
     const SaveResult saved = storeProduct(place_.store, place_.log, records[i], setup_.groupKey);
-    if (!saved) removeFilesOfGoneProducts(place_.store, setup_.paths, {filesOf(records[i], setup_.groupKey)});
     ItemOutcome outcome;
     int row;
     {
       std::lock_guard guard(place_.workerLock);
+      if (!saved) shared_->leftBehind.push_back(filesOf(records[i], setup_.groupKey));
       outcome = afterStore(shared_->summary.items[i].outcome, saved);
       shared_->summary.items[i].outcome = outcome;
       row = shared_->summary.items[i].row;

@@ -83,6 +83,8 @@ class DownloadRun {
   // The outcomes the run's end gives the entries a stop left behind; with `tellRows` their rows
   // show them.
   void settleUnfinished(bool keptFetched, bool tellRows);
+  // Removes the files of the products the run does not keep, unless a stored product names them.
+  void removeFilesLeftBehind();
   // Runs a panel write unless the run was told to stop outside its pool phase. False once told.
   bool tell(const std::function<void()>& write);
   bool cancelled() const;

@@ -226,6 +226,29 @@ TEST_F(DownloadRunTest, ARefusedSaveIsAFailureWithItsReason) {
   }
 }
 
+// Two products of one run name the same picture: the first is refused, the second stored. The
+// picture stays, whichever saving road and whichever worker comes first.
+TEST_F(DownloadRunTest, APictureARefusedProductSharesWithAStoredOneStays) {
+  for (bool saveAtOnce : {false, true}) {
+    ItemFetch fetch = [this](const std::string& itemAddress, int) {
+      const bool first = itemAddress == address(5);
+      FetchedItem item;
+      writePictureAndMedia("5");
+      item.record[Slot::picture] = pictureName("5");
+      item.record[Slot::title] = first ? std::string(71, 'x') : "商品6";  // the first is too long to store
+      item.record[Slot::item_id] = first ? "5" : "6";
+      item.record.fillDefaults();
+      item.outcome.fate = ItemFate::Fetched;
+      return item;
+    };
+    auto run = makeRun(1, saveAtOnce, fetch);
+    run->run(address(5) + "\r\n" + address(6));
+    ASSERT_EQ(fates(*run), (std::vector<ItemFate>{ItemFate::SaveRefused, ItemFate::Stored})) << saveAtOnce;
+    EXPECT_TRUE(std::filesystem::exists(picturePath("5"))) << saveAtOnce;
+    ASSERT_EQ(dir.state.productStore.write("DELETE FROM 商品数据", {}), "");
+  }
+}
+
 // A product whose pictures are missing is stored and stays told as such, at once or at the end;
 // a repair (no record) stores nothing; a refused store is a refused store.
 TEST_F(DownloadRunTest, PicturesMissingIsCarriedThroughTheSave) {
