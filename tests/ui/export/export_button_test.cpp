@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 #include "ui/window/main_window.h"
+#include "ui/window_run_directory.h"
 
 namespace qm {
 
@@ -19,11 +20,7 @@ class ExportButtonTest : public QObject {
   Q_OBJECT
 
   // Three products in 默认分组 and the window on them.
-  struct Fixture {
-    test::TempDir dir;
-    ProcessState state{AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>()};
-    test::RecordingDesktop desktop;
-    std::unique_ptr<MainWindow> window;
+  struct Fixture : test::WindowRunDirectory {
 
     Fixture() {
       ProductStore store(state.paths.databaseFile);

@@ -14,6 +14,7 @@
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 #include "ui/window/main_window.h"
+#include "ui/window_run_directory.h"
 
 namespace qm {
 
@@ -22,11 +23,7 @@ class ImportMenuTest : public QObject {
 
   // An empty 默认分组 shown in the window, and a package beside the run directory: the export's
   // two products with their pictures, and a line that makes no product.
-  struct Fixture {
-    test::TempDir dir;
-    ProcessState state{AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>()};
-    test::RecordingDesktop desktop;
-    std::unique_ptr<MainWindow> window;
+  struct Fixture : test::WindowRunDirectory {
     const std::vector<std::string> pictures{"0123456789abcdef0123456789abcdef.tbi", "fedcba9876543210fedcba9876543210.tbi",
                                             "00112233445566778899aabbccddeeff.tbi"};
 

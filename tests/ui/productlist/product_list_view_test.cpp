@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "ui/window/main_window.h"
+#include "ui/window_run_directory.h"
 #include "groups/category_file.h"
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
@@ -23,11 +24,7 @@ class ProductListViewTest : public QObject {
   Q_OBJECT
 
   // A run directory with two groups below 默认分组 and a few products, and the window on it.
-  struct Fixture {
-    test::TempDir dir;
-    ProcessState state{AppPaths::fromRunDirectory(dir.str()), std::make_shared<test::FixedClock>()};
-    test::RecordingDesktop desktop;
-    std::unique_ptr<MainWindow> window;
+  struct Fixture : test::WindowRunDirectory {
 
     Fixture() {
       test::writeFile(state.paths.groupFile,
