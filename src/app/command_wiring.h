@@ -25,8 +25,10 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
 }
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
-  return ProductListCommands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey,
-                             state.paths);
+  ProductListCommands commands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey,
+                               state.paths);
+  commands.keepFilesWhile([&state] { return state.run.downloading.load() || state.importWorker.running(); });
+  return commands;
 }
 
 // The export as the window runs it: the directory service is asked through rawGet.

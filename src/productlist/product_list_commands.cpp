@@ -46,7 +46,7 @@ void ProductListCommands::copyCheckedItemAddresses() {
 std::string ProductListCommands::deleteByNumbers(const std::vector<std::string>& numbers) {
   const std::vector<ProductFiles> files = filesOfProducts(store_, numbers);
   std::string error = deleteRows(numbers);
-  if (error.empty()) removeFilesOfGoneProducts(store_, paths_, files);
+  if (error.empty() && !filesInUse_()) removeFilesOfGoneProducts(store_, paths_, files);
   return error;
 }
 

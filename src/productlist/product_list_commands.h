@@ -2,6 +2,7 @@
 // The commands on the product list's rows: view an item page, copy item addresses, check rows,
 // delete the selected product, the checked products or the duplicates among them. Every delete
 // asks first and ends with a refill for the current group in the order it was shown.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class ProductListCommands {
   void deleteDuplicateCheckedProducts();
   // Refills the list with the current group's products, in the order shown.
   void refill();
+  // While `busy` answers true (a download or an import writing pictures), deletes leave the
+  // files: a product not stored yet may name the same picture as one deleted now.
+  void keepFilesWhile(std::function<bool()> busy) { filesInUse_ = std::move(busy); }
 
  private:
   // Asks before `count` products go for good; Cancel is the default, so Enter keeps them.
@@ -48,6 +52,7 @@ class ProductListCommands {
   const Endpoints& endpoints_;
   const SharedText& currentGroupKey_;
   const AppPaths& paths_;
+  std::function<bool()> filesInUse_ = [] { return false; };
 };
 
 }  // namespace qm

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/command_wiring.h"
 #include "base/folder_name.h"
@@ -66,6 +69,30 @@ TEST_F(FilesFixture, ADeletedProductTakesOnlyTheFilesNoStoredProductNames) {
   EXPECT_FALSE(fs::exists(state.paths.groupMediaFolder("g", false)));
   EXPECT_TRUE(picture("h", kShared));  // another group's folder is its own
   EXPECT_TRUE(fs::exists(media("h", "C")));
+}
+
+// While a download or an import may be writing pictures for products not stored yet, a delete
+// leaves the files: one of them may be the picture such a product names.
+TEST_F(FilesFixture, ADeleteDuringADownloadOrAnImportLeavesTheFiles) {
+  for (const char* work : {"download", "import"}) {
+    SCOPED_TRACE(work);
+    std::atomic<bool> release = false;
+    if (std::string(work) == "download") {
+      state.run.downloading = true;
+    } else {
+      ASSERT_TRUE(state.importWorker.start([&release](std::intptr_t) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }, 0));
+    }
+    commands.refill();
+    state.productList.setSelectedRow(0);
+    commands.deleteSelectedProduct();
+    EXPECT_TRUE(picture("g", kOwnA) && picture("g", kOwnB));  // the deleted one's own picture stays
+    state.run.downloading = false;
+    release = true;
+    for (int waited = 0; state.importWorker.running() && waited < 10000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 TEST_F(FilesFixture, ACancelledOrFailedDeleteLeavesEveryFile) {
