@@ -130,8 +130,14 @@ std::string ProductStore::openConnection() {
   // committed: the write-ahead journal gives both without a disk flush per commit, and lets other
   // programs read the file while the window has it open. Setting the journal reads the file's
   // header, so a file that is not a database is refused here.
+  // A transaction of many products (an import stores 500 at a time) fits in a 16 MB page cache
+  // instead of spilling into the journal half-way, and the journal is folded back every 16 MB
+  // instead of every 4 MB, so pages written again soon are copied once.
   if (result == SQLITE_OK)
-    result = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    result = sqlite3_exec(db,
+                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16384; "
+                          "PRAGMA wal_autocheckpoint=4096;",
+                          nullptr, nullptr, nullptr);
   if (result == SQLITE_OK)
     result = sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, valFunction,
                                         nullptr, nullptr, nullptr);
