@@ -234,7 +234,6 @@ void DownloadRun::removeFilesLeftBehind() {
   removeFilesOfGoneProducts(place_.store, setup_.paths, files);  // the store's lock comes before WorkerLock
 }
 
-
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
   for (;;) {
     if (place_.flags.stopRequested) return;

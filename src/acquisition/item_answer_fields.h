@@ -51,5 +51,4 @@ std::string propertiesFromNames(std::string_view propertyNames);
 // The fourteen food-safety elements as "name:value;" in their fixed order, empty values included.
 std::string foodSecurityText(const XmlDoc& doc);
 
-
 }  // namespace qm

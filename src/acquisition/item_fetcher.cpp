@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "acquisition/item_answer_fields.h"
+#include "product/picture_names.h"
 #include "textutil/encoding.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/text_parts.h"
@@ -135,7 +136,7 @@ ItemOutcome ItemFetcher::pictureOutcome(const std::string& id, const PictureFiel
 
 void ItemFetcher::logMissingPictures(const std::string& id, const ItemOutcome& outcome) const {
   std::string names;
-  for (const std::string& name : outcome.missingPictures) names += (names.empty() ? "" : ",") + name + ".tbi";
+  for (const std::string& name : outcome.missingPictures) names += (names.empty() ? "" : ",") + name + kPictureFileEnding;
   std::lock_guard guard(context_.lock);
   context_.log.append("商品链接:" + id + "|图片未能保存:" + outcome.detail + "|" + names);
 }

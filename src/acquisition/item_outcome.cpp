@@ -1,5 +1,7 @@
 #include "acquisition/item_outcome.h"
 
+#include "product/picture_names.h"
+
 namespace qm {
 namespace {
 
@@ -20,7 +22,7 @@ OutcomeText serviceFailure(const ItemOutcome& outcome) {
 
 std::string pictureList(const std::vector<std::string>& names) {
   std::string list;
-  for (const std::string& name : names) list += "\n" + name + ".tbi";
+  for (const std::string& name : names) list += "\n" + name + kPictureFileEnding;
   return list;
 }
 

@@ -23,6 +23,7 @@
 #include "base/stop_check.h"
 #include "media/download_into_place.h"
 #include "net/http_request.h"
+#include "product/picture_names.h"
 
 namespace qm {
 
@@ -86,7 +87,7 @@ class PictureStore {
   std::vector<std::string> namesNotOnDisk(std::string_view field) const;
 
   const std::string& folder() const { return folder_; }  // ends in "/"
-  std::string pictureFile(const std::string& name) const { return folder_ + name + ".tbi"; }
+  std::string pictureFile(const std::string& name) const { return folder_ + name + kPictureFileEnding; }
   const PictureOptions& options() const { return options_; }
 
  private:

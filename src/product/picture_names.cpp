@@ -10,7 +10,7 @@ std::vector<std::string> pictureFileNames(std::string_view picture) {
   std::vector<std::string> names;
   for (std::string_view piece : picturePieces(picture)) {
     bool longer = false;
-    names.push_back(std::string(piece.substr(0, characterPrefixBytes(piece, kPictureNameLength, &longer))) + ".tbi");
+    names.push_back(std::string(piece.substr(0, characterPrefixBytes(piece, kPictureNameLength, &longer))) + kPictureFileEnding);
   }
   return names;
 }

@@ -8,6 +8,7 @@
 namespace qm {
 
 inline constexpr std::size_t kPictureNameLength = 32;
+inline constexpr const char* kPictureFileEnding = ".tbi";
 
 // The pieces of the picture list: split at "|", a trailing empty piece not counted.
 std::vector<std::string_view> picturePieces(std::string_view picture);

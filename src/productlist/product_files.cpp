@@ -7,6 +7,7 @@
 #include "base/folder_name.h"
 #include "product/picture_names.h"
 #include "product/product_store.h"
+#include "product/product_table.h"
 #include "textutil/text_parts.h"
 
 namespace qm {
@@ -14,7 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kFilesColumns = std::string("SELECT \"分类\",\"宝贝图片\",\"宝贝名称\" FROM \"") + kProductTable + "\" ";
+// The columns that name a product's files, read from the table; a WHERE clause follows.
+const std::string& filesSelect() {
+  static const std::string sql = "SELECT " + quotedColumn(kGroupColumn) + "," + quotedColumn(columnOf(Slot::picture)) +
+                                 "," + quotedColumn(columnOf(Slot::title)) + " FROM \"" + kProductTable + "\" WHERE ";
+  return sql;
+}
 
 std::vector<ProductFiles> readFiles(ProductCursor cursor) {
   std::vector<ProductFiles> files;
@@ -69,14 +75,14 @@ std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector
   for (const std::string& number : numbers) {
     const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);
     if (!value) continue;
-    for (ProductFiles& product : readFiles(store.query(kFilesColumns + "WHERE \"编号\"=?", {*value})))
+    for (ProductFiles& product : readFiles(store.query(filesSelect() + quotedColumn(kNumberColumn) + "=?", {*value})))
       files.push_back(std::move(product));
   }
   return files;
 }
 
 std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& groupKey) {
-  return readFiles(store.query(kFilesColumns + "WHERE \"分类\"=?", {groupKey}));
+  return readFiles(store.query(filesSelect() + quotedColumn(kGroupColumn) + "=?", {groupKey}));
 }
 
 void removeFilesOfGoneProducts(ProductStore& store, const AppPaths& paths, const std::vector<ProductFiles>& gone) {

@@ -32,30 +32,36 @@ std::optional<PriceRule> parseEntry(std::string_view entry) {
   return rule;
 }
 
-}  // namespace
-
-std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text) {
+// The entries of a text as written; nothing at the first malformed one, which `malformed` then
+// names when given.
+std::optional<std::vector<PriceRule>> readEntries(std::string_view text, std::string_view* malformed) {
   std::vector<PriceRule> rules;
   for (std::string_view entry : splitParts(text, ';')) {
     if (trimmed(entry).empty()) continue;
     std::optional<PriceRule> rule = parseEntry(entry);
-    if (!rule) return std::nullopt;
+    if (!rule) {
+      if (malformed) *malformed = trimmed(entry);
+      return std::nullopt;
+    }
     rules.push_back(std::move(*rule));
   }
   return rules;
 }
 
+}  // namespace
+
+std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text) { return readEntries(text, nullptr); }
+
 PriceRules parsePriceRules(std::string_view text) {
   PriceRules parsed;
-  for (std::string_view entry : splitParts(text, ';')) {
-    if (!trimmed(entry).empty() && !parseEntry(entry)) {
-      parsed.problem = "价格规则 \"" + std::string(trimmed(entry)) + "\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2";
-      return parsed;
-    }
+  std::string_view malformed;
+  std::optional<std::vector<PriceRule>> rules = readEntries(text, &malformed);
+  if (!rules) {
+    parsed.problem = "价格规则 \"" + std::string(malformed) + "\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2";
+    return parsed;
   }
-  parsed.rules = priceRuleEntries(text).value_or(std::vector<PriceRule>{});
-  parsed.problem = priceRulesProblem(parsed.rules);
-  if (!parsed.problem.empty()) parsed.rules.clear();
+  parsed.problem = priceRulesProblem(*rules);
+  if (parsed.problem.empty()) parsed.rules = std::move(*rules);
   return parsed;
 }
 

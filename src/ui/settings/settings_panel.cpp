@@ -277,10 +277,12 @@ void SettingsPanel::showPriceRanges(const std::string& text) {
   const std::vector<PriceRule> ranges = priceRuleEntries(text).value_or(std::vector<PriceRule>{});
   const QSignalBlocker quiet(priceRanges_);
   priceRanges_->setRowCount(static_cast<int>(ranges.size()));
-  for (int row = 0; row < priceRanges_->rowCount(); ++row)
-    for (int column = 0; column < kRangeColumnCount; ++column)
-      priceRanges_->setItem(row, column,
-                            new QTableWidgetItem(QString::fromStdString(ranges[static_cast<std::size_t>(row)].*kRangeColumns[column].field)));
+  for (int row = 0; row < priceRanges_->rowCount(); ++row) showPriceRange(row, ranges[static_cast<std::size_t>(row)]);
+}
+
+void SettingsPanel::showPriceRange(int row, const PriceRule& range) {
+  for (int column = 0; column < kRangeColumnCount; ++column)
+    priceRanges_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(range.*kRangeColumns[column].field)));
 }
 
 std::vector<PriceRule> SettingsPanel::rangesShown() const {
@@ -304,8 +306,7 @@ void SettingsPanel::addPriceRange() {
   {
     const QSignalBlocker quiet(priceRanges_);
     priceRanges_->insertRow(row);
-    for (int column = 0; column < kRangeColumnCount; ++column)
-      priceRanges_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(next.*kRangeColumns[column].field)));
+    showPriceRange(row, next);
   }
   priceRanges_->setCurrentCell(row, kFromColumn);
   priceRanges_->scrollToBottom();

@@ -309,7 +309,8 @@ void MainWindow::runCreation() {
   startClockCheck();
   placeHintPictures();
   placeWindowAndPanels();
-  restoreWindowPosition();
+  const WindowPlace lastPlace = loadWindowPlace(state_.paths.settingsFile);
+  restoreWindowPosition(lastPlace);
   // The paths were filled from the program's directory before the window, so that the run
   // directory could be checked first.
   startup::writeDatabaseIfMissing(state_, desktop_);
@@ -319,7 +320,7 @@ void MainWindow::runCreation() {
     showDefaultGroups();
   setWindowTitle(QString::fromUtf8(kCaption));
   startup::openProductStore(state_, desktop_);
-  selectFirstGroup();
+  selectFirstGroup(lastPlace.groupKey);
   startup::loadSettings(state_, desktop_);
   if (options_.tuneProcess) trimWorkingSet();
   runComponentCheck();
@@ -372,8 +373,7 @@ void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }
 
 // The group shown when the window last closed, while the tree still has it; else index 1, the
 // item after the root: "默认分组" in a new tree. Selecting it lists its products.
-void MainWindow::selectFirstGroup() {
-  const std::string lastGroup = loadWindowPlace(state_.paths.settingsFile).groupKey;
+void MainWindow::selectFirstGroup(const std::string& lastGroup) {
   GroupTree& tree = state_.groupTree;
   int shown = 1;
   for (int index = 1; !lastGroup.empty() && index < tree.count(); ++index)
@@ -384,8 +384,7 @@ void MainWindow::selectFirstGroup() {
   tree.select(shown);
 }
 
-void MainWindow::restoreWindowPosition() {
-  const WindowPlace place = loadWindowPlace(state_.paths.settingsFile);
+void MainWindow::restoreWindowPosition(const WindowPlace& place) {
   // A place counts as on a screen when a part of the title band, where the window is dragged from,
   // shows on one.
   const auto grabbable = [this](QPoint topLeft) {

@@ -20,6 +20,7 @@ class QTreeView;
 namespace qm {
 
 class GroupTreeView;
+struct WindowPlace;
 class LinkLabel;
 class BusyPanelView;
 class LoginView;
@@ -76,7 +77,7 @@ class MainWindow : public QWidget {
   void placeWindowAndPanels();
   void bindGroupTree();
   void showDefaultGroups();
-  void selectFirstGroup();
+  void selectFirstGroup(const std::string& lastGroup);
   void runComponentCheck();
   void createHelpView();
   void createLoginView();
@@ -84,7 +85,7 @@ class MainWindow : public QWidget {
   // Esc: the login view, else the panel on top of the list.
   void closeTopPanel();
   // The window opens where it was last closed, or centred when that place is on no screen.
-  void restoreWindowPosition();
+  void restoreWindowPosition(const WindowPlace& place);
   void keepWindowPlace();
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
