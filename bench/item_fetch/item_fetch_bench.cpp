@@ -26,8 +26,10 @@ class NoMedia : public ItemMedia {
     return {field, {}, {}};
   }
   std::string relinkDescription(const std::string& d) override { return d; }
-  std::string localiseDescription(const std::string& d, int, const std::string&) override { return d; }
-  std::string localiseMobileDescription(const std::string& d, int, const std::string&) override { return d; }
+  std::string localiseDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
+  std::string localiseMobileDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
+  void noteMediaShortfall(const std::string&, const MediaShortfall&) override {}
+  std::size_t notedMediaShortfall(const std::string&) override { return 0; }
 };
 
 const std::string& dressAnswer() {

@@ -25,7 +25,10 @@ constexpr int kLastWorkerPollMs = 5;
 // What storing an item's record makes of its outcome: pictures that are missing stay told.
 ItemOutcome afterStore(const ItemOutcome& fetched, const SaveResult& saved) {
   if (!saved) return {ItemFate::SaveRefused, {}, {}, saved.failure};
-  return fetched.fate == ItemFate::PicturesMissing ? fetched : ItemOutcome{ItemFate::Stored};
+  if (fetched.fate == ItemFate::PicturesMissing) return fetched;
+  ItemOutcome stored = fetched;  // the notes stay told
+  stored.fate = ItemFate::Stored;
+  return stored;
 }
 
 bool isStored(ItemFate fate) { return fate == ItemFate::Stored || fate == ItemFate::PicturesMissing; }
@@ -35,6 +38,10 @@ ProductFiles filesOf(const ProductRecord& record, const std::string& groupKey) {
   return {groupKey, record[Slot::picture], record[Slot::title]};
 }
 }  // namespace
+
+StopCheck fetchStopFor(const DownloadRunFlags& flags) {
+  return [&flags] { return flags.abandonFetches.load() || ThreadPool::currentPoolReleased(); };
+}
 
 // What the pool workers share with the run. Workers hold it, so a worker outliving a stop never
 // touches a freed run.
@@ -131,19 +138,19 @@ void DownloadRun::run(const std::string& addressText) {
         panel.clearRows();
       }))
     return;
-  std::vector<std::string> skippedLines;
-  shared_->entries = buildItemList(addressText, setup_.itemListFile, &skippedLines);
+  std::vector<SetAsideLine> setAside;
+  shared_->entries = buildItemList(addressText, setup_.taiwanItemHost, setup_.itemListFile, &setAside);
   const std::size_t itemCount = shared_->entries.size();
   {
     std::lock_guard guard(place_.workerLock);
-    shared_->summary = RunSummary{setup_.groupKey, {}, std::move(skippedLines), RunEnding::Completed};
+    shared_->summary = RunSummary{setup_.groupKey, {}, std::move(setAside), RunEnding::Completed};
     for (const ItemEntry& entry : shared_->entries) shared_->summary.items.push_back({entry, -1, {}});
   }
   if (itemCount == 0) {
     if (tell([&] {
           panel.setStatusLine(download_text::kNoItems);
           panel.setStartCaption(download_text::kStart);
-          if (!summary().skippedLines.empty()) panel.showSummary(summary());
+          if (!summary().setAside.empty()) panel.showSummary(summary());
         }))
       place_.flags.downloading = false;
     return;
@@ -172,6 +179,7 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
     }
     place_.flags.poolActive = true;
     place_.flags.stopRequested = false;
+    place_.flags.abandonFetches = false;
   }
   {
     std::lock_guard guard(place_.workerLock);
@@ -185,13 +193,15 @@ bool DownloadRun::fetchAll(std::size_t itemCount) {
     std::lock_guard guard(phaseMutex_);
     place_.flags.poolActive = false;
   }
-  // Workers still busy after the wait are left to finish on their own; the run goes on without them.
+  // Workers still busy after the wait are told to abandon their item; the run goes on without them.
   if (!place_.flags.stopRequested) {
     (void)pool->destroy(setup_.stopWaitMs);
+    place_.flags.abandonFetches = true;
     return true;
   }
   panel.setStatusLine(download_text::kStoppingPool);
   (void)pool->destroy(setup_.stopWaitMs);
+  place_.flags.abandonFetches = true;
   place_.flags.stopRequested = false;
   panel.setStartCaption(download_text::kStart);
   const bool keep = panel.askSaveFetched();

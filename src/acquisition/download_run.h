@@ -17,6 +17,7 @@
 #include "acquisition/run_summary.h"
 #include "base/error_log.h"
 #include "base/ranked_mutex.h"
+#include "base/stop_check.h"
 #include "product/product_record.h"
 #include "product/product_store.h"
 #include "productlist/product_files.h"
@@ -29,7 +30,14 @@ struct DownloadRunFlags {
   std::atomic<bool> downloading{false};    // a run is in progress; group selection is ignored
   std::atomic<bool> poolActive{false};     // the run waits on its pool workers
   std::atomic<bool> stopRequested{false};  // asks the run to wind its pool down
+  // Asks the items being fetched to end now, their transfers included: set once the run stops
+  // waiting for its workers, or when the seller gives up what is not yet stored.
+  std::atomic<bool> abandonFetches{false};
 };
+
+// When an item being fetched ends early: a stop lets it finish (bounded by its deadlines); only
+// abandoning the fetches, or a pool the run stopped waiting for, ends it.
+StopCheck fetchStopFor(const DownloadRunFlags& flags);
 
 // Fetches one item for the 0-based progress row `row`: the record and what became of the item.
 using ItemFetch = std::function<FetchedItem(const std::string& address, int row)>;
@@ -49,6 +57,7 @@ struct DownloadRunSetup {
   bool saveAtOnce = false;  // OnSaveData
   std::string groupKey;     // the group current when the run started
   std::string itemListFile;
+  std::string taiwanItemHost;  // the endpoints' Taiwan item host, for the items' ids
   // Where the pictures and media of products the run does not keep are removed from; with no run
   // directory they stay.
   AppPaths paths;

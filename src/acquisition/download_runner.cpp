@@ -23,6 +23,7 @@ void DownloadRunner::stop() {
 void DownloadRunner::stopAndWait(const std::function<void()>& whileWaiting) {
   if (!running()) return;
   stop();
+  flags_.abandonFetches = true;  // nothing of it is kept: the items being fetched need not finish
   while (running()) {
     if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

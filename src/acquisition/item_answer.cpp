@@ -63,6 +63,13 @@ ItemOutcome itemOrServiceError(const XmlDoc& doc) {
   return {};
 }
 
+// The notes an item gets when its text had to be read beyond what it declared.
+void noteReading(const TextReading& reading, ItemOutcome& outcome) {
+  if (outcome.fate != ItemFate::Pending) return;
+  if (reading.repaired) outcome.notes.push_back(kTextRepaired);
+  if (reading.replaced) outcome.notes.push_back(kTextReplaced);
+}
+
 }  // namespace
 
 ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc) {
@@ -72,24 +79,43 @@ ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc) {
   if (text.front() == '{') {
     // The platform's JSON form reads into the same tree as the XML form.
     std::string converted;
-    const std::optional<std::string> xml = jsonAsXml(textAsUtf8(text, converted));
+    TextReading reading;
+    std::optional<std::string> xml = jsonAsXml(textAsUtf8(text, converted, &reading));
+    std::string().swap(converted);
     if (!xml || !doc.load(*xml, true)) {
       doc.clear();
       return {ItemFate::Unreadable};
     }
-    return itemOrServiceError(doc);
+    xml.reset();
+    ItemOutcome outcome = itemOrServiceError(doc);
+    noteReading(reading, outcome);
+    return outcome;
   }
   if (text.front() != '<') return {ItemFate::NotXml};
   if (!doc.load(answer, true) || !endsWhole(text)) {
     doc.clear();
     return {ItemFate::Unreadable};
   }
-  return itemOrServiceError(doc);
+  ItemOutcome outcome = itemOrServiceError(doc);
+  // The document read the answer by the same rule; this only tells what that reading took.
+  noteReading(xmlTextReading(answer, true), outcome);
+  return outcome;
 }
 
 ItemOutcome ItemSource::fetch(const std::string& itemId, XmlDoc& doc, std::string& answer) const {
   const std::string address = requestFor(itemId);
-  answer = address.empty() || !fetchPage ? std::string() : fetchPage(address);
+  PageAnswer page = address.empty() || !fetchPage ? PageAnswer() : fetchPage(address);
+  answer = std::move(page.text);
+  switch (page.end) {
+    case AnswerEnd::TooLarge:
+      return {ItemFate::AnswerTooLarge};
+    case AnswerEnd::Endless:
+      return {ItemFate::AnswerEndless};
+    case AnswerEnd::OutOfMemory:
+      return {ItemFate::OutOfMemory};
+    case AnswerEnd::Whole:
+      break;
+  }
   return readItemAnswer(answer, doc);
 }
 

@@ -92,14 +92,18 @@ std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& 
 SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop) {
   LastFirstList skus, names;
   std::string entry;
+  std::vector<std::string> unreadable;
   doc.takeEachAtPath(itemPath("skus/sku"), [&](int sku) {
-    entry.assign(skuPrice(fieldBelow(doc, sku, "price"))).append(":").append(fieldBelow(doc, sku, "quantity")).append(":");
+    const std::string answered = fieldBelow(doc, sku, "price");
+    const std::string price = skuPrice(answered);
+    if (price.empty()) unreadable.push_back(answered);
+    entry.assign(price).append(":").append(fieldBelow(doc, sku, "quantity")).append(":");
     entry.append(fieldBelow(doc, sku, "outer_id")).append(":").append(fieldBelow(doc, sku, "properties")).append(";;");
     skus.add(entry);
     names.add(fieldBelow(doc, sku, "properties_name").append(";"));
     return true;
   }, stop);
-  return {skus.lastFirst(), names.lastFirst()};
+  return {skus.lastFirst(), names.lastFirst(), std::move(unreadable)};
 }
 
 std::string skuPrice(std::string_view price) {

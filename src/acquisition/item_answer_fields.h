@@ -37,6 +37,7 @@ std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& 
 struct SkuTexts {
   std::string skus;
   std::string propertyNames;
+  std::vector<std::string> unreadablePrices;  // price texts no number could be read from, as answered
 };
 SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop = {});
 

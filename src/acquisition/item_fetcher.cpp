@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "acquisition/item_answer_fields.h"
 #include "product/picture_names.h"
@@ -16,14 +17,6 @@ namespace {
 
 constexpr const char* kRequesting = "正在下载.";
 constexpr const char* kMapping = "正在下载..";
-
-std::string between(const std::string& text, std::string_view open, std::string_view close) {
-  const std::size_t start = text.find(open);
-  if (start == std::string::npos) return {};
-  const std::size_t from = start + open.size();
-  const std::size_t end = text.find(close, from);
-  return end == std::string::npos ? std::string() : text.substr(from, end - from);
-}
 
 // A field's text without the blanks a pretty-printed answer puts around it.
 std::string at(const XmlDoc& doc, const char* tail) {
@@ -58,17 +51,14 @@ void mapPostage(const XmlDoc& doc, ProductRecord& record) {
   record[Slot::ems_fee] = fees.ems;
 }
 
-}  // namespace
-
-std::string extractItemId(std::string_view address, std::string_view taiwanItemHost) {
-  std::string text = asciiLower(address) + "&";
-  for (char& c : text)
-    if (c == '#' || c == '?') c = '&';
-  std::string id = between(text, "&id=", "&");
-  if (id.empty() && !taiwanItemHost.empty() && text.find(asciiLower(taiwanItemHost)) != std::string::npos)
-    id = between(text, "item/", ".htm");
-  return id;
+// "SKU 价格无法识别: abc, (空)": the prices as answered.
+std::string unreadablePricesNote(const std::vector<std::string>& prices) {
+  std::string note = "SKU 价格无法识别: ";
+  for (std::size_t i = 0; i < prices.size(); ++i) note += (i ? ", " : "") + (prices[i].empty() ? std::string("(空)") : prices[i]);
+  return note;
 }
+
+}  // namespace
 
 void ItemFetcher::setStatus(int row, const std::string& status) const {
   std::lock_guard guard(context_.lock);
@@ -76,6 +66,17 @@ void ItemFetcher::setStatus(int row, const std::string& status) const {
 }
 
 FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
+  try {
+    return fetchWhole(address, row);
+  } catch (const std::bad_alloc&) {
+    // One item too big for the memory left fails alone; the run and what it fetched go on.
+    FetchedItem failed;
+    failed.outcome.fate = ItemFate::OutOfMemory;
+    return failed;
+  }
+}
+
+FetchedItem ItemFetcher::fetchWhole(const std::string& address, int row) const {
   FetchedItem item;
   const std::string id = extractItemId(address, context_.source.endpoints.taiwanItemHost);
   // An address without id is no duplicate of a product stored without one.
@@ -88,11 +89,17 @@ FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
     std::lock_guard guard(context_.lock);
     if (context_.listedPictureField) storedPictures = context_.listedPictureField(id);
   }
-  // A listed product is fetched again only for the pictures a disk once refused or the network
-  // did not bring.
-  if (storedPictures && context_.media.picturesNotOnDisk(*storedPictures).empty()) {
-    item.outcome.fate = ItemFate::Duplicate;
-    return item;
+  // A listed product is fetched again only for the files a disk once refused or the network did
+  // not bring.
+  std::size_t picturesGone = 0;
+  std::size_t mediaGone = 0;
+  if (storedPictures) {
+    picturesGone = context_.media.picturesNotOnDisk(*storedPictures).size();
+    mediaGone = context_.media.notedMediaShortfall(id);
+    if (picturesGone == 0 && mediaGone == 0) {
+      item.outcome.fate = ItemFate::Duplicate;
+      return item;
+    }
   }
   setStatus(row, kRequesting);
 
@@ -107,38 +114,72 @@ FetchedItem ItemFetcher::fetch(const std::string& address, int row) const {
     if (item.outcome.fate == ItemFate::ServiceError) item.record.fillDefaults();
     return item;
   }
-  answer.clear();
+  std::string().swap(answer);  // the document holds what is needed
+  Shortfalls shortfalls;
+  shortfalls.notes = std::move(item.outcome.notes);
   if (storedPictures) {
-    // The record is stored already; only its pictures are fetched, and nothing is stored again.
-    const PictureField pictures =
-        context_.media.repairPictures(*storedPictures, takeMainPictures(doc), takePropertyPictures(doc));
-    item.outcome = stopped() ? ItemOutcome{ItemFate::Stopped} : pictureOutcome(id, pictures, ItemFate::PicturesRepaired);
+    // The record is stored already; only its files are fetched, and nothing is stored again.
+    item.outcome = repairListed(doc, id, row, *storedPictures, picturesGone, mediaGone);
     return item;
   }
-  PictureField pictures;
-  if (stopped() || !mapItem(doc, id, row, item.record, pictures)) {
+  if (stopped() || !mapItem(doc, id, row, item.record, shortfalls)) {
     item.record = ProductRecord();
     item.outcome.fate = ItemFate::Stopped;
     return item;
   }
-  item.outcome = pictureOutcome(id, pictures, ItemFate::Fetched);
+  item.outcome = filesOutcome(id, shortfalls, ItemFate::Fetched);
+  item.outcome.notes = shortfalls.notes;
+  logNotes(id, shortfalls.notes);
   return item;
 }
 
-ItemOutcome ItemFetcher::pictureOutcome(const std::string& id, const PictureField& pictures, ItemFate whole) const {
-  if (pictures.missing.empty()) return {whole};
-  ItemOutcome outcome{ItemFate::PicturesMissing};
-  outcome.detail = pictures.reason;
-  outcome.missingPictures = pictures.missing;
-  logMissingPictures(id, outcome);
+ItemOutcome ItemFetcher::repairListed(XmlDoc& doc, const std::string& id, int row, const std::string& storedPictures,
+                                      std::size_t picturesGone, std::size_t mediaGone) const {
+  Shortfalls shortfalls;
+  if (picturesGone > 0)
+    shortfalls.pictures = context_.media.repairPictures(storedPictures, takeMainPictures(doc), takePropertyPictures(doc));
+  if (mediaGone > 0 && !stopped()) {
+    // The media go where the first copy put them: the same folder, the same names.
+    ProductRecord scratch;
+    const std::string folder = productFolderName(decodeEntities(at(doc, "title")), context_.settings->titleMd5);
+    if (mapDescriptions(doc, scratch, folder, row, shortfalls.media))
+      context_.media.noteMediaShortfall(id, shortfalls.media);
+  }
+  if (stopped()) return {ItemFate::Stopped};
+  ItemOutcome outcome = filesOutcome(id, shortfalls, ItemFate::PicturesRepaired);
+  outcome.repairedFiles = static_cast<int>(picturesGone + mediaGone);
   return outcome;
 }
 
-void ItemFetcher::logMissingPictures(const std::string& id, const ItemOutcome& outcome) const {
-  std::string names;
-  for (const std::string& name : outcome.missingPictures) names += (names.empty() ? "" : ",") + name + kPictureFileEnding;
+ItemOutcome ItemFetcher::filesOutcome(const std::string& id, const Shortfalls& shortfalls, ItemFate whole) const {
+  if (shortfalls.pictures.missing.empty() && shortfalls.media.missing.empty()) return {whole};
+  ItemOutcome outcome{ItemFate::PicturesMissing};
+  outcome.detail = shortfalls.pictures.reason;
+  outcome.missingPictures = shortfalls.pictures.missing;
+  outcome.missingMedia = shortfalls.media.missing;
+  outcome.mediaReason = shortfalls.media.reason;
+  logMissingFiles(id, outcome);
+  return outcome;
+}
+
+void ItemFetcher::logMissingFiles(const std::string& id, const ItemOutcome& outcome) const {
+  const auto joined = [](const std::vector<std::string>& parts, const char* ending) {
+    std::string list;
+    for (const std::string& part : parts) list += (list.empty() ? "" : ",") + part + ending;
+    return list;
+  };
   std::lock_guard guard(context_.lock);
-  context_.log.append("商品链接:" + id + "|图片未能保存:" + outcome.detail + "|" + names);
+  if (!outcome.missingPictures.empty())
+    context_.log.append("商品链接:" + id + "|图片未能保存:" + outcome.detail + "|" +
+                        joined(outcome.missingPictures, kPictureFileEnding));
+  if (!outcome.missingMedia.empty())
+    context_.log.append("商品链接:" + id + "|描述图片缺少 " + std::to_string(outcome.missingMedia.size()) + " 个:" +
+                        outcome.mediaReason + "|" + joined(outcome.missingMedia, ""));
+}
+
+void ItemFetcher::logNotes(const std::string& id, const std::vector<std::string>& notes) const {
+  std::lock_guard guard(context_.lock);
+  for (const std::string& note : notes) context_.log.append("商品链接:" + id + "|" + note);
 }
 
 // An error answer gives the service's line; any other failure the request and what came back.
@@ -158,7 +199,7 @@ void ItemFetcher::logFailure(const ItemOutcome& outcome, const std::string& id, 
 }
 
 bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record,
-                          PictureField& pictures) const {
+                          Shortfalls& shortfalls) const {
   const Settings& settings = *context_.settings;
   record[Slot::item_id] = id;
   const std::string title = decodeEntities(at(doc, "title"));
@@ -182,21 +223,21 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   const std::vector<PropertyPicture> propertyPictures =
       withPropertyPictures ? takePropertyPictures(doc, stop) : std::vector<PropertyPicture>{};
   if (stopped()) return false;
-  pictures = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
-  record[Slot::picture] = pictures.field;
+  shortfalls.pictures = context_.media.pictureField(mainPictures, propertyPictures, withPropertyPictures);
+  record[Slot::picture] = shortfalls.pictures.field;
   if (stopped()) return false;
 
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
   const std::string properties = at(doc, "props");
   record[Slot::props] = (properties.empty() ? propertiesFromNames(at(doc, "props_name")) : properties) + ";";
-  record[Slot::desc] = decodeEntities(descriptionAt(doc, "desc"));
-  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(descriptionAt(doc, "wireless_desc"));
-  if (!mapDescriptions(record, folder, row)) return false;
+  if (!mapDescriptions(doc, record, folder, row, shortfalls.media)) return false;
+  context_.media.noteMediaShortfall(id, shortfalls.media);
   record[Slot::property_alias] = at(doc, "property_alias");
   record[Slot::num] = at(doc, "num");
   const SkuTexts skus = takeSkus(doc, stop);
   if (stopped()) return false;
   record[Slot::skus] = skus.skus;
+  if (!skus.unreadablePrices.empty()) shortfalls.notes.push_back(unreadablePricesNote(skus.unreadablePrices));
   const std::string inputValues = at(doc, "input_str");
   record[Slot::input_text] = at(doc, "input_pids") + "<:FG:>" + inputValues;
   record[Slot::outer_id] = at(doc, "outer_id");
@@ -208,19 +249,23 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   return true;
 }
 
-bool ItemFetcher::mapDescriptions(ProductRecord& record, const std::string& folder, int row) const {
+bool ItemFetcher::mapDescriptions(const XmlDoc& doc, ProductRecord& record, const std::string& folder, int row,
+                                  MediaShortfall& shortfall) const {
   const Settings& settings = *context_.settings;
+  record[Slot::desc] = decodeEntities(descriptionAt(doc, "desc"));
+  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(descriptionAt(doc, "wireless_desc"));
   // Any value but leave and relocate downloads.
   if (settings.downDesPic == kDescriptionPicturesRelocate) {
     record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);
   } else if (settings.downDesPic != kDescriptionPicturesLeave) {
     createFolder(settings.pictureFolder, "");
-    record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder);
+    record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder, shortfall);
   }
   if (stopped()) return false;
   if (settings.wireless && settings.downDesPic != kDescriptionPicturesLeave) {
     createFolder(settings.pictureFolder, "wireless/");
-    record[Slot::wireless_desc] = context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder);
+    record[Slot::wireless_desc] =
+        context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder, shortfall);
   }
   return !stopped();
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "acquisition/item_answer.h"
+#include "acquisition/item_id.h"
 #include "acquisition/item_media.h"
 #include "acquisition/item_outcome.h"
 #include "base/error_log.h"
@@ -20,11 +21,6 @@
 #include "settings/settings.h"
 
 namespace qm {
-
-// The item id of an address, or empty text: the text after "id=" up to the next "&", where the
-// "id=" follows "?", "&" or "#"; failing that, on the Taiwan item host, the text between "item/"
-// and ".htm". The address is lower-cased first.
-std::string extractItemId(std::string_view address, std::string_view taiwanItemHost);
 
 // What a fetch reads and writes beside its own record. Every write to `rows` and `log` is made
 // while holding `lock`, the download run's lock; requests and picture downloads run outside it.
@@ -51,20 +47,35 @@ class ItemFetcher {
   // The record and what became of the item. The record is filled when the fate is Fetched, or
   // PicturesMissing for a new product (stored all the same, so that the seller has it); an error
   // answer gives the defaults alone, a duplicate or an address without id nothing. An item
-  // already listed is a duplicate while its pictures are on disk; otherwise only its missing
-  // pictures are fetched again (PicturesRepaired, or PicturesMissing with no record).
+  // already listed is a duplicate while its pictures and description media are on disk;
+  // otherwise only what is missing is fetched again (PicturesRepaired, or PicturesMissing with no
+  // record). Notes (text read beyond its declared encoding, SKU prices no number could be read
+  // from) ride on the outcome and go to the log.
   FetchedItem fetch(const std::string& address, int row) const;
 
  private:
+  FetchedItem fetchWhole(const std::string& address, int row) const;
   void setStatus(int row, const std::string& status) const;
   bool stopped() const { return context_.stopRequested && context_.stopRequested(); }
   void logFailure(const ItemOutcome& outcome, const std::string& id, const std::string& answer) const;
-  void logMissingPictures(const std::string& id, const ItemOutcome& outcome) const;
-  // The outcome of an item whose pictures `pictures` tells about: `whole` when none is missing.
-  ItemOutcome pictureOutcome(const std::string& id, const PictureField& pictures, ItemFate whole) const;
-  // False when a stop came on the way. `pictures` tells which pictures did not reach the disk.
-  bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record, PictureField& pictures) const;
-  bool mapDescriptions(ProductRecord& record, const std::string& folder, int row) const;
+  void logMissingFiles(const std::string& id, const ItemOutcome& outcome) const;
+  void logNotes(const std::string& id, const std::vector<std::string>& notes) const;
+  // What of an item's files did not reach the disk; the notes the seller must read.
+  struct Shortfalls {
+    PictureField pictures;
+    MediaShortfall media;
+    std::vector<std::string> notes;
+  };
+  // The outcome of an item whose files `shortfalls` tells about: `whole` when none is missing.
+  ItemOutcome filesOutcome(const std::string& id, const Shortfalls& shortfalls, ItemFate whole) const;
+  // A listed product's pictures and description media that are not on disk fetched again.
+  ItemOutcome repairListed(XmlDoc& doc, const std::string& id, int row, const std::string& storedPictures,
+                           std::size_t picturesGone, std::size_t mediaGone) const;
+  // False when a stop came on the way.
+  bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record, Shortfalls& shortfalls) const;
+  // The description texts of the answer into `record`, and their media where the settings say.
+  bool mapDescriptions(const XmlDoc& doc, ProductRecord& record, const std::string& folder, int row,
+                       MediaShortfall& shortfall) const;
 
   ItemFetchContext context_;
 };

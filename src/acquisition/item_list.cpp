@@ -1,19 +1,15 @@
 #include "acquisition/item_list.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <unordered_map>
 
+#include "acquisition/item_id.h"
 #include "base/replace_file.h"
 #include "textutil/encoding.h"
-#include "textutil/text_parts.h"
+#include "textutil/unicode_blanks.h"
 
 namespace qm {
 namespace {
-
-std::string_view trimSpaces(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -33,33 +29,49 @@ std::vector<std::string_view> lines(std::string_view text) {
   }
 }
 
+// An address line with the item id it stands for.
+struct KeyedLine {
+  ItemEntry entry;
+  std::string key;
+};
+
 }  // namespace
 
-std::string itemListKey(std::string_view workingAddress) {
-  const std::string address = std::string(workingAddress) + "&";
-  const std::size_t start = address.find("id=");
-  if (start == std::string::npos) return {};
-  const std::size_t from = start + 3;
-  // The id ends where the item fetch ends it too, so "?id=X" and "?id=X#detail" are one item.
-  return address.substr(from, address.find_first_of("&#", from) - from);
+std::string itemListKey(std::string_view workingAddress, std::string_view taiwanItemHost) {
+  return extractItemId(workingAddress, taiwanItemHost);
 }
 
-std::vector<ItemEntry> normaliseItemList(std::string_view text, std::vector<std::string>* skippedLines) {
-  std::vector<ItemEntry> kept;
+std::vector<ItemEntry> normaliseItemList(std::string_view text, std::string_view taiwanItemHost,
+                                         std::vector<SetAsideLine>* setAside) {
+  std::vector<KeyedLine> kept;
+  std::vector<SetAsideLine> aside;
+  int number = 0;
   for (std::string_view raw : lines(text)) {
-    const std::string line(trimSpaces(asciiLower(raw)));
-    if (looksLikeItemAddress(line))
-      kept.push_back({{}, line, line});
-    else if (skippedLines && !trimmed(raw).empty())
-      skippedLines->emplace_back(trimmed(raw));
+    ++number;
+    const std::string_view typed = trimmedUnicodeBlanks(raw);
+    if (typed.empty()) continue;
+    std::string line = asciiLower(typed);
+    std::string key = looksLikeItemAddress(line) ? itemListKey(line, taiwanItemHost) : std::string();
+    if (key.empty())
+      aside.push_back({number, std::string(typed), 0});
+    else
+      kept.push_back({{{}, line, line, number}, std::move(key)});
   }
   // From the last to the first, so that the last line of each item is the one that stays.
-  std::unordered_set<std::string> seen;
+  std::unordered_map<std::string, int> fetchedLine;
   std::vector<bool> keep(kept.size(), false);
-  for (std::size_t i = kept.size(); i-- > 0;) keep[i] = seen.insert(itemListKey(kept[i].workingAddress)).second;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    const auto [at, first] = fetchedLine.emplace(kept[i].key, kept[i].entry.lineNumber);
+    keep[i] = first;
+    if (!first) aside.push_back({kept[i].entry.lineNumber, kept[i].entry.shownAddress, at->second});
+  }
   std::vector<ItemEntry> entries;
   for (std::size_t i = 0; i < kept.size(); ++i)
-    if (keep[i]) entries.push_back(std::move(kept[i]));
+    if (keep[i]) entries.push_back(std::move(kept[i].entry));
+  if (setAside) {
+    std::sort(aside.begin(), aside.end(), [](const SetAsideLine& a, const SetAsideLine& b) { return a.lineNumber < b.lineNumber; });
+    *setAside = std::move(aside);
+  }
   return entries;
 }
 
@@ -69,9 +81,9 @@ std::string itemListFileBytes(const std::vector<ItemEntry>& entries) {
   return utf8ToGbk(text);
 }
 
-std::vector<ItemEntry> buildItemList(std::string_view text, const std::string& itemListFile,
-                                     std::vector<std::string>* skippedLines) {
-  std::vector<ItemEntry> entries = normaliseItemList(text, skippedLines);
+std::vector<ItemEntry> buildItemList(std::string_view text, std::string_view taiwanItemHost,
+                                     const std::string& itemListFile, std::vector<SetAsideLine>* setAside) {
+  std::vector<ItemEntry> entries = normaliseItemList(text, taiwanItemHost, setAside);
   (void)replaceFile(itemListFile, itemListFileBytes(entries));  // the list is for the user; a failure is no reason to stop
   return entries;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "media/description_media.h"
 #include "media/picture_store.h"
 
 namespace qm {
@@ -26,10 +27,16 @@ class ItemMedia {
   // Every picture address of the description rewritten to a relocation link.
   virtual std::string relinkDescription(const std::string& description) = 0;
   // The description's (mobile description's) media downloaded into the product's folder and the
-  // text rewritten to point at them; progress goes to `row`.
-  virtual std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) = 0;
+  // text rewritten to point at them; progress goes to `row`, the media that did not come to
+  // `shortfall`.
+  virtual std::string localiseDescription(const std::string& description, int row, const std::string& productFolder,
+                                          MediaShortfall& shortfall) = 0;
   virtual std::string localiseMobileDescription(const std::string& description, int row,
-                                                const std::string& productFolder) = 0;
+                                                const std::string& productFolder, MediaShortfall& shortfall) = 0;
+  // The item's note of description media that did not come: kept while any is missing, so that
+  // copying the item again fetches them; how many it names.
+  virtual void noteMediaShortfall(const std::string& itemId, const MediaShortfall& shortfall) = 0;
+  virtual std::size_t notedMediaShortfall(const std::string& itemId) = 0;
 };
 
 }  // namespace qm

@@ -20,10 +20,32 @@ OutcomeText serviceFailure(const ItemOutcome& outcome) {
   return failure(reason, detail);
 }
 
-std::string pictureList(const std::vector<std::string>& names) {
+// Names on one line: a face prints one line per item.
+std::string joined(const std::vector<std::string>& parts, const std::string& ending = {}) {
   std::string list;
-  for (const std::string& name : names) list += "\n" + name + kPictureFileEnding;
+  for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part + ending;
   return list;
+}
+
+std::string withNotes(std::string text, const std::vector<std::string>& notes) {
+  if (!notes.empty()) text += "; " + joined(notes);
+  return text;
+}
+
+OutcomeText missingFiles(const ItemOutcome& outcome) {
+  std::string status;
+  std::string detail = "商品已保存, 但";
+  if (!outcome.missingPictures.empty()) {
+    const std::string count = std::to_string(outcome.missingPictures.size());
+    status = "缺少 " + count + " 张图片:" + outcome.detail;
+    detail += "有 " + count + " 张图片没有保存到磁盘 (" + outcome.detail + "): " + joined(outcome.missingPictures, kPictureFileEnding) + ";";
+  }
+  if (!outcome.missingMedia.empty()) {
+    const std::string count = std::to_string(outcome.missingMedia.size());
+    status += (status.empty() ? "" : "; ") + std::string("描述图片缺少 ") + count + " 个:" + outcome.mediaReason;
+    detail += " 描述中有 " + count + " 个图片或声音没有下载 (" + outcome.mediaReason + "): " + joined(outcome.missingMedia) + ";";
+  }
+  return {status, withNotes(detail + " 再次下载同一地址时会补全", outcome.notes)};
 }
 
 }  // namespace
@@ -46,19 +68,27 @@ OutcomeText describeOutcome(const ItemOutcome& outcome) {
     case ItemFate::Pending:
       return {"准备就绪", "尚未下载完毕"};
     case ItemFate::Fetched:
-      return {"下载完毕", "下载完毕, 等待保存"};
+      return {withNotes("下载完毕", outcome.notes), withNotes("下载完毕, 等待保存", outcome.notes)};
     case ItemFate::Stored:
-      return {"保存完成", "保存完成"};
+      return {withNotes("保存完成", outcome.notes), withNotes("保存完成", outcome.notes)};
     case ItemFate::Duplicate:
       return {"重复跳过", "当前分组中已有这件商品"};
-    case ItemFate::PicturesRepaired:
-      return {"重复跳过", "当前分组中已有这件商品, 缺少的图片已重新下载"};
+    case ItemFate::PicturesRepaired: {
+      const std::string count = std::to_string(outcome.repairedFiles);
+      return {"重复跳过(已补全 " + count + " 张图片)", "当前分组中已有这件商品, 缺少的 " + count + " 张图片已重新下载"};
+    }
     case ItemFate::NotItemAddress:
       return failure("商品连接错误", "下载失败:地址中没有商品编号 (id=)");
     case ItemFate::ServiceError:
       return serviceFailure(outcome);
     case ItemFate::NoAnswer:
       return failure("无法连接商品数据服务", "下载失败:商品数据服务没有回应, 或回应为空");
+    case ItemFate::AnswerTooLarge:
+      return failure("回应超过 64 MB 上限", "下载失败:商品数据服务的回应超过 64 MB 上限, 没有读取");
+    case ItemFate::AnswerEndless:
+      return failure("回应没有结束", "下载失败:商品数据服务的回应在时限内没有结束");
+    case ItemFate::OutOfMemory:
+      return failure("内存不足", "下载失败:内存不足, 这件商品没有下载; 其他商品不受影响");
     case ItemFate::NotXml:
       return failure("返回的数据不是商品数据", "下载失败:商品数据服务返回的不是 XML 数据");
     case ItemFate::Unreadable:
@@ -68,9 +98,7 @@ OutcomeText describeOutcome(const ItemOutcome& outcome) {
     case ItemFate::SaveRefused:
       return {"保存失败:" + outcome.detail, "保存失败:数据库拒绝保存这件商品: " + outcome.detail};
     case ItemFate::PicturesMissing:
-      return {"缺少 " + std::to_string(outcome.missingPictures.size()) + " 张图片:" + outcome.detail,
-              "商品已保存, 但有 " + std::to_string(outcome.missingPictures.size()) + " 张图片没有保存到磁盘 (" +
-                  outcome.detail + "), 再次下载同一地址时会补全:" + pictureList(outcome.missingPictures)};
+      return missingFiles(outcome);
     case ItemFate::Stopped:
       return failure("已停止", "下载失败:下载中途被停止, 这件商品没有保存");
     case ItemFate::NotBegun:

@@ -14,15 +14,18 @@ enum class ItemFate {
   Fetched,           // fetched whole; waits for the end-of-run save
   Stored,            // in the database with every picture on disk
   Duplicate,         // already in the group, with its pictures
-  PicturesRepaired,  // already in the group; its missing pictures were fetched again
+  PicturesRepaired,  // already in the group; its missing pictures or media were fetched again
   NotItemAddress,    // no item id in the address
   ServiceError,      // the service answered with an error (code, msg, sub_msg)
   NoAnswer,          // the service could not be reached, or answered nothing
+  AnswerTooLarge,    // the answer went past the size cap
+  AnswerEndless,     // the answer kept coming until the deadline
+  OutOfMemory,       // no memory was left for the item
   NotXml,            // the answer is not XML
   Unreadable,        // the answer is XML cut short or broken
   NotItemData,       // the answer reads but holds no item (no title)
   SaveRefused,       // the database refused the product (detail: the engine's reason)
-  PicturesMissing,   // stored, but pictures could not be written to disk (detail: the system's reason)
+  PicturesMissing,   // stored, but pictures or description media did not reach the disk
   Stopped,           // a stop reached the item while it was being fetched
   NotBegun,          // a stop came before the item began
   Discarded,         // fetched, but the seller chose not to keep what was fetched
@@ -32,8 +35,14 @@ struct ItemOutcome {
   ItemFate fate = ItemFate::Pending;
   std::string code;     // ServiceError: the answer's code
   std::string message;  // ServiceError: msg
-  std::string detail;   // ServiceError: sub_msg; SaveRefused, PicturesMissing: the reason given
+  std::string detail;   // ServiceError: sub_msg; SaveRefused, PicturesMissing: the pictures' reason
   std::vector<std::string> missingPictures;  // PicturesMissing: the picture names not on disk
+  std::vector<std::string> missingMedia;     // PicturesMissing: description media that did not come
+  std::string mediaReason;                   // why the first of them did not come
+  int repairedFiles = 0;                     // PicturesRepaired: pictures and media fetched again
+  // What the seller must know of a product stored all the same: its text needed an encoding
+  // repair, a SKU price could not be read. A product with notes is no plain success.
+  std::vector<std::string> notes;
 };
 
 // What one fetch gives the run: the record to store (empty unless the fate is Fetched or

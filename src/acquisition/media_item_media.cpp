@@ -21,13 +21,20 @@ std::string MediaItemMedia::relinkDescription(const std::string& description) {
   return descriptions_.relinkDescription(description);
 }
 
-std::string MediaItemMedia::localiseDescription(const std::string& description, int row, const std::string& productFolder) {
-  return descriptions_.localiseDescription(description, row, productFolder, stop_);
+std::string MediaItemMedia::localiseDescription(const std::string& description, int row, const std::string& productFolder,
+                                                MediaShortfall& shortfall) {
+  return descriptions_.localiseDescription(description, row, productFolder, stop_, &shortfall);
 }
 
 std::string MediaItemMedia::localiseMobileDescription(const std::string& description, int row,
-                                                      const std::string& productFolder) {
-  return descriptions_.localiseMobileDescription(description, row, productFolder, stop_);
+                                                      const std::string& productFolder, MediaShortfall& shortfall) {
+  return descriptions_.localiseMobileDescription(description, row, productFolder, stop_, &shortfall);
 }
+
+void MediaItemMedia::noteMediaShortfall(const std::string& itemId, const MediaShortfall& shortfall) {
+  descriptions_.noteShortfall(itemId, shortfall);
+}
+
+std::size_t MediaItemMedia::notedMediaShortfall(const std::string& itemId) { return descriptions_.notedShortfall(itemId); }
 
 }  // namespace qm

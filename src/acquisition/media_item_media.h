@@ -22,9 +22,12 @@ class MediaItemMedia : public ItemMedia {
   PictureField repairPictures(const std::string& field, const std::vector<std::string>& mainPictures,
                               const std::vector<PropertyPicture>& propertyPictures) override;
   std::string relinkDescription(const std::string& description) override;
-  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder) override;
-  std::string localiseMobileDescription(const std::string& description, int row,
-                                        const std::string& productFolder) override;
+  std::string localiseDescription(const std::string& description, int row, const std::string& productFolder,
+                                  MediaShortfall& shortfall) override;
+  std::string localiseMobileDescription(const std::string& description, int row, const std::string& productFolder,
+                                        MediaShortfall& shortfall) override;
+  void noteMediaShortfall(const std::string& itemId, const MediaShortfall& shortfall) override;
+  std::size_t notedMediaShortfall(const std::string& itemId) override;
 
  private:
   PictureStore pictures_;

@@ -1,5 +1,7 @@
 #include "acquisition/run_summary.h"
 
+#include <algorithm>
+
 namespace qm {
 
 RunCounts RunSummary::counts() const {
@@ -17,16 +19,32 @@ RunCounts RunSummary::counts() const {
         break;
     }
   }
-  counts.skippedLines = static_cast<int>(skippedLines.size());
+  for (const SetAsideLine& line : setAside) ++(line.sameAsLine > 0 ? counts.duplicates : counts.skippedLines);
   return counts;
 }
 
 std::vector<std::string> RunSummary::retryLines() const {
   std::vector<std::string> lines;
-  for (const ItemReport& item : items)
-    if (isFailure(item.outcome)) lines.push_back(item.entry.shownAddress);
-  lines.insert(lines.end(), skippedLines.begin(), skippedLines.end());
+  for (const PastedLineReport& line : linesInOrder()) {
+    if (line.item && isFailure(line.item->outcome)) lines.push_back(line.item->entry.shownAddress);
+    if (line.setAside && line.setAside->sameAsLine == 0) lines.push_back(line.setAside->text);
+  }
   return lines;
+}
+
+std::vector<PastedLineReport> RunSummary::linesInOrder() const {
+  std::vector<PastedLineReport> lines;
+  lines.reserve(items.size() + setAside.size());
+  for (const ItemReport& item : items) lines.push_back({item.entry.lineNumber, &item, nullptr});
+  for (const SetAsideLine& line : setAside) lines.push_back({line.lineNumber, nullptr, &line});
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const PastedLineReport& a, const PastedLineReport& b) { return a.lineNumber < b.lineNumber; });
+  return lines;
+}
+
+std::string setAsideStatus(const SetAsideLine& line) {
+  if (line.sameAsLine == 0) return "跳过:不是商品地址";
+  return "重复:同第 " + std::to_string(line.sameAsLine) + " 行";
 }
 
 std::string countsLine(const RunCounts& counts) {

@@ -1,6 +1,7 @@
 #pragma once
 // The end of a download run as the seller reads it: every entry with its outcome, the pasted
-// lines that were no item address, how the run ended, and the counts the faces show.
+// lines set aside (no item address, or an item another line lists), how the run ended, and the
+// counts the faces show. Every pasted line that is not blank is in exactly one count.
 #include <string>
 #include <vector>
 
@@ -24,22 +25,35 @@ enum class RunEnding {
 
 struct RunCounts {
   int succeeded = 0;
-  int duplicates = 0;
+  int duplicates = 0;  // items already in the group, and lines of an item another line lists
   int failed = 0;
-  int skippedLines = 0;
+  int skippedLines = 0;  // lines that are no item address
   bool allWell() const { return failed == 0 && skippedLines == 0; }
+};
+
+// One pasted line that is not blank, as the run ends: an entry's report or a line set aside.
+struct PastedLineReport {
+  int lineNumber = 0;
+  const ItemReport* item = nullptr;
+  const SetAsideLine* setAside = nullptr;
 };
 
 struct RunSummary {
   std::string groupKey;
   std::vector<ItemReport> items;
-  std::vector<std::string> skippedLines;
+  std::vector<SetAsideLine> setAside;
   RunEnding ending = RunEnding::Completed;
 
   RunCounts counts() const;
-  // The addresses to try again: every failed entry's, then every skipped line, in order.
+  // The addresses to try again, in the order pasted: every failed entry's and every line that
+  // was no item address.
   std::vector<std::string> retryLines() const;
+  // Every pasted line that is not blank, in the order pasted; valid while the summary is.
+  std::vector<PastedLineReport> linesInOrder() const;
 };
+
+// The status of a line set aside: "跳过:不是商品地址" or "重复:同第 N 行".
+std::string setAsideStatus(const SetAsideLine& line);
 
 // "成功 N, 重复 N, 失败 N, 跳过 N"
 std::string countsLine(const RunCounts& counts);

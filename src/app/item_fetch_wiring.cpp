@@ -16,19 +16,26 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   const std::shared_ptr<const Settings> settings = state.settings.record();
   const int speel = state.settings.speel();
   const std::string groupKey = state.currentGroupKey.get();
-  // A worker still running once the run stopped waiting for it stops too.
-  const auto stopped = [&flags = state.run] { return flags.stopRequested.load() || ThreadPool::currentPoolReleased(); };
+  // A stop lets the items being fetched finish; abandoning them ends their transfers too.
+  const StopCheck stopped = fetchStopFor(state.run);
+  // Giving the items up ends their transfers too.
+  PictureOptions pictureOptions = pictureOptionsFrom(*settings, speel);
+  pictureOptions.http.stop = &state.run.abandonFetches;
+  DescriptionMediaOptions mediaOptions = descriptionMediaOptionsFrom(*settings, speel, state.endpoints);
+  mediaOptions.http.stop = &state.run.abandonFetches;
   auto media = std::make_shared<MediaItemMedia>(
-      PictureStore(state.paths.imagesDirectory, groupKey, pictureOptionsFrom(*settings, speel)),
-      DescriptionMedia(settings->pictureFolder, groupKey, descriptionMediaOptionsFrom(*settings, speel, state.endpoints),
-                       state.errorLog, rows, state.workerLock),
+      PictureStore(state.paths.imagesDirectory, groupKey, std::move(pictureOptions)),
+      DescriptionMedia(settings->pictureFolder, groupKey, std::move(mediaOptions), state.errorLog, rows, state.workerLock),
       stopped);
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
       state.workerLock, rows, state.errorLog, *media,
       [&list = state.productList](const std::string& id) { return list.listedPictureField(id); },
       [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
-      ItemSource{state.endpoints, [request](const std::string& address) { return request.fetchPageText(address); }},
+      ItemSource{state.endpoints,
+                 [request, &flags = state.run](const std::string& address) {
+                   return request.fetchPageAnswer(address, &flags.abandonFetches);
+                 }},
       settings, stopped});
   return [fetcher, media](const std::string& address, int row) { return fetcher->fetch(address, row); };
 }

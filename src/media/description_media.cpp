@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <mutex>
 
+#include <algorithm>
+
 #include "base/error_log.h"
+#include "base/file_failure.h"
+#include "base/read_file.h"
+#include "base/replace_file.h"
 #include "base/progress_rows.h"
 #include "base/ranked_mutex.h"
 #include "media/download_into_place.h"
@@ -19,6 +24,21 @@ namespace {
 
 constexpr const char* kLocalFileScheme = "file://";
 constexpr int kMediaPlainAttempts = 2;
+constexpr const char* kShortfallFolder = ".missing/";
+constexpr const char* kMediumNotDownloaded = "没有下载到 (无回应, 出错, 空文件或不是图片)";
+constexpr std::string_view kPictureEndings[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp"};
+
+// A medium whose address ends as a picture must be one: an error page answered 200 is no picture.
+Expected expectedOf(const MediaRecord& record) {
+  const std::string ending = asciiLower(record.extension);
+  for (std::string_view picture : kPictureEndings)
+    if (ending == picture) return Expected::Picture;
+  return Expected::AnyMedium;
+}
+
+std::string reasonOf(const Placement& placement) {
+  return placement.state == Placement::State::NotWritten ? systemErrorText(placement.error) : kMediumNotDownloaded;
+}
 
 std::string withTrailingSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -92,17 +112,19 @@ std::vector<MediaRecord> DescriptionMedia::scanMobileDescription(const std::stri
 }
 
 std::string DescriptionMedia::localiseDescription(const std::string& description, int row,
-                                                  const std::string& productFolder, const StopCheck& stop) const {
-  return localise(description, row, productFolder, false, stop);
+                                                  const std::string& productFolder, const StopCheck& stop,
+                                                  MediaShortfall* shortfall) const {
+  return localise(description, row, productFolder, false, stop, shortfall);
 }
 
 std::string DescriptionMedia::localiseMobileDescription(const std::string& description, int row,
-                                                        const std::string& productFolder, const StopCheck& stop) const {
-  return localise(description, row, productFolder, true, stop);
+                                                        const std::string& productFolder, const StopCheck& stop,
+                                                        MediaShortfall* shortfall) const {
+  return localise(description, row, productFolder, true, stop, shortfall);
 }
 
 std::string DescriptionMedia::localise(const std::string& text, int row, const std::string& productFolder,
-                                       bool mobile, const StopCheck& stop) const {
+                                       bool mobile, const StopCheck& stop, MediaShortfall* shortfall) const {
   std::vector<MediaRecord> records = reachable(mobile ? scanMobileDescription(text) : scanDescription(text));
   if (records.empty()) return text;
   const std::string relativeFolder = relativeFolderFor(productFolder, mobile);
@@ -113,7 +135,11 @@ std::string DescriptionMedia::localise(const std::string& text, int row, const s
   for (std::size_t i = 0; i < records.size() && !isStopped(stop); ++i) {
     MediaRecord& record = records[i];
     showProgress(row, i + 1, records.size());
-    fetchMedia(record, mobile, relativeFolder);
+    const Placement placement = place(record, mobile, relativeFolder);
+    if (!record.fetched && shortfall) {
+      if (shortfall->missing.empty()) shortfall->reason = reasonOf(placement);
+      shortfall->missing.push_back(record.address);
+    }
     if (record.offset == std::string::npos) continue;
     localPaths.push_back({record.offset, record.length, mobile ? record.localPath : kLocalFileScheme + record.localPath});
   }
@@ -137,10 +163,38 @@ void DescriptionMedia::showProgress(int row, std::size_t index, std::size_t coun
 }
 
 void DescriptionMedia::fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
+  (void)place(record, mobile, relativeFolder);
+}
+
+Placement DescriptionMedia::place(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
   record.localPath = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relativeFolder + record.name + record.extension;
-  (void)downloadIntoPlace(HttpRequest(options_.http), fetchableAddress(record.address), record.localPath,
-                          kMediaPlainAttempts);
-  record.fetched = hasContent(record.localPath);
+  const Placement placement = downloadIntoPlace(HttpRequest(options_.http), fetchableAddress(record.address),
+                                                record.localPath, kMediaPlainAttempts, expectedOf(record));
+  record.fetched = placement.whole();
+  return placement;
+}
+
+std::string DescriptionMedia::shortfallNote(const std::string& itemId) const {
+  return mediaDirectory_ + groupFolder_ + "/" + kShortfallFolder + folderNameFrom(itemId);
+}
+
+void DescriptionMedia::noteShortfall(const std::string& itemId, const MediaShortfall& shortfall) const {
+  const std::string note = shortfallNote(itemId);
+  std::error_code ignored;
+  if (shortfall.missing.empty()) {
+    std::filesystem::remove(note, ignored);
+    return;
+  }
+  std::string lines;
+  for (const std::string& address : shortfall.missing) lines += address + "\n";
+  std::filesystem::create_directories(std::filesystem::path(note).parent_path(), ignored);
+  if (const std::string failure = replaceFile(note, lines); !failure.empty()) errorLog_.append(failure);
+}
+
+std::size_t DescriptionMedia::notedShortfall(const std::string& itemId) const {
+  constexpr std::size_t kMostNoteBytes = 1 << 20;
+  const std::optional<std::string> lines = readFileStart(shortfallNote(itemId), kMostNoteBytes);
+  return lines ? static_cast<std::size_t>(std::count(lines->begin(), lines->end(), '\n')) : 0;
 }
 
 }  // namespace qm

@@ -17,13 +17,15 @@
 // `row` is the item's 0-based row in the progress list; its status column shows "正在下载[i/n]"
 // while medium i of n is fetched, written with `workerLock` held around each call. Calls are
 // synchronous and safe on several download workers at once; they take no lock of the caller's
-// except around that status. Nothing is reported for a medium that cannot be fetched.
+// except around that status. A medium that did not come (no answer, an error status, nothing, or
+// for a picture ending bytes that are no picture) is told in the shortfall.
 // Both localisations take the run's stop request, asked before each download; work per text is
 // linear in its length whatever it holds.
 #include <string>
 #include <vector>
 
 #include "base/stop_check.h"
+#include "media/download_into_place.h"
 #include "media/media_scan.h"
 #include "net/http_request.h"
 
@@ -37,6 +39,12 @@ struct Settings;
 
 inline constexpr const char* kFolderNotCreated = "创建目录失败:";
 inline constexpr const char* kMobileMediaFolder = "wireless/";
+
+// The media of a description that did not reach the disk.
+struct MediaShortfall {
+  std::vector<std::string> missing;  // their addresses, in the order found
+  std::string reason;                // why the first of them did not come
+};
 
 struct DescriptionMediaOptions {
   HttpOptions http;                  // transports and limits of the downloads
@@ -69,24 +77,34 @@ class DescriptionMedia {
   // counted nor replaced. A folder that cannot be created is logged ("创建目录失败:" + folder) and
   // the files go straight into "Img/". `stop` is asked before each download: once it says stop,
   // the rest are skipped and their addresses stay as they were.
+  // The media that did not come are added to `shortfall`.
   std::string localiseDescription(const std::string& description, int row, const std::string& productFolder,
-                                  const StopCheck& stop = {}) const;
+                                  const StopCheck& stop = {}, MediaShortfall* shortfall = nullptr) const;
   // The same for the mobile description's pictures and voices, in "Img/wireless/<group>/<folder>/",
   // each address replaced by the bare local path.
   std::string localiseMobileDescription(const std::string& description, int row, const std::string& productFolder,
-                                        const StopCheck& stop = {}) const;
+                                        const StopCheck& stop = {}, MediaShortfall* shortfall = nullptr) const;
+
+  // The item's note of media that did not come, kept in the group's media folder so that copying
+  // the item again fetches them: written when `shortfall` names any, removed when it names none.
+  void noteShortfall(const std::string& itemId, const MediaShortfall& shortfall) const;
+  // How many media the item's note names (0 without a note).
+  std::size_t notedShortfall(const std::string& itemId) const;
 
   std::vector<MediaRecord> scanDescription(const std::string& text) const;
   std::vector<MediaRecord> scanMobileDescription(const std::string& text) const;
 
   // Sets the record's local path ("Img/" + "wireless/" when mobile + `relativeFolder` + name +
   // extension) and downloads it there unless it is already there and whole; an address starting
-  // with "//" is fetched over http. `fetched` tells whether the file then holds something.
+  // with "//" is fetched over http. A picture ending wants a picture. `fetched` tells whether the
+  // file then holds the whole medium.
   void fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
 
  private:
   std::string localise(const std::string& text, int row, const std::string& productFolder, bool mobile,
-                       const StopCheck& stop) const;
+                       const StopCheck& stop, MediaShortfall* shortfall) const;
+  Placement place(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
+  std::string shortfallNote(const std::string& itemId) const;
   std::string relativeFolderFor(const std::string& productFolder, bool mobile) const;
   void showProgress(int row, std::size_t index, std::size_t count) const;
   PatternEngine engine() const;

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "net/answer_buffer.h"
@@ -44,7 +46,14 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* target
   }
   if (progress.redirecting) return length;
   if (progress.request->bodySink) return progress.request->bodySink(progress.result, {data, length}) ? length : 0;
-  progress.body.append({data, length});
+  try {
+    progress.body.append({data, length});
+  } catch (const std::bad_alloc&) {
+    // No exception may cross the library's frames: the transfer ends as failed, and says why.
+    progress.result.outOfMemory = true;
+    progress.body.clear();
+    return 0;
+  }
   return length;
 }
 
@@ -187,6 +196,16 @@ void setCookies(CURL* handle, SessionCookies cookies) {
 
 }  // namespace
 
+void boundByDeadline(TransferRequest& request, long leftMs, const std::atomic<bool>* stop) {
+  constexpr long kUnboundedStallSeconds = 90;
+  leftMs = std::max(1L, leftMs);
+  request.totalMs = request.totalMs > 0 ? std::min(request.totalMs, leftMs) : leftMs;
+  request.connectMs = request.connectMs > 0 ? std::min(request.connectMs, leftMs) : leftMs;
+  const long stall = request.stallSeconds > 0 ? request.stallSeconds : kUnboundedStallSeconds;
+  request.stallSeconds = std::max(1L, std::min(stall, leftMs / 1000));
+  if (stop) request.abandoned = stop;
+}
+
 TransferResult performTransfer(const TransferRequest& request) {
   if (!initHttpLibrary()) return {};
   Handle handle(curl_easy_init(), curl_easy_cleanup);
@@ -221,7 +240,13 @@ TransferResult performTransfer(const TransferRequest& request) {
   progress.result.completed =
       followRedirects(curl, progress, escapedSpaces(request.url), ownHostHeaders, otherHostHeaders);
   for (const CookieAdded& cookie : progress.cookiesSeen) CookieJar::shared().announce(cookie);
-  progress.result.body = progress.body.take();
+  try {
+    progress.result.body = progress.body.take();
+  } catch (const std::bad_alloc&) {
+    progress.body.clear();
+    progress.result.outOfMemory = true;
+    progress.result.completed = false;
+  }
   return std::move(progress.result);
 }
 

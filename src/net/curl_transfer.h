@@ -54,7 +54,12 @@ struct TransferResult {
   std::string headerBlock;  // the last response's status and header lines, each ending in CR LF, and the blank line
   std::string body;
   bool tooLarge = false;  // the body went past kAnswerLimitBytes; what came of it is dropped
+  bool outOfMemory = false;  // no memory was left to keep the body; what came of it is dropped
 };
+
+// The request bounded by `leftMs` of a deadline for all of it (connecting, stalling, the whole
+// transfer), ending early once `stop` is set.
+void boundByDeadline(TransferRequest& request, long leftMs, const std::atomic<bool>* stop);
 
 // Empty result when the library cannot start a request at all. A space in the address goes out
 // as "%20".

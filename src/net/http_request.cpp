@@ -1,5 +1,9 @@
 #include "net/http_request.h"
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 #include "base/replace_file.h"
 #include "net/transports.h"
 #include "net/winhttp_downloader.h"
@@ -27,6 +31,51 @@ std::string HttpRequest::firstAttemptText(const std::string& address) const {
   }
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msUntil(Clock::time_point deadline) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+}
+
+}  // namespace
+
+PageAnswer HttpRequest::fetchPageAnswer(const std::string& address, const std::atomic<bool>* stop) const {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(options_.answerDeadlineMs);
+  const auto left = [&] { return msUntil(deadline); };
+  const auto stopped = [&] { return (stop && stop->load()) || left() <= 0; };
+  const Transport first = options_.netWork == 1   ? Transport::WinHttpComRequest
+                          : options_.netWork == 2 ? Transport::XmlHttpRequest
+                                                  : Transport::WinInetReader;
+  // The same order as fetchPageText: the first by NetWork, the raw reader, the request object, XMLHTTP.
+  const std::optional<Transport> order[] = {first, std::nullopt, Transport::WinHttpComRequest, Transport::XmlHttpRequest};
+  for (const std::optional<Transport>& transport : order) {
+    if (stopped()) break;
+    if (!transport) {
+      std::string text = removeZeroBytes(rawGet(address, static_cast<int>(std::max(1L, left() / 1000)), stop));
+      if (!text.empty()) return text;
+      continue;
+    }
+    TransferRequest request = *transport == Transport::XmlHttpRequest ? xmlHttpRequestFor(address, kTextLimitMs)
+                                                                      : requestFor(*transport, address);
+    if (*transport == Transport::XmlHttpRequest) request.pauseBeforeSendMs = options_.speelMs;
+    boundByDeadline(request, left(), stop);
+    TransferResult result = performTransfer(request);
+    if (result.outOfMemory) return {{}, AnswerEnd::OutOfMemory};
+    if (result.tooLarge) return {{}, AnswerEnd::TooLarge};
+    // Bytes that still came when the whole time was used: an answer that does not end.
+    constexpr long kClockSlackMs = 200;
+    if (!result.completed && !result.body.empty() && left() <= kClockSlackMs && !(stop && stop->load()))
+      return {{}, AnswerEnd::Endless};
+    if (result.completed) {
+      std::string text = removeZeroBytes(std::move(result.body));
+      if (!text.empty()) return text;
+    }
+  }
+  return {};
+}
+
 std::string HttpRequest::fetchPageText(const std::string& address) const {
   std::string text = firstAttemptText(address);
   if (text.empty()) text = removeZeroBytes(rawGet(address));
@@ -51,10 +100,21 @@ std::string HttpRequest::fetchBytes(Transport transport, const std::string& addr
   return completedBody(requestFor(transport, address));
 }
 
+HttpRequest::HttpRequest(HttpOptions options)
+    : options_(options), deadline_(Clock::now() + std::chrono::milliseconds(options.answerDeadlineMs)) {}
+
+long HttpRequest::downloadTimeLeftMs() const { return options_.answerDeadlineMs > 0 ? msUntil(deadline_) : 0; }
+
+bool HttpRequest::downloadTimeUp() const {
+  return (options_.stop && options_.stop->load()) || (options_.answerDeadlineMs > 0 && downloadTimeLeftMs() <= 0);
+}
+
 DownloadResult HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
                                       bool evenWhenEmpty) const {
+  if (downloadTimeUp()) return {};
   FileReplacement file(filePath);
   TransferRequest request = requestFor(transport, address);
+  if (options_.answerDeadlineMs > 0) boundByDeadline(request, downloadTimeLeftMs(), options_.stop);
   // An error page is not read: its transfer ends as failed, which counts as nothing.
   request.bodySink = [&file](const TransferResult& soFar, std::string_view bytes) {
     return isSuccessStatus(soFar.headerBlock) && file.write(bytes);
@@ -75,7 +135,8 @@ DownloadResult HttpRequest::downloadByMode(const std::string& address, const std
     case 0:
       return streamInto(Transport::WinInetReader, address, filePath, true);
     case 1:
-      return winHttpDownloader(address, filePath);
+      if (downloadTimeUp()) return {};
+      return winHttpDownloader(address, filePath, downloadTimeLeftMs(), options_.stop);
     case 2:
       return streamInto(Transport::WinHttpComRequest, address, filePath, true);
     case 3:

@@ -176,7 +176,7 @@ void runWorker(std::shared_ptr<RawGetCall> call, int limitSeconds) {
 
 }  // namespace
 
-std::string rawGet(const std::string& address, int limitSeconds) {
+std::string rawGet(const std::string& address, int limitSeconds, const std::atomic<bool>* stop) {
   if (limitSeconds <= 0) limitSeconds = kRawGetDefaultLimitSeconds;
   auto call = std::make_shared<RawGetCall>();
   call->stream.write(kRequestMarker);
@@ -190,9 +190,14 @@ std::string rawGet(const std::string& address, int limitSeconds) {
     return {};
   }
   std::unique_lock lock(call->mutex);
-  if (!call->ended.wait_for(lock, std::chrono::seconds(limitSeconds), [&] { return call->done; })) {
-    call->abandoned.store(true);
-    return {};
+  // In slices, so that a stop reaches a waiting caller at once.
+  constexpr auto kSlice = std::chrono::milliseconds(200);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  while (!call->ended.wait_for(lock, kSlice, [&] { return call->done; })) {
+    if ((stop && stop->load()) || std::chrono::steady_clock::now() >= deadline) {
+      call->abandoned.store(true);
+      return {};
+    }
   }
   std::string marker;
   std::string header;

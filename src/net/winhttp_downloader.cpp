@@ -41,7 +41,8 @@ long long announcedLength(const std::string& headerBlock) {
 
 }  // namespace
 
-DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath) {
+DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath, long leftMs,
+                                 const std::atomic<bool>* stop) {
   const bool folderThere = folderExists(filePath);
   FileReplacement file(filePath);
   TransferRequest request;
@@ -50,6 +51,7 @@ DownloadResult winHttpDownloader(const std::string& address, const std::string& 
   request.connectMs = 10000 + 10000;  // resolve, then connect
   request.stallSeconds = 10;          // send and receive
   request.direct = true;
+  if (leftMs > 0) boundByDeadline(request, leftMs, stop);
   const auto toBeWritten = [folderThere](const std::string& headerBlock) {
     return folderThere && isSuccessStatus(headerBlock) && announcedLength(headerBlock) > 0;
   };

@@ -1,6 +1,7 @@
 #pragma once
 // The picture downloader of the WinHTTP kind: a GET with its own two header lines, no session
 // cookies, and a file written only when the answer announces a length above 0.
+#include <atomic>
 #include <string>
 
 #include "net/download_result.h"
@@ -17,6 +18,8 @@ std::string winHttpDownloaderUrl(const std::string& address);
 // has a success status (2xx) and carries "Content-Length: " above 0; an answer cut short or past
 // the answer limit leaves the file as it was, and so do bytes the disk refuses (NotWritten).
 // Connects directly, never through a proxy.
-[[nodiscard]] DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath);
+// `leftMs` above 0 bounds the whole transfer (boundByDeadline), `stop` ends it early.
+[[nodiscard]] DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath, long leftMs = 0,
+                                               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace qm

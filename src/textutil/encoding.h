@@ -18,6 +18,19 @@ std::string gb18030ToUtf8(std::string_view bytes, bool* clean = nullptr);
 // The text with each sequence that is not well-formed UTF-8 replaced by U+FFFD.
 std::string withMalformedUtf8Replaced(std::string_view text);
 
+// How a text that should be UTF-8 was read: some of it as GBK, some bytes replaced.
+struct MixedTextReading {
+  bool gbkRead = false;
+  bool replaced = false;
+};
+
+// Text that is UTF-8 but for stray GBK: each stretch of bytes above ASCII is kept when it is
+// well-formed UTF-8 and read as GBK when it is that; a stretch that is neither is read character
+// by character (UTF-8, else a GBK pair, else U+FFFD). Linear in the text.
+std::string utf8WithStrayGbkRead(std::string_view text, MixedTextReading* reading = nullptr);
+// What utf8WithStrayGbkRead would tell, without making the text.
+MixedTextReading strayGbkReading(std::string_view text);
+
 // UTF-8 to GBK bytes; a character GBK cannot hold takes its GB18030 code, so that it reads back
 // as itself. A broken UTF-8 sequence becomes "?".
 std::string utf8ToGbk(std::string_view utf8);

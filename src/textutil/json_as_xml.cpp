@@ -4,6 +4,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <string>
 #include <vector>
 
 namespace qm {
@@ -22,17 +23,68 @@ std::string elementName(std::string_view key) {
   return name;
 }
 
-// Text as element content: plain when it holds neither "<" nor "&", else in CDATA sections (a
-// "]]>" inside is split across two sections).
+// Text as element content, escaped as the platform's XML form writes it: the reader keeps entity
+// references as they stand, so a JSON value reads back exactly as the same value sent as XML.
 void appendText(std::string& out, std::string_view text) {
-  if (text.find_first_of("<&") == std::string_view::npos) {
-    out.append(text);
-    return;
+  for (std::size_t special; (special = text.find_first_of("<>&")) != std::string_view::npos;
+       text.remove_prefix(special + 1)) {
+    out.append(text.substr(0, special));
+    out += text[special] == '<' ? "&lt;" : text[special] == '>' ? "&gt;" : "&amp;";
   }
-  out += "<![CDATA[";
-  for (std::size_t end; (end = text.find("]]>")) != std::string_view::npos; text.remove_prefix(end + 2))
-    out.append(text.substr(0, end + 2)).append("]]><![CDATA[");
-  out.append(text).append("]]>");
+  out.append(text);
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The code unit of the "\uXXXX" escape at `at`, or -1 when it is no whole escape.
+long escapedUnit(std::string_view json, std::size_t at) {
+  if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return -1;
+  for (std::size_t i = at + 2; i < at + 6; ++i)
+    if (!isHexDigit(json[i])) return -1;
+  return std::stol(std::string(json.substr(at + 2, 4)), nullptr, 16);
+}
+
+// Bytes a "\u" escape at `at` takes when it is sound (a lone unit, or a surrogate pair), or 0
+// with `broken` the bytes to replace: the "\u" and the hex digits after it.
+std::size_t soundEscape(std::string_view json, std::size_t at, std::size_t& broken) {
+  const long unit = escapedUnit(json, at);
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    const long low = escapedUnit(json, at + 6);
+    if (low >= 0xDC00 && low <= 0xDFFF) return 12;
+  } else if (unit >= 0 && !(unit >= 0xDC00 && unit <= 0xDFFF)) {
+    return 6;
+  }
+  broken = 2;
+  while (broken < 6 && at + broken < json.size() && isHexDigit(json[at + broken])) ++broken;
+  if (unit >= 0) broken = 6;  // a lone surrogate: the whole escape
+  return 0;
+}
+
+// The JSON with each broken "\u" escape inside a string made "\uFFFD", so that one bad escape
+// costs one character, not the answer. Nothing when every escape is sound (the common case).
+std::optional<std::string> withBrokenEscapesMended(std::string_view json) {
+  std::optional<std::string> mended;
+  std::size_t copied = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] == '"') inString = !inString;
+    if (!inString || json[i] != '\\' || i + 1 >= json.size()) continue;
+    if (json[i + 1] != 'u') {
+      ++i;  // any other escape is one character long
+      continue;
+    }
+    std::size_t broken = 0;
+    if (const std::size_t sound = soundEscape(json, i, broken)) {
+      i += sound - 1;
+      continue;
+    }
+    if (!mended) mended.emplace().reserve(json.size() + 16);
+    mended->append(json.substr(copied, i - copied)).append("\\uFFFD");
+    copied = i + broken;
+    i = copied - 1;
+  }
+  if (mended) mended->append(json.substr(copied));
+  return mended;
 }
 
 // Builds the XML as the reader walks the JSON. Each open object or array remembers the element
@@ -110,6 +162,8 @@ class XmlBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, XmlBui
 }  // namespace
 
 std::optional<std::string> jsonAsXml(std::string_view json) {
+  const std::optional<std::string> mended = withBrokenEscapesMended(json);
+  if (mended) json = *mended;
   rapidjson::MemoryStream stream(json.data(), json.size());
   XmlBuilder builder(json.size());
   rapidjson::Reader reader;

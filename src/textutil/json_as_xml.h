@@ -10,7 +10,8 @@
 namespace qm {
 
 // The JSON text as an XML document in UTF-8 with its declaration; nothing when it is not JSON.
-// Texts holding "<" or "&" go into CDATA sections, so that they read back exactly; a key that is
+// Texts are escaped ("&amp;", "&lt;", "&gt;") as the XML form carries them, so that both forms of
+// one item read the same; a broken "\u" escape becomes U+FFFD in its string alone; a key that is
 // no XML name has each foreign character replaced by "_". Work and size are linear in the input.
 std::optional<std::string> jsonAsXml(std::string_view json);
 

@@ -37,25 +37,96 @@ bool declaresChineseEncoding(const std::string& encoding) {
   return encoding == "gb2312" || encoding == "gbk" || encoding == "gb18030";
 }
 
-}  // namespace
+// Well-formed UTF-8 that holds characters beyond ASCII and could not be GBK: nothing else it
+// can be, whatever it declares.
+bool plainlyUtf8(std::string_view data) { return !isAscii(data) && isWellFormedUtf8(data) && !isWellFormedGbk(data); }
 
-std::string_view textAsUtf8(std::string_view data, std::string& converted) {
+// Each reading below makes its text into `*converted` and returns a view of the result; with no
+// `converted` it only tells `reading` (the result is then meaningless).
+
+// UTF-8 with any stray GBK read as GBK.
+std::string_view mendedUtf8(std::string_view data, std::string* converted, TextReading& reading) {
   if (isWellFormedUtf8(data)) return data;
-  bool clean = false;
-  converted = gb18030ToUtf8(data, &clean);
-  if (!clean) converted = withMalformedUtf8Replaced(data);
-  return converted;
+  MixedTextReading mixed;
+  if (converted)
+    *converted = utf8WithStrayGbkRead(data, &mixed);
+  else
+    mixed = strayGbkReading(data);
+  reading.repaired = mixed.gbkRead;
+  reading.replaced = mixed.replaced;
+  return converted ? std::string_view(*converted) : data;
 }
 
-std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted) {
+std::string_view asGb18030(std::string_view data, std::string* converted, TextReading& reading) {
+  if (isAscii(data)) return data;
+  if (!converted) {
+    reading.replaced = !isWellFormedGbk(data);
+    return data;
+  }
+  bool clean = true;
+  *converted = gb18030ToUtf8(data, &clean);
+  reading.replaced = !clean;
+  return *converted;
+}
+
+std::string_view readText(std::string_view data, std::string* converted, TextReading& read) {
+  // A whole text in GBK is read as GBK; UTF-8 with stray GBK keeps its UTF-8.
+  return isWellFormedUtf8(data) || !isWellFormedGbk(data) ? mendedUtf8(data, converted, read)
+                                                          : asGb18030(data, converted, read);
+}
+
+std::string_view readXmlText(std::string_view data, bool takeUndeclaredAsUtf8, std::string* converted, TextReading& read) {
   const bool marked = data.starts_with(kUtf8Mark);
   if (marked) data.remove_prefix(kUtf8Mark.size());
+  if (marked) return mendedUtf8(data, converted, read);  // the mark is written by the one who wrote the bytes
   const std::string encoding = declaredXmlEncoding(data);
-  if (!declaresChineseEncoding(encoding) && (marked || encoding == "utf-8" || takeUndeclaredAsUtf8))
-    return textAsUtf8(data, converted);
-  // GB2312 and GBK are parts of GB18030: all three read the same way.
-  converted = gb18030ToUtf8(data);
-  return converted;
+  const bool chinese = declaresChineseEncoding(encoding);
+  if (plainlyUtf8(data)) {
+    read.repaired = chinese;  // the declaration is wrong
+    return data;
+  }
+  if (chinese) {
+    // GBK as declared; what is not GBK is UTF-8 whose declaration is wrong, read as that.
+    if (isWellFormedGbk(data)) return asGb18030(data, converted, read);
+    const std::string_view text = mendedUtf8(data, converted, read);
+    read.repaired = true;
+    return text;
+  }
+  if (encoding == "utf-8" || takeUndeclaredAsUtf8) {
+    const std::string_view text = readText(data, converted, read);
+    read.repaired = read.repaired || (encoding == "utf-8" && !isWellFormedUtf8(data));
+    return text;
+  }
+  return asGb18030(data, converted, read);
+}
+
+}  // namespace
+
+std::string_view textAsUtf8(std::string_view data, std::string& converted, TextReading* reading) {
+  TextReading read;
+  const std::string_view text = readText(data, &converted, read);
+  if (reading) *reading = read;
+  return text;
+}
+
+std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted,
+                               TextReading* reading) {
+  TextReading read;
+  const std::string_view text = readXmlText(data, takeUndeclaredAsUtf8, &converted, read);
+  if (reading) *reading = read;
+  return text;
+}
+
+TextReading xmlTextReading(std::string_view data, bool takeUndeclaredAsUtf8) {
+  TextReading read;
+  (void)readXmlText(data, takeUndeclaredAsUtf8, nullptr, read);
+  return read;
+}
+
+TextReading textReading(std::string_view data) {
+  TextReading read;
+  (void)readText(data, nullptr, read);
+  return read;
 }
 
 }  // namespace qm

@@ -162,7 +162,10 @@ TEST_F(DownloadRunTest, NoAddressEndsAtOnceWithZeroItemsAndTellsTheSkippedLines)
   run->run("http://example.com/?id=1\r\n\r\n   \r\n");
   EXPECT_EQ(panel.calls(), (std::vector<std::string>{"clearMessages", "clearRows", std::string("status:") + text::kNoItems,
                                                     "caption:开始", "summary"}));
-  EXPECT_EQ(run->summary().skippedLines, std::vector<std::string>{"http://example.com/?id=1"});  // blank lines are no lines
+  const RunSummary summary = run->summary();
+  ASSERT_EQ(summary.setAside.size(), 1u);  // blank lines are no lines
+  EXPECT_EQ(summary.setAside[0].text, "http://example.com/?id=1");
+  EXPECT_EQ(summary.setAside[0].lineNumber, 1);
   EXPECT_FALSE(dir.state.run.downloading);
 }
 
@@ -346,6 +349,7 @@ TEST_F(DownloadRunTest, AWorkerOutlivingTheStopsWaitChangesNothingAfterwards) {
     lateGate.waitUntilReached();
     run->stop();
     runThread.join();  // the run gave up waiting for its worker after 50 ms
+    EXPECT_TRUE(fetchStopFor(dir.state.run)()) << saveAtOnce;  // its transfers are abandoned
     const std::size_t callsAtEnd = panel.calls().size();
     lateGate.open();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -355,6 +359,16 @@ TEST_F(DownloadRunTest, AWorkerOutlivingTheStopsWaitChangesNothingAfterwards) {
     EXPECT_EQ(fates(*run), std::vector<ItemFate>{ItemFate::Stopped}) << saveAtOnce;
     EXPECT_TRUE(stored().empty()) << saveAtOnce;
   }
+}
+
+// A stop lets the items being fetched finish; only abandoning them ends them early.
+TEST_F(DownloadRunTest, AStopLetsTheItemsBeingFetchedFinish) {
+  DownloadRunFlags flags;
+  const StopCheck stop = fetchStopFor(flags);
+  flags.stopRequested = true;
+  EXPECT_FALSE(stop());
+  flags.abandonFetches = true;
+  EXPECT_TRUE(stop());
 }
 
 struct StopCase {

@@ -53,18 +53,34 @@ class RecordingMedia : public ItemMedia {
     calls.push_back("relink");
     return "relinked(" + description + ")";
   }
-  std::string localiseDescription(const std::string& description, int row, const std::string& folder) override {
+  std::string localiseDescription(const std::string& description, int row, const std::string& folder,
+                                  MediaShortfall& shortfall) override {
     calls.push_back("local " + std::to_string(row) + " " + folder);
+    addMissingMedia(shortfall);
     return "local(" + description + ")";
   }
-  std::string localiseMobileDescription(const std::string& description, int row, const std::string& folder) override {
+  std::string localiseMobileDescription(const std::string& description, int row, const std::string& folder,
+                                        MediaShortfall& shortfall) override {
     calls.push_back("mobile " + std::to_string(row) + " " + folder);
+    addMissingMedia(shortfall);
     return "mobile(" + description + ")";
   }
+  void noteMediaShortfall(const std::string& itemId, const MediaShortfall& shortfall) override {
+    notedMedia[itemId] = shortfall.missing.size();
+  }
+  std::size_t notedMediaShortfall(const std::string& itemId) override { return notedMedia[itemId]; }
   std::vector<std::string> calls;
   std::vector<std::string> missing;    // what pictureField and repairPictures leave missing
   std::string reason = "磁盘空间不足";
   std::vector<std::string> notOnDisk;  // what picturesNotOnDisk finds missing
+  std::vector<std::string> missingMedia;  // what each localisation leaves missing
+  std::map<std::string, std::size_t> notedMedia;  // the media notes by item id
+
+ private:
+  void addMissingMedia(MediaShortfall& shortfall) const {
+    if (!missingMedia.empty() && shortfall.missing.empty()) shortfall.reason = "404";
+    shortfall.missing.insert(shortfall.missing.end(), missingMedia.begin(), missingMedia.end());
+  }
 };
 
 }  // namespace qm::test

@@ -440,7 +440,7 @@ TEST_F(FetchFixture, CompactPrettyAndJsonAnswersMapAlike) {
     if (c == '>') pretty += "\n    ";
   }
   const std::string json =
-      R"({"item_get_response":{"item":{"title":"连衣裙 &lt;新&gt;","cid":50010850,"price":"168.00",)"
+      R"({"item_get_response":{"item":{"title":"连衣裙 <新>","cid":50010850,"price":"168.00",)"
       R"("location":{"city":"杭州","state":"浙江"},"freight_payer":"seller","stuff_status":"new",)"
       R"("item_imgs":{"item_img":[{"url":"http://p/m1.jpg"},{"url":"http://p/m2.jpg"}]},)"
       R"("skus":{"sku":[{"price":"10.00","quantity":5,"outer_id":"","properties":"1627207:28341",)"
@@ -465,6 +465,99 @@ TEST_F(FetchFixture, CompactPrettyAndJsonAnswersMapAlike) {
   EXPECT_EQ(describeOutcome(refused.outcome).status, "下载失败:宝贝不存在");
   answer = R"({"item_get_response":{"item":{"title":"x")";  // cut short
   EXPECT_EQ(fetchItem().outcome.fate, ItemFate::Unreadable);
+}
+
+// Texts as the seller wrote them, entity references and markup included: the XML form carries
+// them escaped, the JSON form as they are, and both store the same bytes.
+TEST_F(FetchFixture, XmlAndJsonFormsOfOneItemStoreTheSameBytes) {
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"title", "春装 &amp; 连衣裙 &lt;b&gt;&nbsp;新"},
+      {"sell_point", "显瘦&透气 <3> &nbsp;"},
+      {"desc", "<p>a&nbsp;b &amp; c <img src=\"http://p/d.jpg\"></p>"},
+      {"price", "168.00"},
+  };
+  const auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+  };
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><item_get_response><item>";
+  std::string json = R"({"item_get_response":{"item":{)";
+  for (const auto& [name, value] : fields) {
+    xml += "<" + name + ">" + escaped(value) + "</" + name + ">";
+    std::string quoted;
+    for (char c : value) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    json += (json.back() == '{' ? "\"" : ",\"") + name + "\":\"" + quoted + "\"";
+  }
+  xml += "</item></item_get_response>";
+  json += "}}}";
+  settings.downDesPic = 2;
+  answer = xml;
+  const FetchedItem fromXml = fetchItem();
+  ASSERT_EQ(fromXml.outcome.fate, ItemFate::Fetched);
+  answer = json;
+  const FetchedItem fromJson = fetchItem();
+  ASSERT_EQ(fromJson.outcome.fate, ItemFate::Fetched) << json;
+  EXPECT_EQ(fromJson.record, fromXml.record);
+
+  // One broken escape costs one character of its string, not the item.
+  answer = R"({"item_get_response":{"item":{"title":"连衣裙\u12G4 \ud800!","price":"1.00"}}})";
+  const FetchedItem broken = fetchItem();
+  ASSERT_EQ(broken.outcome.fate, ItemFate::Fetched);
+  EXPECT_EQ(broken.record[Slot::title], "连衣裙\uFFFDG4 \uFFFD!");
+  EXPECT_EQ(broken.record[Slot::price], "1.00");
+}
+
+// Text read beyond its declared encoding, and SKU prices no number could be read from, are told
+// in the outcome and the log; the product is stored all the same.
+TEST_F(FetchFixture, RepairedTextAndUnreadablePricesAreTold) {
+  answer = itemAnswer();
+  answer.replace(answer.find("encoding=\"utf-8\""), 16, "encoding=\"GBK\"");  // the bytes are UTF-8
+  FetchedItem item = fetchItem();
+  ASSERT_EQ(item.outcome.fate, ItemFate::Fetched);
+  EXPECT_EQ(item.record[Slot::title], "<春装> 连衣裙 女");
+  EXPECT_EQ(item.outcome.notes, std::vector<std::string>{"文字编码已修复"});
+  EXPECT_EQ(describeOutcome(item.outcome).status, "下载完毕; 文字编码已修复");
+  EXPECT_NE(logText().find("商品链接:520000000001|文字编码已修复"), std::string::npos);
+
+  answer = itemAnswer();
+  for (const char* price : {"<price>10.00</price>", "<price>11.00</price>"})
+    answer.replace(answer.find(price), std::string(price).size(), price[8] == '0' ? "<price>abc</price>" : "<price></price>");
+  item = fetchItem();
+  ASSERT_EQ(item.outcome.fate, ItemFate::Fetched);
+  EXPECT_EQ(item.outcome.notes, std::vector<std::string>{"SKU 价格无法识别: abc, (空)"});
+  EXPECT_TRUE(item.record[Slot::skus].ends_with(":5::1627207:28341;20509:28315;;"));  // stored as before
+  EXPECT_NE(logText().find("商品链接:520000000001|SKU 价格无法识别: abc, (空)"), std::string::npos);
+}
+
+// Description media that did not come are told, logged and noted; copying the item again fetches
+// only what is missing, and once all are there the item is a plain duplicate.
+TEST_F(FetchFixture, MissingDescriptionMediaAreToldAndRepairedOnTheNextCopy) {
+  settings.wireless = false;  // the description alone
+  media.missingMedia = {"http://p/d1.jpg"};
+  const FetchedItem first = fetchItem();
+  ASSERT_EQ(first.outcome.fate, ItemFate::PicturesMissing);
+  EXPECT_TRUE(awaitsStore(first));
+  EXPECT_EQ(first.outcome.missingMedia, std::vector<std::string>{"http://p/d1.jpg"});
+  EXPECT_EQ(describeOutcome(first.outcome).status, "描述图片缺少 1 个:404");
+  EXPECT_TRUE(isFailure(first.outcome));
+  EXPECT_NE(logText().find("商品链接:520000000001|描述图片缺少 1 个:404|http://p/d1.jpg"), std::string::npos);
+  EXPECT_EQ(media.notedMedia["520000000001"], 1u);
+
+  listed = {{"520000000001", "m1|"}};
+  media.missingMedia.clear();
+  media.calls.clear();
+  requested.clear();
+  const FetchedItem again = fetchItem();
+  EXPECT_EQ(again.outcome.fate, ItemFate::PicturesRepaired);
+  EXPECT_EQ(describeOutcome(again.outcome).status, "重复跳过(已补全 1 张图片)");
+  EXPECT_EQ(again.record, ProductRecord{});
+  EXPECT_EQ(requested.size(), 1u);
+  EXPECT_EQ(media.notedMedia["520000000001"], 0u);
+
+  requested.clear();
+  EXPECT_EQ(fetchItem().outcome.fate, ItemFate::Duplicate);
+  EXPECT_TRUE(requested.empty());
 }
 
 }  // namespace

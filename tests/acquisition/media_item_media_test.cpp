@@ -31,12 +31,13 @@ TEST(MediaItemMedia, AStoppedRunDownloadsNothingMore) {
   const std::string description = "<img src=\"" + picture + "\">";
   const std::string mobile = "<img>" + picture + "</img>";
   EXPECT_EQ(media.pictureField({picture}, {{picture, "p"}}, true).field, "");
-  EXPECT_EQ(media.localiseDescription(description, 0, "p"), description);
-  EXPECT_EQ(media.localiseMobileDescription(mobile, 0, "p"), mobile);
+  MediaShortfall shortfall;
+  EXPECT_EQ(media.localiseDescription(description, 0, "p", shortfall), description);
+  EXPECT_EQ(media.localiseMobileDescription(mobile, 0, "p", shortfall), mobile);
   EXPECT_TRUE(server.requests().empty());
 
   stopRequested = false;
-  EXPECT_NE(media.localiseDescription(description, 0, "p"), description);
+  EXPECT_NE(media.localiseDescription(description, 0, "p", shortfall), description);
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -18,6 +18,7 @@
 #include "base/ranked_mutex.h"
 #include "support/fixed_clock.h"
 #include "support/loopback_server.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 #include "textutil/md5.h"
@@ -137,6 +138,38 @@ TEST_F(DescriptionMediaTest, AProductFolderCannotLeaveTheMediaFolder) {
     const std::string path = text.substr(at + 7, text.size() - at - 8);
     EXPECT_EQ(std::filesystem::weakly_canonical(path).string().rfind(root, 0), 0u) << folder << " -> " << path;
   }
+}
+
+// A medium that did not come is told with its address, whatever stood in its way; a page answered
+// in place of a picture is no picture. The note it leaves makes the next copy fetch it.
+TEST_F(DescriptionMediaTest, MediaThatDidNotComeAreToldAndNoted) {
+  test::RawHttpServer raw([](const test::ReceivedRequest& request) {
+    const std::string path = request.requestLine.substr(4, request.requestLine.find(' ', 4) - 4);
+    if (path.starts_with("/html")) return test::CannedAnswer::page("<html>no such picture</html>");
+    if (path.starts_with("/missing")) return test::CannedAnswer::withHead("HTTP/1.1 404 Not Found\r\n", "gone");
+    if (path.starts_with("/loop")) return test::CannedAnswer::withHead("HTTP/1.1 302 Found\r\nLocation: " + path + "\r\n");
+    if (path.starts_with("/sound")) return test::CannedAnswer::page("ID3 sound");
+    return test::CannedAnswer::page("");  // empty
+  });
+  for (const char* path : {"/html.jpg", "/missing.jpg", "/empty.jpg", "/loop.png"}) {
+    MediaShortfall shortfall;
+    const std::string address = raw.address(path);
+    (void)media().localiseDescription("<img src=\"" + address + "\">", 0, "p", {}, &shortfall);
+    EXPECT_EQ(shortfall.missing, std::vector<std::string>{address}) << path;
+    EXPECT_FALSE(shortfall.reason.empty()) << path;
+    const std::string ending = std::string(path).substr(std::string(path).rfind('.'));
+    EXPECT_FALSE(std::filesystem::exists(localFile("G1/p/" + md5Hex(address) + ending))) << path;
+  }
+  MediaShortfall sound;
+  (void)media().localiseMobileDescription("<voice>" + raw.address("/sound.mp3") + "</voice>", 0, "p", {}, &sound);
+  EXPECT_TRUE(sound.missing.empty());
+
+  MediaShortfall two{{"http://a/1.jpg", "http://a/2.jpg"}, "没有下载到"};
+  media().noteShortfall("520000000001", two);
+  EXPECT_EQ(media().notedShortfall("520000000001"), 2u);
+  EXPECT_EQ(media().notedShortfall("520000000002"), 0u);
+  media().noteShortfall("520000000001", {});
+  EXPECT_EQ(media().notedShortfall("520000000001"), 0u);
 }
 
 TEST_F(DescriptionMediaTest, TheTextComesBackUnchangedWithoutMedia) {

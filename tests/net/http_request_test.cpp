@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -50,6 +51,41 @@ TEST(HttpRequestText, EmptyWhenEveryAttemptFails) {
   EXPECT_EQ(HttpRequest({.speelMs = 0}).fetchPageText(server.address("/")), "");
   // reader, raw GET, request object, XMLHTTP and its raw GET
   EXPECT_EQ(server.requests().size(), 5u);
+}
+
+// One deadline holds for every attempt of an answer together, a stop ends them at once, and an
+// answer that never ends or goes past the cap is told as such, not as no answer.
+TEST(HttpRequestAnswer, OneDeadlineAStopAndHowTheAnswerEnded) {
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+  RawHttpServer silent(CannedAnswer::of(CannedAnswer::Kind::Hold));
+  Clock::time_point start = Clock::now();
+  PageAnswer answer = HttpRequest({.speelMs = 0, .answerDeadlineMs = 1500}).fetchPageAnswer(silent.address("/"));
+  EXPECT_TRUE(answer.text.empty());
+  EXPECT_EQ(answer.end, AnswerEnd::Whole);
+  EXPECT_LT(seconds(start), 3.5);
+
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+  });
+  start = Clock::now();
+  answer = HttpRequest({.speelMs = 0}).fetchPageAnswer(silent.address("/"), &stop);
+  stopper.join();
+  EXPECT_TRUE(answer.text.empty());
+  EXPECT_LT(seconds(start), 2.0);
+
+  auto slow = CannedAnswer::page(std::string(1u << 20, 'x'));  // 50 s at this pace
+  slow.pieceSize = 1024;
+  slow.piecePause = std::chrono::milliseconds(50);
+  RawHttpServer trickle(slow);
+  EXPECT_EQ(HttpRequest({.speelMs = 0, .answerDeadlineMs = 1500}).fetchPageAnswer(trickle.address("/")).end,
+            AnswerEnd::Endless);
+  RawHttpServer huge(CannedAnswer::endless(kAnswerLimitBytes + (1u << 20), std::chrono::seconds(60)));
+  EXPECT_EQ(HttpRequest({.speelMs = 0}).fetchPageAnswer(huge.address("/")).end, AnswerEnd::TooLarge);
+  RawHttpServer page(CannedAnswer::page("<a>x</a>"));
+  EXPECT_EQ(HttpRequest({.speelMs = 0}).fetchPageAnswer(page.address("/")).text, "<a>x</a>");
 }
 
 TEST(WinHttpDownloaderUrl, TakesThePortGivenOrTheOneOfTheScheme) {

@@ -139,6 +139,41 @@ TEST(XmlAnswerEncoding, EveryDeclarationAndEveryByteReadsAsWellFormedUtf8) {
   }
 }
 
+// The bytes decide before the declaration: a mark wins, UTF-8 that cannot be GBK is UTF-8, and a
+// stray GBK stretch in UTF-8 is read as GBK alone. What was read beyond the declaration is told.
+TEST(XmlAnswerEncoding, TheBytesWinOverAWrongDeclaration) {
+  const std::string utf8Text = "连衣裙 女";  // odd length in UTF-8 bytes: no GBK reading
+  const std::string gbk = utf8ToGbk("连衣裙");
+  const auto declared = [](const std::string& encoding, const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><t>" + body + "</t>";
+  };
+  const struct {
+    const char* name;
+    std::string data;
+    std::string expected;
+    bool repaired;
+  } cases[] = {
+      {"UTF-8 declared GBK", declared("GBK", utf8Text), declared("GBK", utf8Text), true},
+      {"UTF-8 declared gb2312 with a mark", "\xEF\xBB\xBF" + declared("gb2312", utf8Text), declared("gb2312", utf8Text), false},
+      {"marked UTF-8 with a GBK field", "\xEF\xBB\xBF<a>" + utf8Text + "</a><b>" + gbk + "</b>",
+       "<a>" + utf8Text + "</a><b>连衣裙</b>", true},
+      {"UTF-8 with a GBK field", declared("utf-8", utf8Text + "<b>" + gbk + "</b>"), declared("utf-8", utf8Text + "<b>连衣裙</b>"), true},
+      {"GBK declared GBK", declared("gbk", gbk), declared("gbk", "连衣裙"), false},
+      {"GBK undeclared", "<t>" + gbk + "</t>", "<t>连衣裙</t>", false},
+      {"GBK declared UTF-8", declared("utf-8", gbk), declared("utf-8", "连衣裙"), true},
+      {"UTF-8 declared UTF-8", declared("utf-8", utf8Text), declared("utf-8", utf8Text), false},
+  };
+  for (const auto& c : cases) {
+    std::string converted;
+    TextReading reading;
+    const std::string text(xmlTextAsUtf8(c.data, true, converted, &reading));
+    EXPECT_EQ(text, c.expected) << c.name;
+    EXPECT_EQ(reading.repaired, c.repaired) << c.name;
+    EXPECT_EQ(xmlTextReading(c.data, true).repaired, c.repaired) << c.name;
+    EXPECT_FALSE(reading.replaced) << c.name;
+  }
+}
+
 TEST(XmlAnswerEncoding, MalformedUtf8IsFoundAndReplaced) {
   EXPECT_TRUE(isWellFormedUtf8("abc 连衣裙 \U0001F600"));
   for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "\x80", "\xF5\x80\x80\x80"}) {

@@ -34,10 +34,21 @@ ItemFetch fakeFetch(ProcessState& state, ProgressRows&) {
     if (id == "98") return FetchedItem{{}, {ItemFate::NoAnswer}};
     if (id == "97") return FetchedItem{{}, {ItemFate::NotXml}};
     if (id == "96") return FetchedItem{{}, {ItemFate::Unreadable}};
+    if (id == "94") {
+      item.outcome = {ItemFate::PicturesRepaired};
+      item.outcome.repairedFiles = 2;
+      return item;
+    }
     item.record[Slot::title] = id == "95" ? std::string(71, 'x') : "商品" + id;  // 95 is too long to store
     item.record[Slot::item_id] = id;
     item.record.fillDefaults();
     item.outcome.fate = ItemFate::Fetched;
+    if (id == "93") item.outcome.notes = {"文字编码已修复"};
+    if (id == "92") {
+      item.outcome.fate = ItemFate::PicturesMissing;
+      item.outcome.detail = "磁盘空间不足";
+      item.outcome.missingPictures = {"a", "b"};
+    }
     return item;
   };
 }
@@ -125,6 +136,34 @@ TEST_F(CopyRunTest, EveryFailureIsToldAndListedForARetry) {
   const CopyResult again = copy(retry, "默认分组", {}, failedFile);
   EXPECT_EQ(lastLine(again.out), "成功 0, 重复 0, 失败 5, 跳过 1");
   EXPECT_EQ(again.status, kCopySomeFailed);
+}
+
+// Whatever was pasted, the report has one line per line that is not blank, in the order pasted,
+// and the counts add up to them.
+TEST_F(CopyRunTest, EveryPastedLineGetsExactlyOneLine) {
+  const std::string text = "https://item.taobao.com/item.htm?ali_refid=x&id=1\n"
+                           "https://item.taobao.com/item.htm?ali_refid=x&id=2\n"
+                           "\t\n"
+                           "https://item.taobao.com/item.htm\n"
+                           "http://a.m.taobao.com/index.htm\n" +
+                           address(2) + "\t\n" + address(93) + "\n" + address(92) + "\n" + address(94) + "\n";
+  const CopyResult result = copy(text);
+  EXPECT_EQ(result.status, kCopySomeFailed);
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line.substr(line.find('\t') + 1));
+  const std::vector<std::string> expected = {
+      "https://item.taobao.com/item.htm?ali_refid=x&id=1\t保存完成",
+      "https://item.taobao.com/item.htm?ali_refid=x&id=2\t重复:同第 6 行",
+      "https://item.taobao.com/item.htm\t跳过:不是商品地址",
+      "http://a.m.taobao.com/index.htm\t跳过:不是商品地址",
+      address(2) + "\t保存完成",
+      address(93) + "\t保存完成; 文字编码已修复",
+      address(92) + "\t缺少 2 张图片:磁盘空间不足\t商品已保存, 但有 2 张图片没有保存到磁盘 (磁盘空间不足): a.tbi, b.tbi; 再次下载同一地址时会补全",
+      address(94) + "\t重复跳过(已补全 2 张图片)",
+      "成功 3, 重复 2, 失败 1, 跳过 2",
+  };
+  EXPECT_EQ(lines, expected) << result.out;
 }
 
 TEST_F(CopyRunTest, SetUpErrorsGiveTwoAndChangeNothing) {

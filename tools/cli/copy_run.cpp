@@ -13,15 +13,28 @@ namespace {
 
 constexpr int kStopPollMs = 50;
 
+// A field of a report line: whatever a service or a system said, it stays on its line.
+std::string oneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return text;
+}
+
+// One line per pasted line that is not blank, in the order pasted.
 void printReport(const RunSummary& summary, std::ostream& out) {
-  for (const ItemReport& item : summary.items) {
+  for (const PastedLineReport& line : summary.linesInOrder()) {
+    if (line.setAside) {
+      out << "-\t" << oneLine(line.setAside->text) << "\t" << setAsideStatus(*line.setAside) << "\n";
+      continue;
+    }
+    const ItemReport& item = *line.item;
     const OutcomeText text = describeOutcome(item.outcome);
-    out << (item.row < 0 ? std::string("-") : std::to_string(item.row + 1)) << "\t" << item.entry.shownAddress << "\t"
-        << text.status;
-    if (isFailure(item.outcome) && text.detail != text.status) out << "\t" << text.detail;
+    out << (item.row < 0 ? std::string("-") : std::to_string(item.row + 1)) << "\t" << oneLine(item.entry.shownAddress)
+        << "\t" << oneLine(text.status);
+    const bool tellMore = isFailure(item.outcome) || !item.outcome.notes.empty();
+    if (tellMore && text.detail != text.status) out << "\t" << oneLine(text.detail);
     out << "\n";
   }
-  for (const std::string& line : summary.skippedLines) out << "-\t" << line << "\t跳过:不是商品地址\n";
   if (const std::string ending = endingText(summary.ending); !ending.empty()) out << ending << "\n";
   out << countsLine(summary.counts()) << "\n";
 }
@@ -59,6 +72,7 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
                          .saveAtOnce = settings->onSaveData,
                          .groupKey = options.groupKey,
                          .itemListFile = state.paths.itemListFile,
+                         .taiwanItemHost = state.endpoints.taiwanItemHost,
                          .paths = state.paths,
                          .settleMs = 0};
   DownloadRun run({panel, state.workerLock, state.productStore, state.errorLog, state.productList, state.run}, setup,
@@ -71,16 +85,19 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
   });
   bool stopped = false;
   while (!finished) {
-    if (!stopped && interrupts && interrupts() > 0) {
+    const int interrupted = interrupts ? interrupts() : 0;
+    if (!stopped && interrupted > 0) {
       stopped = true;
-      run.stop();
+      run.stop();  // the items being fetched finish
     }
+    // A second interrupt gives up what is not stored: the items being fetched end now.
+    if (interrupted > 1) state.run.abandonFetches = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
   }
   runThread.join();
 
   const RunSummary summary = run.summary();
-  if (summary.items.empty() && summary.skippedLines.empty() && !stopped) {
+  if (summary.items.empty() && summary.setAside.empty() && !stopped) {
     err << "quillmark-cli: " << download_text::kNoItems << "\n";
     return kCopySetupError;
   }

@@ -68,6 +68,7 @@ void DownloadPanelView::buildControls() {
   }
   addressCaption_ = placeNamed(new QLabel(QStringLiteral("店铺地址:"), p), "透明标签1", {8, 34, 62, 18});
   addresses_ = placeNamed(new QPlainTextEdit(p), "编辑框1", {72, 32, 396, 60});
+  addresses_->setTabChangesFocus(true);  // a TAB typed into an address would end up in its item id
   keywordCaption_ = placeNamed(new QLabel(QStringLiteral("关键字:"), p), "标签9", {8, 100, 62, 18});
   keyword_ = placeNamed(new QLineEdit(p), "关键字", {72, 98, 200, 22});
   startButton_ = placeNamed(new QPushButton(QString::fromUtf8(download_text::kStart), p), "按钮1", {474, 32, 46, 60});
@@ -137,6 +138,7 @@ void DownloadPanelView::openPanel() {
   panel_->raise();
   messages_->clear();
   applySingleItemsLayout();
+  addresses_->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
 }
 
@@ -185,6 +187,7 @@ void DownloadPanelView::pressStartButton() {
                          .saveAtOnce = settings->onSaveData,
                          .groupKey = state_.currentGroupKey.get(),
                          .itemListFile = state_.paths.itemListFile,
+                         .taiwanItemHost = state_.endpoints.taiwanItemHost,
                          .paths = state_.paths};
   auto run = std::make_shared<DownloadRun>(
       DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
@@ -284,12 +287,23 @@ void DownloadPanelView::showSummary(const RunSummary& summary) {
   std::string line = countsLine(counts);
   if (const std::string ending = endingText(summary.ending); !ending.empty()) line = ending + "; " + line;
   std::vector<std::string> retry = summary.retryLines();
-  std::vector<std::string> skipped = summary.skippedLines;
-  write([this, line, retry = std::move(retry), skipped = std::move(skipped), failures = counts.failed + counts.skippedLines] {
-    for (const std::string& text : skipped) {
-      auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(text), QStringLiteral("跳过:不是商品地址")});
-      item->setToolTip(kStatusColumn, QStringLiteral("这一行不是淘宝或天猫的商品地址, 没有下载"));
-      item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
+  std::vector<SetAsideLine> setAside = summary.setAside;
+  // Entries a stop left before they began have no row yet: every pasted line gets one.
+  std::vector<std::pair<std::string, OutcomeText>> notBegun;
+  for (const ItemReport& item : summary.items)
+    if (item.row < 0) notBegun.emplace_back(item.entry.shownAddress, describeOutcome(item.outcome));
+  write([this, line, retry = std::move(retry), setAside = std::move(setAside), notBegun = std::move(notBegun),
+         failures = counts.failed + counts.skippedLines] {
+    for (const auto& [address, text] : notBegun) {
+      auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(address), qt(text.status)});
+      item->setToolTip(kStatusColumn, qt(text.detail));
+    }
+    for (const SetAsideLine& aside : setAside) {
+      auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(aside.text), qt(setAsideStatus(aside))});
+      const bool duplicate = aside.sameAsLine > 0;
+      item->setToolTip(kStatusColumn, duplicate ? qt("第 " + std::to_string(aside.sameAsLine) + " 行是同一件商品, 只下载那一行")
+                                                : QStringLiteral("这一行不是淘宝或天猫的商品地址 (没有商品编号), 没有下载"));
+      if (!duplicate) item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
     }
     retryLines_ = retry;
     summaryCounts_->setText(qt(line));
