@@ -172,6 +172,9 @@ TEST(XmlAnswerEncoding, TheBytesWinOverAWrongDeclaration) {
     EXPECT_EQ(xmlTextReading(c.data, true).repaired, c.repaired) << c.name;
     EXPECT_FALSE(reading.replaced) << c.name;
   }
+  // Even where nothing is declared and GBK is the rule, UTF-8 that cannot be GBK stays UTF-8.
+  std::string converted;
+  EXPECT_EQ(xmlTextAsUtf8("<t>" + utf8Text + "</t>", false, converted), "<t>" + utf8Text + "</t>");
 }
 
 TEST(XmlAnswerEncoding, MalformedUtf8IsFoundAndReplaced) {
