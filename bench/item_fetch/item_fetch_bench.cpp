@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "acquisition/item_fetcher.h"
+#include "bench_item_seams.h"
 #include "demo_catalogue.h"
 #include "support/temp_dir.h"
 #include "textutil/xml_doc.h"
@@ -10,27 +11,8 @@
 namespace qm {
 namespace {
 
-class NoRows : public ProgressRows {
- public:
-  void setRowStatus(int, const std::string&) override {}
-};
-
-class NoMedia : public ItemMedia {
- public:
-  PictureField pictureField(const std::vector<std::string>& main, const std::vector<PropertyPicture>&, bool) override {
-    return {std::to_string(main.size()), {}, {}};
-  }
-  std::vector<std::string> picturesNotOnDisk(const std::string&) override { return {}; }
-  PictureField repairPictures(const std::string& field, const std::vector<std::string>&,
-                              const std::vector<PropertyPicture>&) override {
-    return {field, {}, {}};
-  }
-  std::string relinkDescription(const std::string& d) override { return d; }
-  std::string localiseDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
-  std::string localiseMobileDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
-  void noteMediaShortfall(const std::string&, const MediaShortfall&) override {}
-  std::size_t notedMediaShortfall(const std::string&) override { return 0; }
-};
+using bench::NoMedia;
+using bench::NoRows;
 
 const std::string& dressAnswer() {
   static const std::string answer =

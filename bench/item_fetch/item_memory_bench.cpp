@@ -3,69 +3,20 @@
 // JSON form. Counters: peak_bytes (the most held above what was held before the fetch) and
 // per_answer (peak_bytes / answer bytes). Pictures and media are left out.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 
 #include "acquisition/item_fetcher.h"
+#include "bench_item_seams.h"
+#include "support/counting_allocator.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
-
-namespace {
-
-std::atomic<long long> held{0};
-std::atomic<long long> mostHeld{0};
-
-void* counted(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (!block) throw std::bad_alloc();
-  const long long now = held += static_cast<long long>(malloc_usable_size(block));
-  for (long long most = mostHeld.load(); now > most && !mostHeld.compare_exchange_weak(most, now);) {
-  }
-  return block;
-}
-
-void released(void* block) {
-  if (!block) return;
-  held -= static_cast<long long>(malloc_usable_size(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void operator delete(void* block) noexcept { released(block); }
-void operator delete[](void* block) noexcept { released(block); }
-void operator delete(void* block, std::size_t) noexcept { released(block); }
-void operator delete[](void* block, std::size_t) noexcept { released(block); }
 
 namespace qm {
 namespace {
 
-class NoRows : public ProgressRows {
- public:
-  void setRowStatus(int, const std::string&) override {}
-};
-
-class NoMedia : public ItemMedia {
- public:
-  PictureField pictureField(const std::vector<std::string>& main, const std::vector<PropertyPicture>&, bool) override {
-    return {std::to_string(main.size()), {}, {}};
-  }
-  std::vector<std::string> picturesNotOnDisk(const std::string&) override { return {}; }
-  PictureField repairPictures(const std::string& field, const std::vector<std::string>&,
-                              const std::vector<PropertyPicture>&) override {
-    return {field, {}, {}};
-  }
-  std::string relinkDescription(const std::string& d) override { return d; }
-  std::string localiseDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
-  std::string localiseMobileDescription(const std::string& d, int, const std::string&, MediaShortfall&) override { return d; }
-  void noteMediaShortfall(const std::string&, const MediaShortfall&) override {}
-  std::size_t notedMediaShortfall(const std::string&) override { return 0; }
-};
+using bench::NoMedia;
+using bench::NoRows;
 
 enum Form { kXmlUtf8, kXmlGbk, kJson };
 
@@ -109,12 +60,12 @@ void BM_OneWorkerHoldsAtMost(benchmark::State& state) {
                                              std::make_shared<const Settings>(settings), {}});
   long long peak = 0;
   for (auto _ : state) {
-    const long long before = held.load();
-    mostHeld = before;
+    const long long before = test::allocated.load();
+    test::mostAllocated = before;
     FetchedItem item = fetcher.fetch("https://item.taobao.com/item.htm?id=520000000001", 0);
     if (item.outcome.fate != ItemFate::Fetched) state.SkipWithError("not fetched");
     benchmark::DoNotOptimize(item);
-    peak = std::max(peak, mostHeld.load() - before);
+    peak = std::max(peak, test::mostAllocated.load() - before);
   }
   state.counters["answer_bytes"] = static_cast<double>(answer.size());
   state.counters["peak_bytes"] = static_cast<double>(peak);

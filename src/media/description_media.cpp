@@ -168,9 +168,15 @@ void DescriptionMedia::fetchMedia(MediaRecord& record, bool mobile, const std::s
 
 Placement DescriptionMedia::place(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
   record.localPath = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relativeFolder + record.name + record.extension;
-  const Placement placement = downloadIntoPlace(HttpRequest(options_.http), fetchableAddress(record.address),
-                                                record.localPath, kMediaPlainAttempts, expectedOf(record));
-  record.fetched = placement.whole();
+  const Expected expected = expectedOf(record);
+  // An unquoted background value is matched with the blank that ends it; the server is asked
+  // without it (the name and the replacement keep the text as matched).
+  const std::string address(trimmed(record.address));
+  const Placement placement = downloadIntoPlace(HttpRequest(options_.http), fetchableAddress(address), record.localPath,
+                                                kMediaPlainAttempts, expected);
+  // A picture must be whole; any other medium (a sound, an address without a picture ending)
+  // must only have come.
+  record.fetched = expected == Expected::Picture ? placement.whole() : hasContent(record.localPath);
   return placement;
 }
 

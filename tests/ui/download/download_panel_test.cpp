@@ -99,7 +99,12 @@ class DownloadPanelTest : public QObject {
       QCOMPARE(f.find<QLabel>("透明标签1")->text(), QStringLiteral("宝贝地址:"));
       QVERIFY(f.find<QRadioButton>("单选框3")->isChecked());
       QVERIFY(f.find<QLineEdit>("关键字")->isHidden());
-      QCOMPARE(f.find<QPlainTextEdit>("编辑框1")->size(), QSize(396, 60));
+      auto* addresses = f.find<QPlainTextEdit>("编辑框1");
+      QCOMPARE(addresses->size(), QSize(396, 60));
+      // The box takes the focus, and TAB leaves it instead of going into an address.
+      QTRY_VERIFY(addresses->window()->focusWidget() == addresses);
+      QTest::keyClick(addresses, Qt::Key_Tab);
+      QVERIFY(addresses->toPlainText().isEmpty());
       auto* progress = f.find<QTreeWidget>("超级列表框2");
       QCOMPARE(progress->geometry().top(), 129);
       QCOMPARE(progress->height(), 141);
@@ -195,8 +200,10 @@ class DownloadPanelTest : public QObject {
     QCOMPARE(messages[0].buttons, MessageButtons::YesNo);
     QVERIFY(test::titlesUnder(f.state.productStore, "默认分组").empty());
     auto* progress = f.find<QTreeWidget>("超级列表框2");
-    QCOMPARE(progress->topLevelItemCount(), 2);  // the third item never began
+    QCOMPARE(progress->topLevelItemCount(), 3);  // the third item never began, and is told so
     QCOMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("未保存:已放弃"));
+    QCOMPARE(progress->topLevelItem(2)->text(0), QStringLiteral("-"));
+    QCOMPARE(progress->topLevelItem(2)->text(2), QStringLiteral("未下载:已停止"));
     QVERIFY(!progress->topLevelItem(0)->toolTip(2).isEmpty());
   }
 
@@ -268,7 +275,8 @@ class DownloadPanelTest : public QObject {
     QCOMPARE(f.find<QPushButton>("按钮1")->text(), QStringLiteral("开始"));
     QTRY_COMPARE(f.listTitles().size(), 3);  // the duplicate line gone, the unknown item refused
     QVERIFY(f.find<QPlainTextEdit>("编辑框1")->toPlainText().isEmpty());  // the run took them
-    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("成功 3, 重复 0, 失败 1, 跳过 0"));
+    // Five lines, five in the counts: the first line is the same item as the last.
+    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("成功 3, 重复 1, 失败 1, 跳过 0"));
     // The unknown item is told as a failure, with the service's own words, and offered again.
     QTest::mouseClick(f.find<QPushButton>("重试失败"), Qt::LeftButton);
     QCOMPARE(f.find<QPlainTextEdit>("编辑框1")->toPlainText(), QStringLiteral("https://item.taobao.com/item.htm?id=999999999\n"));
