@@ -1,5 +1,6 @@
 #include "export/package_product.h"
 
+#include "textutil/decimal.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/text_parts.h"
 
@@ -40,9 +41,6 @@ bool beginsSkuEntry(std::string_view piece) {
 bool isItemNumberColumn(const AssistantColumn& column) {
   return std::string_view(column.name) == "num_id" || std::string_view(column.title) == "数字ID";
 }
-
-// A price the file may give: empty, or a plain decimal number that is not negative.
-bool isPrice(std::string_view text) { return text.empty() || (isDecimalNumber(text) && !text.starts_with('-')); }
 
 }  // namespace
 
@@ -106,7 +104,7 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
 
   if (record[Slot::title].empty()) {
     product.problem = "宝贝名称为空";
-  } else if (!isPrice(record[Slot::price])) {
+  } else if (!isPriceText(record[Slot::price])) {
     product.problem = "宝贝价格 \"" + record[Slot::price] + "\" 不是数字";
   } else {
     product.made = true;

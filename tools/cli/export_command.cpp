@@ -161,9 +161,7 @@ bool knownGroup(Desktop& desktop, const AppPaths& paths, const std::string& key)
   tree.bind(desktop, paths.groupFile);
   (void)tree.load();  // the user is told of a damaged or unreadable file; the tree holds what could be read
   if (tree.count() == 0) return key == kDefaultGroupName;
-  for (int index = 0; index < tree.count(); ++index)
-    if (tree.groupKey(index) == key) return true;
-  return false;
+  return tree.indexOfKey(key).has_value();
 }
 
 // The group's products in the list's order.
@@ -226,6 +224,8 @@ int runExportCommand(int argc, char** argv) {
   std::cerr << report.text << "\n";
   for (const std::string& number : read->missing) std::cerr << "no product " << number << "\n";
   for (const std::string& name : result.missingPictures) std::cerr << "no stored picture " << name << "\n";
+  for (const std::string& name : result.unsafePictureNames) std::cerr << "unsafe picture name " << name << "\n";
+  for (const std::string& problem : result.priceProblems) std::cerr << problem << "\n";
   return kNotWritten;
 }
 
