@@ -14,6 +14,9 @@
 #include "support/export_products.h"
 #include "textutil/encoding.h"
 #include "textutil/md5.h"
+#include "textutil/text_cleanup.h"
+#include "textutil/decimal.h"
+#include "support/temp_dir.h"
 
 namespace qm {
 namespace {
@@ -475,6 +478,107 @@ TEST(PackageImport, AFileThatIsNoRegularFileOrHoldsAnOverlongLineIsRefusedWithIt
   EXPECT_NE(summary.lines[2].reason.find("这一行超过 4096 字节"), std::string::npos) << summary.lines[2].reason;
   EXPECT_EQ(summary.counts().succeeded, 3);
   EXPECT_EQ(fixture.rowsIn(kTarget), 3u);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Prices the export writes as stored read back as the same prices.
+TEST(PackageImport, PricesTheExportWritesAreReadBack) {
+  PackageFixture fixture;
+  const std::vector<std::string> prices = {" 12", "5.", "1,234.00", "0.5", "12 ", "12,345,678.5"};
+  for (const std::string& price : prices)
+    test::storeRow(fixture.run.state.productStore, {{"宝贝名称", "价格 " + price}, {"宝贝价格", price}, {"分类", kSource}});
+  fixture.exportGroup(kSource, fixture.path("p.csv"));
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("p.csv"));
+  EXPECT_TRUE(summary.allWell()) << importSummaryText(summary);
+  ProductCursor row = fixture.run.state.productStore.query("SELECT 宝贝价格 FROM 商品数据 WHERE 分类=? ORDER BY 编号", {kTarget});
+  for (const std::string& price : prices) {
+    ASSERT_FALSE(row.atEnd());
+    EXPECT_EQ(row.field(0), price);
+    row.next();
+  }
+  for (const char* notAPrice : {"12元", "1,23", "-5", "1.2.3", "1e3", "1.000000001"}) EXPECT_FALSE(isPriceText(notAPrice)) << notAPrice;
+}
+
+// A spreadsheet that saves the file again quotes every field holding a double quote, a TAB or a
+// line break, whatever column it is in, and leaves the others bare: the import reads the same
+// products back.
+std::string spreadsheetResave(const std::string& text) {
+  AssistantHeader header;
+  std::string resaved;
+  EXPECT_FALSE(readAssistantFile(text, header, [&](AssistantLine&& line) {
+    resaved += "\r\n";
+    for (std::size_t i = 0; i < line.fields.size(); ++i) {
+      const std::string& field = line.fields[i];
+      if (i) resaved += '\t';
+      resaved += field.find_first_of("\"\t\r\n") == std::string::npos ? field : "\"" + replaceAll(field, "\"", "\"\"") + "\"";
+    }
+    return true;
+  }));
+  std::size_t headerEnd = 0;
+  for (std::size_t i = 0; i < header.lines; ++i) headerEnd = text.find("\r\n", headerEnd + (i ? 2 : 0));
+  return text.substr(0, headerEnd) + resaved;
+}
+
+class Resave : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Resave, ASpreadsheetResaveImportsAsTheExportItself) {
+  PackageFixture fixture;
+  if (GetParam()) fixture.useSettings("OutTb5=真\r\n");
+  for (const test::ProductColumns& product : hostileProducts(kSource)) ASSERT_FALSE(test::storeRow(fixture.run.state.productStore, product).empty());
+  test::storeRow(fixture.run.state.productStore, {{"宝贝名称", "标题 \"引号\" 中间"}, {"宝贝价格", "5"}, {"分类", kSource}});
+  fixture.storePictures(kSource, test::richProductPictureFiles());
+  const std::string first = fixture.exportGroup(kSource, fixture.path("first.csv"));
+  writePackage(fixture.path("resaved.csv"), spreadsheetResave(packageText(fixture.path("first.csv"))));
+  fs::create_directory_symlink(fixture.path("first"), fixture.path("resaved"));
+
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("resaved.csv"));
+  ASSERT_TRUE(summary.allWell()) << importSummaryText(summary);
+  const std::string second = fixture.exportGroup(kTarget, fixture.path("second.csv"));
+  EXPECT_TRUE(first == second) << packageText(fixture.path("second.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, Resave, ::testing::Values(false, true),
+                         [](const auto& param) { return param.param ? "Layout5" : "Older"; });
+
+// Read from disk a piece at a time, a file gives the lines read from memory: a line across
+// pieces, a quoted line break and a character of two UTF-16 units cut by a piece's end.
+TEST(AssistantFileReading, AFileReadInPiecesGivesTheLinesOfTheWholeText) {
+  test::TempDir dir;
+  for (const std::size_t shift : {0u, 1u}) {
+    std::string text = "宝贝名称\t宝贝价格\t新图片\t宝贝描述\r\n";
+    text += "一\t5\t\t\"" + std::string(shift, 'a') + "\r\n";
+    for (int i = 0; i < 400000; ++i) text += "\U0001F600";
+    text += "\"\r\n二\t6\t\t\"x\"\"y\"";
+    const std::string path = dir.file("big.csv");
+    test::writeFile(path, assistantFileBytes(text));
+
+    const auto linesOf = [](const auto& read) {
+      std::vector<AssistantLine> lines;
+      read([&](AssistantLine&& line) {
+        lines.push_back(std::move(line));
+        return true;
+      });
+      return lines;
+    };
+    AssistantHeader header;
+    const std::vector<AssistantLine> whole = linesOf([&](const auto& on) { ASSERT_FALSE(readAssistantFile(text, header, on)); });
+    const std::vector<AssistantLine> pieces = linesOf([&](const auto& on) {
+      OutsideFile file(path, std::uint64_t{1} << 30);
+      ASSERT_EQ(readAssistantFile(file, 8u << 20, header, on).problem, "");
+    });
+    ASSERT_EQ(whole.size(), 2u);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(pieces[i].lineNumber, whole[i].lineNumber);
+      EXPECT_TRUE(pieces[i].fields == whole[i].fields) << shift;
+    }
+    EXPECT_EQ(whole[1].fields[3], "x\"y");
+  }
 }
 
 }  // namespace
