@@ -46,7 +46,12 @@ bool isItemNumberColumn(const AssistantColumn& column) {
 
 std::string pictureListFromForm(std::string_view form) {
   std::string list;
-  for (std::string_view piece : splitParts(form, std::string_view("|;"))) {
+  // Each entry is "piece|address;", the address mostly empty; the picture is the piece's file.
+  for (std::size_t at = 0; at < form.size();) {
+    const std::size_t bar = std::min(form.find('|', at), form.size());
+    const std::size_t end = std::min(form.find(';', bar), form.size());
+    const std::string_view piece = form.substr(at, bar - at);
+    at = end + 1;
     if (piece.empty()) continue;
     const std::string_view main = mainPictureName(piece);
     // Layout 5 marks a sales-property picture ":2:" where the stored list has ":1:".

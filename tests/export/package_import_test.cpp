@@ -291,6 +291,9 @@ TEST(PackageProduct, FormsAreUndone) {
   EXPECT_EQ(pictureListFromForm("A:1:0:|;B:1:1:|;C:2:0:1627207:28320|;"), "A|B|C:1:0:1627207:28320|");
   EXPECT_EQ(pictureListFromForm("A:0:0:|;C:1:0:1627207:28320|;"), "A|C:1:0:1627207:28320|");
   EXPECT_EQ(pictureListFromForm(""), "");
+  // Entries that carry the picture's address after "|" still name their pictures.
+  EXPECT_EQ(pictureListFromForm("A:1:0:|http://img.example/a.jpg;B:1:1:|;C:2:0:1627207:28320|http://img.example/c.jpg;"),
+            "A|B|C:1:0:1627207:28320|");
   EXPECT_EQ(storedSkuList("1.00:2::1:1;2:2;3.00:4:X:1:3;"), "1.00:2::1:1;2:2;;3.00:4:X:1:3;;");
   EXPECT_EQ(storedSkuList(""), "");
 }
@@ -430,6 +433,24 @@ TEST(PackageImport, PictureNamesThatLeaveTheFolderAreToldByName) {
             (std::vector<std::string>{"../evil: 图片名含有 / \\ 或 .., 没有导入", "a\\b: 图片名含有 / \\ 或 .., 没有导入"}));
   EXPECT_EQ(test::entryNames(fixture.run.state.paths.groupPictureFolder(kTarget)), std::vector<std::string>{"ok.tbi"});
   EXPECT_FALSE(fs::exists(fixture.run.state.paths.imagesDirectory + "evil.tbi"));
+}
+
+// A line whose field the table would refuse is skipped by its reason before its pictures come in.
+TEST(PackageImport, ALineTheTableWouldRefuseIsSkippedBeforeItsPicturesCome) {
+  PackageFixture fixture;
+  std::string text = assistantHeader(AssistantLayout::Older);
+  ProductRecord record;
+  record[Slot::title] = std::string(71, 'x');
+  record[Slot::picture] = "p1|";
+  text += "\r\n" + assistantLine({record, "\"\""}, AssistantLayout::Older, {});
+  writePackage(fixture.path("pkg.csv"), text);
+  fs::create_directories(fixture.path("pkg"));
+  test::writeFile(fixture.path("pkg/p1.tbi"), test::taggedGif("p1"));
+  const ImportSummary summary = fixture.importInto(kTarget, fixture.path("pkg.csv"));
+  ASSERT_EQ(summary.lines.size(), 1u);
+  EXPECT_EQ(summary.lines[0].fate, ImportFate::Skipped);
+  EXPECT_EQ(summary.lines[0].reason, "宝贝名称 超过 70 个字符");
+  EXPECT_FALSE(fs::exists(fixture.run.state.paths.groupPictureFolder(kTarget) + "p1.tbi"));
 }
 
 // A line the database refuses takes back the pictures it brought, but not one another line shares.

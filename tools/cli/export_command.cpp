@@ -208,7 +208,9 @@ int runExportCommand(int argc, char** argv) {
   job.pictureSourceFolder = paths.groupPictureFolder(arguments->group);
   job.layout = settings.outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = [&] { return options; };
-  job.quoting = [&] { return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address); }); };
+  job.quoting = [&] {
+    return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); });
+  };
 
   const auto never = [] { return false; };
   const std::optional<ExportRecords> read = readExportRecords(store, numbers, never);
