@@ -155,9 +155,10 @@ class LineSource {
         passOverLine();
         return Got::Oversized;
       }
-      // At least as much again as the line holds so far: each line is scanned a bounded number
-      // of times over.
-      (void)pull(text_.size() - at_);
+      // At least as much again as the line holds so far (each line is scanned a bounded number
+      // of times over), but not much past the bound.
+      const std::uint64_t held = text_.size() - at_;
+      (void)pull(static_cast<std::size_t>(std::min<std::uint64_t>(held, lineBytes_ + 1 - held)));
     }
   }
 
