@@ -43,7 +43,7 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .desktop = desktop,
           .busyPanel = busyPanel,
           .button = button,
-          .fetch = [](const std::string& address) { return rawGet(address); }};
+          .fetch = [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); }};
 }
 
 // The long work of the process an import must not run beside.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/folder_name.h"
+#include "base/replace_file.h"
 #include "base/temporary_files.h"
 
 namespace qm {
@@ -66,19 +67,18 @@ std::string AppPaths::programDirectory() {
 
 std::string checkDirectoryWritable(const std::string& directory) {
   const std::string probe = (std::filesystem::path(directory) / ".quillmark-write-test").string();
-  errno = 0;
-  {
-    std::ofstream file(probe, std::ios::binary | std::ios::trunc);
-    if (file && (file << "ok") && file.flush()) {
-      file.close();
-      std::error_code ignored;
-      std::filesystem::remove(probe, ignored);
-      return {};
-    }
+  // A new file, never one through a link planted in its place: what stands there (a probe left
+  // by a crash, or a link) goes first, and a name that appears meanwhile is not written through.
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(probe, ignored))) std::filesystem::remove(probe, ignored);
+  const std::optional<FileFailure> failure = createNewFile(probe, "ok");
+  if (!failure) {
+    std::filesystem::remove(probe, ignored);
+    return {};
   }
-  const int reason = errno;
+  const int reason = failure->error;
   std::string message = "无法在运行目录中写入文件:\n" + directory;
-  if (reason != 0) message += std::string("\n") + std::strerror(reason);
+  if (reason != 0) message += "\n" + systemErrorText(reason);
   message += "\n\n程序的数据库、分组、设置和图片都保存在这个目录里, 请把程序放到可写的目录后再运行.";
   return message;
 }

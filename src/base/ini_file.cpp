@@ -87,7 +87,9 @@ bool gbkNamesEqual(std::string_view a, std::string_view b) {
 }
 
 IniFile IniFile::load(const std::string& path) {
-  const std::optional<std::string> bytes = readWholeFile(path);
+  // A settings file of a few kilobytes; anything far larger is no settings file.
+  constexpr std::uint64_t kMostBytes = 4 << 20;
+  const std::optional<std::string> bytes = readWholeFile(path, kMostBytes);
   if (!bytes) return {};
   return fromBytes(*bytes);
 }

@@ -58,6 +58,25 @@ std::optional<FileFailure> replaceFileOrFail(const std::string& path, std::strin
   return file.finish();
 }
 
+std::optional<FileFailure> createNewFile(const std::string& path, std::string_view bytes) {
+  const auto failed = [&path](int error) { return FileFailure{FileFailure::Action::Write, path, error}; };
+  const std::string temporary = temporaryNameFor(path);
+  const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file < 0) return failed(errno);
+  int error = writeAll(file, bytes);
+  if (::close(file) != 0 && error == 0) error = errno;
+  // Renamed only where no name stands, as one step: nothing stored is replaced. A file system
+  // without that rename takes a hard link, which is never made over a name either.
+  if (error == 0 && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) error = ::link(temporary.c_str(), path.c_str()) != 0 ? errno : 0;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  if (error != 0) return failed(error);
+  return std::nullopt;
+}
+
 std::string replaceFile(const std::string& path, std::string_view bytes) {
   const std::optional<FileFailure> failure = replaceFileOrFail(path, bytes);
   return failure ? describeFileFailure(*failure) : std::string();

@@ -17,6 +17,11 @@ namespace qm {
 // The same, with the failure in words (describeFileFailure); empty on success.
 [[nodiscard]] std::string replaceFile(const std::string& path, std::string_view bytes);
 
+// Puts a new file with `bytes` at `path`, never over anything already there: a file, a link or
+// a folder in its place makes it fail with EEXIST. Whole or not at all, as a replacement. The
+// bytes reach the disk when the system likes (syncfs of the folder makes them durable).
+[[nodiscard]] std::optional<FileFailure> createNewFile(const std::string& path, std::string_view bytes);
+
 // The same replacement for bytes that arrive in pieces (a download, an export): they go to the
 // temporary file as they come, and the file is put in place only by `commit`. Dropped without a
 // commit, nothing of it stays on disk.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,13 +10,22 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/file_failure.h"
+
 namespace qm {
 
 RunDirectoryLock RunDirectoryLock::acquire(const std::string& runDirectory) {
   const std::string path = (std::filesystem::path(runDirectory) / kRunDirectoryLockFile).string();
   // Not inherited: a browser or helper the program starts must not keep the directory locked.
-  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (descriptor < 0) return RunDirectoryLock(Outcome::Failed, -1, path + ": " + std::strerror(errno));
+  // Never through a symbolic link (a dangling one would create a file where it points), and only
+  // a regular file: a pipe in its place must not hold the start.
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (descriptor < 0) return RunDirectoryLock(Outcome::Failed, -1, describeFileFailure({FileFailure::Action::Write, path, errno}));
+  struct stat status{};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return RunDirectoryLock(Outcome::Failed, -1, describeFileFailure({FileFailure::Action::Write, path, ENODEV}));
+  }
   if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return RunDirectoryLock(Outcome::Held, descriptor, {});
   const int reason = errno;
   ::close(descriptor);

@@ -77,6 +77,7 @@ InputText splitInputText(std::string_view inputText);
 struct AssistantProduct {
   ProductRecord record;
   std::string quotedDescription;
+  std::string priceProblem;  // a price the export could not rewrite exactly (in words); it stays as stored
 };
 
 // The product's fields for `layout`, joined by TAB, without a line break.

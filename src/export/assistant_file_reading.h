@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/read_file.h"
 #include "export/assistant_csv.h"
 
 namespace qm {
@@ -38,6 +39,13 @@ struct AssistantHeader {
 struct AssistantLine {
   std::size_t lineNumber = 0;
   std::vector<std::string> fields;
+  bool oversized = false;  // longer than the bound: passed over unread, with no fields
+};
+
+// How reading a file ended: an empty problem when it was read to its end (or the caller stopped).
+struct AssistantReadEnd {
+  std::string problem;
+  bool beforeLines = false;  // the problem came before any product line: the file is no package
 };
 
 // Reads the file's text: recognises the header, then calls `onLine` for each product line in
@@ -46,5 +54,11 @@ struct AssistantLine {
 // layouts this program writes that it writes without quotes (whose text may begin with one).
 std::optional<std::string> readAssistantFile(std::string_view text, AssistantHeader& header,
                                              const std::function<bool(AssistantLine&&)>& onLine);
+
+// The same for a file on disk, read a piece at a time: the memory it takes is bounded by the
+// longest line it reads. A line over `lineBytes` of text is passed to `onLine` marked oversized,
+// and reading goes on after its next line break.
+AssistantReadEnd readAssistantFile(OutsideFile& file, std::uint64_t lineBytes, AssistantHeader& header,
+                                   const std::function<bool(AssistantLine&&)>& onLine);
 
 }  // namespace qm

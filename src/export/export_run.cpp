@@ -30,6 +30,7 @@ constexpr const char* kFailed = "非常抱歉,导出失败!";
 constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
 constexpr const char* kSavedIncomplete = "数据文件保存到:";
 constexpr const char* kPicturesMissing = " 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片";
+constexpr const char* kUnsafePictureNames = " 张图片的名字含有 / \\ 或 .., 没有复制:";
 constexpr const char* kProductsMissing = " 件商品已不存在, 未导出";
 constexpr const char* kPriceRulesRefused = "价格规则有误, 没有导出, 请在参数设置中改正:\r\n";
 constexpr const char* kReplaceQuestion = " 已存在。\r\n要替换它吗?";
@@ -84,7 +85,16 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
   // A file named only ".csv" would make the folder it stands in the picture folder.
   if (folder.empty() || folder.ends_with('/')) return failed({FileFailure::Action::Write, job.targetPath, EINVAL});
   removeAbandonedTemporaries(folderOf(job.targetPath), false);
+  std::error_code ignored;
+  const bool folderWasThere = std::filesystem::exists(std::filesystem::symlink_status(folder, ignored));
   if (std::optional<FileFailure> failure = preparePictureFolder(folder)) return failed(std::move(*failure));
+  PictureCopies copies;
+  // What a failed run wrote goes again: a full disk is not left full of its pictures.
+  const auto failedAfterCopies = [&](FileFailure failure) {
+    for (const std::string& written : copies.written) std::filesystem::remove(written, ignored);
+    if (!folderWasThere) std::filesystem::remove(folder, ignored);  // only when empty
+    return failed(std::move(failure));
+  };
 
   // The lines go to a temporary file beside the target a piece at a time, so that the whole text
   // is never held in memory; a stop or a failure drops it, and only the commit puts it in place.
@@ -97,6 +107,7 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
     if (stop()) return {ExportOutcome::Stopped};
     if (!quoting) quoting = job.quoting();
     const AssistantProduct product = prepareProduct(record, job.options(), *quoting);
+    if (!product.priceProblem.empty()) result.priceProblems.push_back(record[Slot::title] + ": " + product.priceProblem);
     line = "\r\n";
     appendAssistantLine(line, product, job.layout, *quoting);
     appendUtf8AsUtf16le(bytes, line);
@@ -105,16 +116,18 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
       bytes.clear();
     }
     if (std::optional<FileFailure> failure =
-            copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, result.missingPictures))
-      return failed(std::move(*failure));
+            copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, copies))
+      return failedAfterCopies(std::move(*failure));
   }
   if (stop()) return {ExportOutcome::Stopped};
 
   busyPanel.showWithText(kWriting);
   // The pictures reach the disk before the file that names them.
-  if (std::optional<FileFailure> failure = syncPictureFolder(folder)) return failed(std::move(*failure));
+  if (std::optional<FileFailure> failure = syncPictureFolder(folder)) return failedAfterCopies(std::move(*failure));
   (void)file.write(bytes);
-  if (std::optional<FileFailure> failure = file.finish()) return failed(std::move(*failure));
+  if (std::optional<FileFailure> failure = file.finish()) return failedAfterCopies(std::move(*failure));
+  result.missingPictures = std::move(copies.missing);
+  result.unsafePictureNames = std::move(copies.unsafeNames);
   return result;
 }
 
@@ -125,9 +138,14 @@ ExportReport exportReport(const ExportResult& result, const std::string& targetP
   std::string tail;
   if (!result.missingPictures.empty())
     tail += "\r\n\r\n" + std::to_string(result.missingPictures.size()) + kPicturesMissing;
+  if (!result.unsafePictureNames.empty()) {
+    tail += "\r\n\r\n" + std::to_string(result.unsafePictureNames.size()) + kUnsafePictureNames;
+    for (const std::string& name : result.unsafePictureNames) tail += " " + name;
+  }
   if (!missingProducts.empty()) tail += "\r\n\r\n" + std::to_string(missingProducts.size()) + kProductsMissing;
-  // Only a file whose every named picture is in place is done.
-  if (!result.missingPictures.empty()) return {kSavedIncomplete + targetPath + tail, false};
+  for (const std::string& problem : result.priceProblems) tail += "\r\n\r\n" + problem;
+  // Only a file whose every named picture is in place and every price as asked is done.
+  if (!result.missingPictures.empty() || !result.unsafePictureNames.empty() || !result.priceProblems.empty()) return {kSavedIncomplete + targetPath + tail, false};
   return {kDone + targetPath + tail, missingProducts.empty()};
 }
 

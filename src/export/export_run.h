@@ -61,12 +61,15 @@ struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Written;
   std::optional<FileFailure> failure;         // why, when Failed
   std::vector<std::string> missingPictures;   // named in the file, but with no stored picture to copy
+  std::vector<std::string> unsafePictureNames;  // names that would leave the folder: not copied
+  std::vector<std::string> priceProblems;       // "title: why" for prices left as stored
 };
 
 // Creates the picture folder, prepares each record, appends its line and copies its pictures,
 // then writes the file through a temporary file beside it. The busy panel's label follows the
 // steps. A stop or a failure leaves any earlier file of that name as it was; a picture that
-// cannot be copied or a folder that cannot be made is a failure.
+// cannot be copied or a folder that cannot be made is a failure, and a failure removes the
+// pictures (and the folder) this run made.
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop);
 

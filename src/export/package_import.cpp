@@ -1,6 +1,7 @@
 #include "export/package_import.h"
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -10,7 +11,9 @@
 #include "base/read_file.h"
 #include "export/assistant_file_reading.h"
 #include "export/package_product.h"
+#include "export/package_pictures.h"
 #include "export/picture_folder.h"
+#include "product/picture_names.h"
 #include "product/product_table.h"
 #include "textutil/encoding.h"
 
@@ -20,6 +23,23 @@ namespace {
 constexpr std::string_view kDataFileEnding = ".csv";
 // Reports of long lists name this many products and count the rest.
 constexpr std::size_t kReportedLines = 50;
+
+std::string megabytes(std::uint64_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " 字节";
+}
+
+// No copied product holds a longer description.
+constexpr std::size_t kMostDescriptionBytes = 500000;
+
+// Why the database or the program would refuse the record; empty when it would not.
+std::string unstorable(const ProductRecord& record) {
+  if (const ProductColumn* column = columnOverItsLimit(record))
+    return std::string(column->name) + " 超过 " + std::to_string(column->limit) + " 个字符";
+  if (record[Slot::desc].size() > kMostDescriptionBytes)
+    return "宝贝描述超过 " + std::to_string(kMostDescriptionBytes) + " 字节";
+  return {};
+}
 
 // What tells two products of a group apart: the item number when there is one, else the title
 // and the picture list together.
@@ -42,11 +62,22 @@ std::unordered_set<std::string> identitiesIn(ProductStore& store, const std::str
   return identities;
 }
 
+// Every picture file the group's stored products name.
+std::unordered_set<std::string> picturesNamedIn(ProductStore& store, const std::string& groupKey) {
+  static const std::string sql = "SELECT " + quotedColumn(columnOf(Slot::picture)) + " FROM \"" + kProductTable +
+                                 "\" WHERE " + quotedColumn(kGroupColumn) + "=?";
+  std::unordered_set<std::string> names;
+  for (ProductCursor cursor = store.query(sql, {groupKey}); !cursor.atEnd(); cursor.next())
+    for (std::string& name : pictureFileNames(cursor.field(0))) names.insert(std::move(name));
+  return names;
+}
+
 // A product line waiting for its transaction.
 struct Pending {
   std::size_t report = 0;  // its line in the summary
   ProductRecord record;
   std::string identity;
+  std::vector<std::string> createdPictures;  // files of the group's folder its pictures made
 };
 
 class PackageImport {
@@ -59,18 +90,34 @@ class PackageImport {
   void take(AssistantLine&& line) {
     ImportedLine report;
     report.lineNumber = line.lineNumber;
+    if (line.oversized)
+      return add(std::move(report), ImportFate::Skipped,
+                 "这一行超过 " + megabytes(job_.limits.lineBytes) + ", 没有读取");
     LineProduct product = productFromLine(header, std::move(line));
     report.title = product.record[Slot::title];
     if (!product.made) return add(std::move(report), ImportFate::Skipped, std::move(product.problem));
     ProductRecord& record = product.record;
+    // Refused before any picture is copied: the database would refuse the line after.
+    if (std::string refusal = unstorable(record); !refusal.empty())
+      return add(std::move(report), ImportFate::Skipped, std::move(refusal));
     std::string identity = identityOf(record[Slot::item_id], record[Slot::title], record[Slot::picture]);
-    if (!known_.insert(identity).second) return add(std::move(report), ImportFate::Duplicate, {});
-    if (std::optional<FileFailure> failure = copyPictures(record[Slot::picture], report.missingPictures)) {
-      known_.erase(identity);
+    if (known_.contains(identity)) return add(std::move(report), ImportFate::Duplicate, {});
+    LinePictures pictures;
+    if (std::optional<FileFailure> failure = copyPictures(record[Slot::picture], pictures)) {
+      removePictures(pictures.created);
       return add(std::move(report), ImportFate::Failed, "图片无法复制: " + describeFileFailure(*failure));
     }
+    // A picture stored under a new name makes the product the one an earlier import stored.
+    identity = identityOf(record[Slot::item_id], record[Slot::title], record[Slot::picture]);
+    if (!known_.insert(identity).second) {
+      removePictures(pictures.created);
+      return add(std::move(report), ImportFate::Duplicate, {});
+    }
+    report.missingPictures = std::move(pictures.missing);
+    report.refusedPictures = std::move(pictures.refused);
+    report.renamedPictures = std::move(pictures.renamed);
     add(std::move(report), ImportFate::Stored, {});
-    pending_.push_back({summary.lines.size() - 1, std::move(record), std::move(identity)});
+    pending_.push_back({summary.lines.size() - 1, std::move(record), std::move(identity), std::move(pictures.created)});
     if (pending_.size() >= kProductsPerTransaction) storePending();
   }
 
@@ -96,6 +143,7 @@ class PackageImport {
     if (!failure.empty())
       for (Pending& product : pending_)
         if (summary.lines[product.report].fate == ImportFate::Stored) fail(product, failure);
+    removePicturesOfFailed();
     pending_.clear();
   }
 
@@ -116,7 +164,27 @@ class PackageImport {
     known_.erase(product.identity);
   }
 
-  std::optional<FileFailure> copyPictures(const std::string& picture, std::vector<std::string>& missing) {
+  // The pictures refused lines made go, unless a stored product of the group names them.
+  void removePicturesOfFailed() {
+    std::optional<std::unordered_set<std::string>> named;
+    for (const Pending& product : pending_) {
+      if (summary.lines[product.report].fate != ImportFate::Failed || product.createdPictures.empty()) continue;
+      if (!named) named = picturesNamedIn(store_, job_.groupKey);
+      std::vector<std::string> unnamed;
+      for (const std::string& name : product.createdPictures)
+        if (!named->contains(name)) unnamed.push_back(name);
+      removePictures(unnamed);
+    }
+  }
+
+  void removePictures(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::path(job_.groupPictureFolder) / name, ignored);
+    }
+  }
+
+  std::optional<FileFailure> copyPictures(std::string& picture, LinePictures& pictures) {
     if (picture.empty()) return std::nullopt;
     if (!folderMade_) {
       std::error_code error;
@@ -125,7 +193,7 @@ class PackageImport {
       folderMade_ = true;
     }
     picturesCopied_ = true;
-    return copyPictureFiles(picture, sourceFolder_, job_.groupPictureFolder, missing);
+    return takePackagePictures(picture, sourceFolder_, job_.groupPictureFolder, pictures, job_.limits.pictureBytes);
   }
 
   ProductStore& store_;
@@ -165,12 +233,18 @@ RunCounts ImportSummary::counts() const {
 
 std::size_t ImportSummary::missingPictureCount() const {
   std::size_t count = 0;
-  for (const ImportedLine& line : lines) count += line.missingPictures.size();
+  for (const ImportedLine& line : lines) count += line.missingPictures.size() + line.refusedPictures.size();
   return count;
 }
 
+bool ImportSummary::anyRenamed() const {
+  for (const ImportedLine& line : lines)
+    if (!line.renamedPictures.empty()) return true;
+  return false;
+}
+
 bool ImportSummary::allWell() const {
-  return fileProblem.empty() && !stopped && counts().allWell() && missingPictureCount() == 0;
+  return fileProblem.empty() && readProblem.empty() && !stopped && counts().allWell() && missingPictureCount() == 0;
 }
 
 std::string packagePictureFolder(const std::string& packageFile) {
@@ -184,20 +258,14 @@ std::string packagePictureFolder(const std::string& packageFile) {
 ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob& job, const StopCheck& stop,
                             const std::function<void(std::size_t)>& progress) {
   ImportSummary summary;
-  const std::optional<std::string> bytes = readWholeFile(job.packageFile);
-  if (!bytes) {
-    summary.fileProblem = "无法读取文件 " + job.packageFile;
-    return summary;
-  }
-  std::string problem;
-  const std::optional<std::string> text = assistantFileText(*bytes, &problem);
-  if (!text) {
-    summary.fileProblem = problem + ": " + job.packageFile;
+  OutsideFile file(job.packageFile, std::numeric_limits<std::uint64_t>::max());
+  if (file.failure()) {
+    summary.fileProblem = describeFileFailure(*file.failure());
     return summary;
   }
   PackageImport import(store, log, job);
   bool stopped = false;
-  const std::optional<std::string> headerProblem = readAssistantFile(*text, import.header, [&](AssistantLine&& line) {
+  const AssistantReadEnd end = readAssistantFile(file, job.limits.lineBytes, import.header, [&](AssistantLine&& line) {
     if (stop && stop()) {
       stopped = true;
       return false;
@@ -206,13 +274,14 @@ ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob&
     if (progress) progress(import.summary.lines.size());
     return true;
   });
-  if (headerProblem) {
-    summary.fileProblem = *headerProblem + ": " + job.packageFile;
+  if (!end.problem.empty() && end.beforeLines) {
+    summary.fileProblem = end.problem + ": " + job.packageFile;
     return summary;
   }
   import.storePending();
   summary = std::move(import.summary);
   summary.stopped = stopped;
+  summary.readProblem = end.problem;
   return summary;
 }
 
@@ -226,6 +295,11 @@ std::string importLineText(const ImportedLine& line) {
     text += ", 数据包中缺少 " + std::to_string(line.missingPictures.size()) + " 张图片, 已导入但没有这些图片:";
     for (const std::string& name : line.missingPictures) text += " " + name;
   }
+  for (const std::string& refused : line.refusedPictures) text += "; 图片 " + refused;
+  if (!line.renamedPictures.empty()) {
+    text += "; 分组中已有同名但内容不同的图片, 这些图片已另存为新名字:";
+    for (const std::string& renamed : line.renamedPictures) text += " " + renamed;
+  }
   return text;
 }
 
@@ -234,11 +308,14 @@ std::string importSummaryText(const ImportSummary& summary) {
   const RunCounts counts = summary.counts();
   std::string text = "导入" + std::string(summary.stopped ? "已停止" : "完成") + ": " + countsLine(counts);
   if (summary.stopped) text += "\r\n停止前已导入的商品都已完整保存, 其余没有导入";
+  if (!summary.readProblem.empty()) text += "\r\n数据文件没有读完, 后面的商品没有导入: " + summary.readProblem;
   if (const std::size_t missing = summary.missingPictureCount())
     text += "\r\n缺少图片 " + std::to_string(missing) + " 张 (商品已导入)";
   std::size_t reported = 0, unreported = 0;
   for (const ImportedLine& line : summary.lines) {
-    if (line.fate == ImportFate::Stored && line.missingPictures.empty()) continue;
+    if (line.fate == ImportFate::Stored && line.missingPictures.empty() && line.refusedPictures.empty() &&
+        line.renamedPictures.empty())
+      continue;
     if (reported++ < kReportedLines)
       text += "\r\n" + importLineText(line);
     else

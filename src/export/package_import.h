@@ -12,6 +12,7 @@
 #include "acquisition/run_summary.h"
 #include "base/error_log.h"
 #include "base/stop_check.h"
+#include "export/package_pictures.h"
 #include "product/product_store.h"
 
 namespace qm {
@@ -31,24 +32,37 @@ struct ImportedLine {
   ImportFate fate = ImportFate::Stored;
   std::string reason;
   std::vector<std::string> missingPictures;
+  std::vector<std::string> refusedPictures;  // "name: why" for files that are no picture or were not read
+  std::vector<std::string> renamedPictures;  // "name → new name": the group held the name with other bytes
 };
 
 struct ImportSummary {
   std::string fileProblem;  // when not empty, nothing was stored, and this says why
   std::vector<ImportedLine> lines;
   bool stopped = false;     // a stop came before the end; what was stored stays, whole
+  std::string readProblem;  // the file could not be read to its end: why (what came before is stored)
 
   // Stored as succeeded, duplicates, failed, skipped lines.
   RunCounts counts() const;
+  // Pictures missing from the package or refused.
   std::size_t missingPictureCount() const;
+  // Whether a picture went under a new name beside another product's picture of its name.
+  bool anyRenamed() const;
   // Nothing failed, was skipped or lacks a picture, and the file was read to its end.
   bool allWell() const;
+};
+
+// How much of a package is read: the file's lines and each picture.
+struct PackageLimits {
+  std::uint64_t lineBytes = 64 << 20;
+  std::uint64_t pictureBytes = kMostPackagePictureBytes;
 };
 
 struct ImportJob {
   std::string packageFile;
   std::string groupKey;
   std::string groupPictureFolder;  // AppPaths::groupPictureFolder of the group
+  PackageLimits limits = {};
 };
 
 // The package's picture folder: the data file's path without its ".csv" ending (in any case).

@@ -1,5 +1,6 @@
 #include "export/package_product.h"
 
+#include "textutil/decimal.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/text_parts.h"
 
@@ -41,14 +42,16 @@ bool isItemNumberColumn(const AssistantColumn& column) {
   return std::string_view(column.name) == "num_id" || std::string_view(column.title) == "数字ID";
 }
 
-// A price the file may give: empty, or a plain decimal number that is not negative.
-bool isPrice(std::string_view text) { return text.empty() || (isDecimalNumber(text) && !text.starts_with('-')); }
-
 }  // namespace
 
 std::string pictureListFromForm(std::string_view form) {
   std::string list;
-  for (std::string_view piece : splitParts(form, std::string_view("|;"))) {
+  // Each entry is "piece|address;", the address mostly empty; the picture is the piece's file.
+  for (std::size_t at = 0; at < form.size();) {
+    const std::size_t bar = std::min(form.find('|', at), form.size());
+    const std::size_t end = std::min(form.find(';', bar), form.size());
+    const std::string_view piece = form.substr(at, bar - at);
+    at = end + 1;
     if (piece.empty()) continue;
     const std::string_view main = mainPictureName(piece);
     // Layout 5 marks a sales-property picture ":2:" where the stored list has ":1:".
@@ -106,7 +109,7 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
 
   if (record[Slot::title].empty()) {
     product.problem = "宝贝名称为空";
-  } else if (!isPrice(record[Slot::price])) {
+  } else if (!isPriceText(record[Slot::price])) {
     product.problem = "宝贝价格 \"" + record[Slot::price] + "\" 不是数字";
   } else {
     product.made = true;

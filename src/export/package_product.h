@@ -19,6 +19,8 @@ struct LineProduct {
 LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line);
 
 // The stored picture list ("A|B|C:1:0:pid:vid|") of a picture column's text ("A:1:0:|;...").
+// An entry may carry an address after its "|" ("A:1:0:|http://...;"): the picture is still the
+// file named by the piece, which the package's folder holds.
 std::string pictureListFromForm(std::string_view form);
 // The stored SKU list, each entry followed by ";;", of the skuProps column, whose entries and
 // property pairs are all followed by ";": an entry begins at a piece "price:quantity:...".

@@ -11,14 +11,19 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/read_file.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "export/assistant_csv.h"
+#include "export/package_pictures.h"
+#include "net/curl_transfer.h"
 
 namespace qm {
 namespace {
 
 constexpr std::size_t kCopyPieceBytes = 64 * 1024;
+// A stored picture came through a download, which is never longer than this.
+constexpr std::uint64_t kMostStoredPictureBytes = kAnswerLimitBytes;
 // The attribute word of NTFS as the FUSE and kernel drivers show it; big-endian byte order.
 constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
 constexpr std::uint32_t kNtfsHidden = 0x2;
@@ -51,21 +56,15 @@ bool setHiddenAttribute(const std::string& folder) {
   return ::fsetxattr(handle.fd(), kNtfsAttributes, &ntfsAttributes, sizeof ntfsAttributes, 0) == 0;
 }
 
-// A name that stays inside the folder it is joined to.
-bool isPlainFileName(const std::string& name) {
-  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "." && name != "..";
-}
-
 // Copies the open file `source` into `target` through a replacement; nothing on success.
-std::optional<FileFailure> copyInto(int source, const std::string& sourcePath, const std::string& target) {
+std::optional<FileFailure> copyInto(OutsideFile& source, const std::string& target) {
   FileReplacement copy(target);
   std::string piece(kCopyPieceBytes, '\0');
   for (;;) {
-    const ssize_t got = ::read(source, piece.data(), piece.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FileFailure{FileFailure::Action::Read, sourcePath, errno};
-    if (got == 0) break;
-    if (!copy.write(std::string_view(piece).substr(0, static_cast<std::size_t>(got)))) break;  // finish says why
+    const std::optional<std::size_t> got = source.read(piece.data(), piece.size());
+    if (!got) return source.failure();
+    if (*got == 0) break;
+    if (!copy.write(std::string_view(piece).substr(0, *got))) break;  // finish says why
   }
   return copy.finish();
 }
@@ -97,17 +96,23 @@ bool hasHiddenAttribute(const std::string& folder) {
 }
 
 std::optional<FileFailure> copyPictureFiles(std::string_view picture, const std::string& sourceFolder,
-                                            const std::string& folder, std::vector<std::string>& missing) {
+                                            const std::string& folder, PictureCopies& copies) {
   for (const std::string& name : pictureFileNames(picture)) {
-    if (!isPlainFileName(name)) continue;
-    const std::string sourcePath = (std::filesystem::path(sourceFolder) / name).string();
-    const FileHandle source(sourcePath, 0);
-    if (source.fd() < 0 && errno == ENOENT) {
-      missing.push_back(name);
+    if (!isSafePictureName(std::string_view(name).substr(0, name.size() - std::string_view(kPictureFileEnding).size()))) {
+      copies.unsafeNames.push_back(name);
       continue;
     }
-    if (source.fd() < 0) return FileFailure{FileFailure::Action::Read, sourcePath, errno};
-    if (std::optional<FileFailure> failure = copyInto(source.fd(), sourcePath, (std::filesystem::path(folder) / name).string())) return failure;
+    const std::string sourcePath = (std::filesystem::path(sourceFolder) / name).string();
+    OutsideFile source(sourcePath, kMostStoredPictureBytes, sourceFolder);
+    if (source.failure() && source.failure()->error == ENOENT) {
+      copies.missing.push_back(name);
+      continue;
+    }
+    if (source.failure()) return source.failure();
+    const std::string target = (std::filesystem::path(folder) / name).string();
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(target));
+    if (std::optional<FileFailure> failure = copyInto(source, target)) return failure;
+    if (!existed) copies.written.push_back(target);
   }
   return std::nullopt;
 }

@@ -21,13 +21,21 @@ std::optional<FileFailure> preparePictureFolder(const std::string& folder);
 // Whether the folder carries the hidden attribute; false where the file system has none.
 bool hasHiddenAttribute(const std::string& folder);
 
+// What copying pictures found and did.
+struct PictureCopies {
+  std::vector<std::string> missing;      // names with no stored file
+  std::vector<std::string> unsafeNames;  // names holding "/", "\" or "..": not copied
+  std::vector<std::string> written;      // files made in the folder that were not there before
+};
+
 // Copies each picture named in `picture` from `sourceFolder` into `folder`, each through a
 // temporary file renamed over a file of the same name (a symbolic link there is refused, never
-// written through). A picture with no stored file is skipped and its name added to `missing`; a
-// name that is no plain file name is skipped. Nothing when every other picture is in place, else
-// why one is not (the copies before it stay).
+// written through). The source must be a regular file of a bounded size in `sourceFolder`: a pipe
+// or a folder in its place is refused, never waited on. A picture with no stored file is skipped
+// and told in `copies`, as is a name that would leave the folder. Nothing when every other
+// picture is in place, else why one is not (the copies before it stay, told in `copies`).
 std::optional<FileFailure> copyPictureFiles(std::string_view picture, const std::string& sourceFolder,
-                                            const std::string& folder, std::vector<std::string>& missing);
+                                            const std::string& folder, PictureCopies& copies);
 // Makes the copies of the folder's file system reach the disk; nothing on success, else why not.
 std::optional<FileFailure> syncPictureFolder(const std::string& folder);
 

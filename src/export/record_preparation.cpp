@@ -39,6 +39,17 @@ std::string joinedWith(const std::vector<std::string_view>& parts, char separato
   return joined;
 }
 
+// Names the number of value × factor + addend that is past exact reckoning, or the result.
+std::string priceOutOfRange(std::string_view value, std::string_view factor, std::string_view addend) {
+  std::string_view named = value;
+  if (!readDecimal(factor).fits) named = factor;
+  else if (!readDecimal(addend).fits) named = addend;
+  const bool operandFits = readDecimal(named).fits;
+  return "价格 " + std::string(value) + (operandFits ? " 改价后的结果" : " 的改价中 " + std::string(named)) + " 超过了 " +
+         std::to_string(kDecimalWholeDigits) + " 位整数或 " + std::to_string(kDecimalScaleDigits) +
+         " 位小数, 不能精确计算, 这个价格没有改";
+}
+
 constexpr const char* kLinkPattern = "<a(.*?)>";
 
 // The part of a text that holds every match of kLinkPattern, so that the pattern search skips
@@ -71,9 +82,15 @@ std::string priceRulesRefusal(const PanelOptions& panel) {
   return parsePriceRules(panel.priceRules).problem;
 }
 
-std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole) {
-  const Millionths product = leadingDecimal(value) * leadingDecimal(factor);
-  const Millionths sum = product + leadingDecimal(addend) * power10(kDecimalScaleDigits);
+std::optional<std::string> rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend,
+                                          bool whole) {
+  const DecimalReading v = readDecimal(value), f = readDecimal(factor), a = readDecimal(addend);
+  if (!v.fits || !f.fits || !a.fits) return std::nullopt;
+  constexpr ScaledDecimal kLimit = power10(kDecimalWholeDigits + 2 * kDecimalScaleDigits);
+  ScaledDecimal product = 0;
+  if (__builtin_mul_overflow(v.value, f.value, &product)) return std::nullopt;
+  const ScaledDecimal sum = product + a.value * power10(kDecimalScaleDigits);  // both below 10^35
+  if (sum >= kLimit || sum <= -kLimit) return std::nullopt;
   return roundedDecimalText(sum, 2 * kDecimalScaleDigits, whole ? 0 : 2);
 }
 
@@ -95,16 +112,20 @@ void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine) {
   record[Slot::property_alias].clear();
 }
 
-void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
+std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
   const long long stock = panel.chNumber ? leadingWholeNumber(panel.number) : 0;
   const bool newStock = stock > 0;
   const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
   // Rules that do not cover every price rewrite none; the export refuses them before it starts.
   const bool newPrices = panel.chPrice && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
+  std::string problem;
+  // A price past what is reckoned exactly stays as it is, and the export says so.
   const auto newPrice = [&](std::string_view value) {
-    if (!panel.priceRulesOn) return rewrittenPrice(value, panel.multiple, panel.addPrice, panel.round);
-    const PriceRule& rule = ruleForPrice(ranges.rules, value);
-    return rewrittenPrice(value, rule.factor, rule.addend, panel.round);
+    const PriceRule* rule = panel.priceRulesOn ? &ruleForPrice(ranges.rules, value) : nullptr;
+    const std::string_view factor = rule ? rule->factor : panel.multiple, addend = rule ? rule->addend : panel.addPrice;
+    std::optional<std::string> price = rewrittenPrice(value, factor, addend, panel.round);
+    if (!price && problem.empty()) problem = priceOutOfRange(value, factor, addend);
+    return price;
   };
   const std::string_view skuPriceEnding = panel.round ? ".000000" : "0000";
 
@@ -117,8 +138,10 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
     if (parts.size() > 1) {
       if (newStock) parts[1] = panel.number;
       if (newPrices) {
-        price = newPrice(parts[0]).append(skuPriceEnding);
-        parts[0] = price;
+        if (std::optional<std::string> rewritten = newPrice(parts[0])) {
+          price = std::move(*rewritten).append(skuPriceEnding);
+          parts[0] = price;
+        }
       }
       skus += joinedWith(parts, ':');
     } else {
@@ -133,7 +156,9 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
     const long long total = stock > std::numeric_limits<long long>::max() / count ? std::numeric_limits<long long>::max() : stock * count;
     record[Slot::num] = std::to_string(total);
   }
-  if (newPrices) record[Slot::price] = newPrice(record[Slot::price]);
+  if (newPrices)
+    if (std::optional<std::string> rewritten = newPrice(record[Slot::price])) record[Slot::price] = std::move(*rewritten);
+  return problem;
 }
 
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine) {
@@ -157,7 +182,7 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   if (options.panel.outPorp) {
     leaveOutSalesProperties(record, options.engine);
   } else {
-    if (options.panel.chNumber || options.panel.chPrice) rewriteStockAndPrices(record, options.panel);
+    if (options.panel.chNumber || options.panel.chPrice) product.priceProblem = rewriteStockAndPrices(record, options.panel);
     replaceEvery(record[Slot::skus], ";;", ";");
   }
   return product;

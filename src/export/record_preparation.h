@@ -2,6 +2,7 @@
 // What the export does to a product before writing its line: sales properties left out, or stock
 // and prices rewritten; the SKU list's ";;" made ";"; the description quoted, with its links
 // removed when the settings ask for it.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ struct PreparationOptions {
 
 // value × factor + addend, each read as the decimal number its text begins with (0 when none),
 // rounded half away from zero to 2 decimals, or to a whole number, and written with exactly that
-// many decimals. Numbers are exact to 6 decimals; magnitudes are held below 10^12.
-std::string rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend, bool whole);
+// many decimals. Exact for numbers of up to 18 whole digits and 8 decimals; nothing when a number
+// or the result is past that.
+std::optional<std::string> rewrittenPrice(std::string_view value, std::string_view factor, std::string_view addend,
+                                          bool whole);
 
 // Why the price rules the options ask for cannot be applied (named as the settings panel names
 // them); empty when the options use none or they are sound.
@@ -35,8 +38,9 @@ long long leadingWholeNumber(std::string_view text);
 
 // The property pairs of the SKUs removed from `props`; `skus` and `property_alias` emptied.
 void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine);
-// The stock and price options applied to the SKUs, `num` and `price`.
-void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel);
+// The stock and price options applied to the SKUs, `num` and `price`. A price past exact
+// reckoning stays as it is; empty when there was none, else which (in words).
+std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel);
 
 // Every "<a ...>" tag of a (quoted) description made "<a>".
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine);

@@ -11,6 +11,10 @@ namespace qm {
 
 struct Endpoints;
 
+// How long the directory service's answer is waited for: a silent host must not hold an export
+// longer than any other request is waited for.
+inline constexpr int kDirectoryAnswerSeconds = 10;
+
 // Fetches the body of an address; empty on failure.
 using TextFetcher = std::function<std::string(const std::string& address)>;
 

@@ -13,6 +13,9 @@
 namespace qm {
 namespace {
 
+// Tens of bytes a group: far more groups than a seller keeps.
+constexpr std::uint64_t kMostGroupFileBytes = 64 << 20;
+
 constexpr const char* kHintTitle = "提示";
 constexpr const char* kNewGroupPrefix = "新分组";
 constexpr const char* kRootKeyPart = "所有分组-";
@@ -51,7 +54,7 @@ void GroupTree::notifyChanged() {
 
 bool GroupTree::load() {
   std::string failure;
-  const std::string bytes = readFileIfPresent(filePath_, failure);
+  const std::string bytes = readFileIfPresent(filePath_, kMostGroupFileBytes, failure);
   if (!failure.empty()) {
     fileState_ = FileState::Unreadable;
     (void)replaceWith({});
@@ -61,18 +64,17 @@ bool GroupTree::load() {
   fileState_ = FileState::Read;
   CategoryFileContent content = parseCategoryFile(bytes);
   const bool complete = replaceWith(content.records) && !content.damaged;
-  if (!complete) reportDamagedFile();
+  if (!complete) reportDamagedFile(bytes);
   return complete;
 }
 
-void GroupTree::reportDamagedFile() {
-  // The damaged file would be replaced at the next save: keep it for the user.
-  std::error_code error;
-  std::filesystem::copy_file(filePath_, filePath_ + kDamagedCopySuffix,
-                             std::filesystem::copy_options::overwrite_existing, error);
-  desktop_->showMessage(Message{"分组文件已损坏, 只读入了损坏处之前的分组.\r\n原文件已另存为 " + filePath_ +
-                                   kDamagedCopySuffix,
-                               kHintTitle, MessageIcon::Warning});
+void GroupTree::reportDamagedFile(std::string_view bytes) {
+  // The damaged file would be replaced at the next save: keep it for the user, through the same
+  // safe write as every file (a link planted in the copy's place is refused, not written through).
+  const std::string copy = filePath_ + kDamagedCopySuffix;
+  const std::string failure = replaceFile(copy, bytes);
+  const std::string kept = failure.empty() ? "原文件已另存为 " + copy : "原文件无法另存: " + failure;
+  desktop_->showMessage(Message{"分组文件已损坏, 只读入了损坏处之前的分组.\r\n" + kept, kHintTitle, MessageIcon::Warning});
 }
 
 void GroupTree::reportUnreadableFile(const std::string& reason) {
@@ -281,6 +283,26 @@ std::string GroupTree::groupPath(std::optional<int> index) const {
 }
 
 std::string GroupTree::groupKey(std::optional<int> index) const { return removeAll(groupPath(index), kRootKeyPart); }
+
+std::optional<int> GroupTree::indexOfKey(const std::string& key) const {
+  // "所有分组-" holds one "-", its last character, so each part removed lies within one name and
+  // the "-" after it: an item's key is its ancestors' keys with their "-" and then its own
+  // name's, and only the children of an item whose key with "-" begins `key` can match.
+  std::vector<std::pair<int, std::size_t>> open;  // an item and where its name's part begins in `key`
+  const std::vector<int>& top = children(-1);
+  for (auto it = top.rbegin(); it != top.rend(); ++it) open.emplace_back(*it, 0);
+  while (!open.empty()) {
+    const auto [at, offset] = open.back();
+    open.pop_back();
+    const std::string own = removeAll(item(at).name, kRootKeyPart);
+    if (offset + own.size() == key.size() && key.compare(offset, own.size(), own) == 0) return at;
+    const std::string lead = removeAll(item(at).name + "-", kRootKeyPart);
+    if (key.compare(offset, lead.size(), lead) != 0 || offset + lead.size() > key.size()) continue;
+    const std::vector<int>& below = children(at);
+    for (auto it = below.rbegin(); it != below.rend(); ++it) open.emplace_back(*it, offset + lead.size());
+  }
+  return std::nullopt;
+}
 
 std::string GroupTree::groupKeyIfNamed(int index, const std::string& name) const {
   const std::string parentPath = groupPath(parent(index));

@@ -105,6 +105,9 @@ class GroupTree {
   std::string groupPath(std::optional<int> index = std::nullopt) const;
   // groupPath with every "所有分组-" removed.
   std::string groupKey(std::optional<int> index = std::nullopt) const;
+  // The first item, in tree order, whose groupKey is `key`; in time linear in the group file's
+  // size, however deep the tree.
+  std::optional<int> indexOfKey(const std::string& key) const;
   // The key the item would have if it were named `name`.
   std::string groupKeyIfNamed(int index, const std::string& name) const;
   // True (and says so) when a sibling of the item, itself included, already bears `name`.
@@ -137,7 +140,8 @@ class GroupTree {
   int resolve(std::optional<int> index) const { return index ? *index : selected_; }
   bool valid(int index) const { return index >= 0 && index < count(); }
   void notifyChanged();
-  void reportDamagedFile();
+  // Keeps the damaged file's `bytes` beside it and tells the user.
+  void reportDamagedFile(std::string_view bytes);
   void reportUnreadableFile(const std::string& reason);
 
   enum class FileState { NotRead, Read, Unreadable };

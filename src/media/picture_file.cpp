@@ -49,6 +49,28 @@ std::uintmax_t fourBytesAt(std::string_view head, std::size_t offset) {
   return value;
 }
 
+bool endsWithMarker(std::string_view lastTwo) {
+  return lastTwo == std::string_view("\xFF\xD9", 2) || lastTwo == std::string_view("\x60\x82", 2) ||
+         lastTwo == std::string_view("\x00\x3B", 2);
+}
+
+// Whether a picture of the head's kind, `size` bytes long and ending in `lastTwo`, is whole.
+bool wholeFor(std::string_view head, std::uintmax_t size, std::string_view lastTwo) {
+  switch (kindOf(head)) {
+    case PictureKind::Jpeg:
+    case PictureKind::Png:
+    case PictureKind::Gif:
+      return endsWithMarker(lastTwo);
+    case PictureKind::WebP:  // the RIFF length counts what follows its first 8 bytes
+      return size >= 8 + fourBytesAt(head, 4);
+    case PictureKind::Bmp:
+      return head.size() >= 6 && size >= fourBytesAt(head, 2);
+    case PictureKind::None:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool hasContent(const std::string& path) {
@@ -71,9 +93,7 @@ bool endsAsWholePicture(const std::string& path) {
   std::array<char, 2> last{};
   file.seekg(-2, std::ios::end);
   if (!file.read(last.data(), 2)) return false;
-  const auto byte = [&](int i) { return static_cast<unsigned char>(last[i]); };
-  return (byte(0) == 0xFF && byte(1) == 0xD9) || (byte(0) == 0x60 && byte(1) == 0x82) ||
-         (byte(0) == 0x00 && byte(1) == 0x3B);
+  return endsWithMarker(std::string_view(last.data(), last.size()));
 }
 
 bool isWholePicture(const std::string& path) {
@@ -84,19 +104,16 @@ bool startsAsPicture(const std::string& path) { return kindOf(headOf(path).bytes
 
 bool holdsWholePicture(const std::string& path) {
   const Head head = headOf(path);
-  switch (kindOf(head.bytes)) {
-    case PictureKind::Jpeg:
-    case PictureKind::Png:
-    case PictureKind::Gif:
-      return endsAsWholePicture(path);
-    case PictureKind::WebP:  // the RIFF length counts what follows its first 8 bytes
-      return head.size >= 8 + fourBytesAt(head.bytes, 4);
-    case PictureKind::Bmp:
-      return head.bytes.size() >= 6 && head.size >= fourBytesAt(head.bytes, 2);
-    case PictureKind::None:
-      break;
-  }
-  return false;
+  if (kindOf(head.bytes) == PictureKind::None) return false;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  std::array<char, 2> last{};
+  if (!file || file.tellg() < 2 || !file.seekg(-2, std::ios::end) || !file.read(last.data(), 2)) return false;
+  return wholeFor(head.bytes, head.size, std::string_view(last.data(), last.size()));
+}
+
+bool isWholePictureData(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  return wholeFor(bytes.substr(0, kHeadBytes), bytes.size(), bytes.substr(bytes.size() - 2));
 }
 
 }  // namespace qm

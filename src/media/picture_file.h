@@ -2,6 +2,7 @@
 // What the picture and media downloads know about a stored file: whether it holds something, and
 // whether a picture in it ends as a whole picture does.
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -27,5 +28,7 @@ bool startsAsPicture(const std::string& path);
 // True when the file begins as a picture and is whole for its kind: JPEG, PNG and GIF end with
 // their end marker (endsAsWholePicture), WebP and BMP hold at least the length their header gives.
 bool holdsWholePicture(const std::string& path);
+// The same test on a picture's bytes in memory.
+bool isWholePictureData(std::string_view bytes);
 
 }  // namespace qm

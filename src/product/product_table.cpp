@@ -26,6 +26,17 @@ std::string quotedText(std::string_view text) {
 
 }  // namespace
 
+const ProductColumn* columnOverItsLimit(const ProductRecord& record) {
+  for (const ProductColumn& column : kProductColumns) {
+    if (column.type != ColumnType::Text || column.source != ColumnSource::Record) continue;
+    std::size_t characters = 0;
+    for (char c : record[column.slot])
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    if (characters > static_cast<std::size_t>(column.limit)) return &column;
+  }
+  return nullptr;
+}
+
 std::string quotedColumn(std::size_t position) { return std::string("\"") + kProductColumns[position].name + "\""; }
 
 std::string productTableSchema() {

@@ -89,6 +89,10 @@ constexpr std::size_t columnOf(Slot slot) {
     if (kProductColumns[i].source == ColumnSource::Record && kProductColumns[i].slot == slot) return i;
   return kProductColumns.size();
 }
+// The first column of limited length whose slot holds more characters than the column takes
+// (the table's own check counts them as this does); nullptr when every one fits.
+const ProductColumn* columnOverItsLimit(const ProductRecord& record);
+
 // A column's name quoted for a statement.
 std::string quotedColumn(std::size_t position);
 

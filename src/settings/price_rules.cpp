@@ -83,7 +83,7 @@ std::string priceRulesProblem(const std::vector<PriceRule>& rules) {
     if (!rule.to.empty() && leadingDecimal(rule.to) <= leadingDecimal(rule.from)) return "价格范围 " + rangeText(rule) + " 是空的";
     if (i == 0) continue;
     const PriceRule& before = rules[i - 1];
-    const Millionths end = leadingDecimal(before.to), start = leadingDecimal(rule.from);
+    const ScaledDecimal end = leadingDecimal(before.to), start = leadingDecimal(rule.from);
     if (start < end) return "价格范围 " + rangeText(before) + " 与 " + rangeText(rule) + " 重叠";
     if (start > end)
       return "价格范围 " + rangeText(before) + " 与 " + rangeText(rule) + " 之间有空缺 (" + before.to + " 到 " + rule.from + ")";
@@ -101,7 +101,7 @@ std::string priceRulesText(const std::vector<PriceRule>& rules) {
 }
 
 const PriceRule& ruleForPrice(const std::vector<PriceRule>& rules, std::string_view price) {
-  const Millionths value = leadingDecimal(price);
+  const ScaledDecimal value = leadingDecimal(price);
   for (const PriceRule& rule : rules)
     if (rule.to.empty() || value < leadingDecimal(rule.to)) return rule;
   return rules.back();

@@ -1,9 +1,10 @@
 #include "settings/settings_state.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <limits>
 
 #include "base/ini_file.h"
+#include "base/read_file.h"
 
 namespace qm {
 
@@ -63,10 +64,10 @@ void SettingsState::load() {
 }
 
 std::string SettingsState::save() {
-  // A file that exists but cannot be read must not be replaced by one holding only [Set].
-  std::error_code error;
-  if (std::filesystem::exists(file_, error) && !std::ifstream(file_, std::ios::binary))
-    return "无法读取文件 " + file_;
+  // A file that exists but cannot be read must not be replaced by one holding only [Set]; a pipe
+  // or a folder in its place is refused, never waited on.
+  const OutsideFile current(file_, std::numeric_limits<std::uint64_t>::max());
+  if (current.failure() && current.failure()->error != ENOENT) return describeFileFailure(*current.failure());
   IniFile ini = IniFile::load(file_);
   writeSettings(ini, form());
   std::string failure = ini.save(file_);

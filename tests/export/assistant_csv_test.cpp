@@ -141,11 +141,12 @@ TEST(PictureFolder, CopiesWhatExistsReplacesAndKeepsInsideTheFolder) {
   test::writeFile(folder + "/p1.tbi", "old");
   fs::permissions(folder + "/p1.tbi", fs::perms::owner_read | fs::perms::owner_write);
 
-  std::vector<std::string> missing;
-  EXPECT_EQ(copyPictureFiles("p1|missing|../evil|", source, folder, missing), std::nullopt);
+  PictureCopies copies;
+  EXPECT_EQ(copyPictureFiles("p1|missing|../evil|", source, folder, copies), std::nullopt);
 
   EXPECT_EQ(test::readFile(folder + "/p1.tbi"), "new");
-  EXPECT_EQ(missing, std::vector<std::string>{"missing.tbi"});
+  EXPECT_EQ(copies.missing, std::vector<std::string>{"missing.tbi"});
+  EXPECT_EQ(copies.unsafeNames, std::vector<std::string>{"../evil.tbi"});
   EXPECT_FALSE(fs::exists(folder + "/missing.tbi"));
   EXPECT_FALSE(fs::exists(dir.file("evil.tbi")));
   EXPECT_EQ(test::entryNames(folder), std::vector<std::string>{"p1.tbi"});
@@ -163,8 +164,8 @@ TEST(PictureFolder, ALinkInThePictureFolderIsRefused) {
   ASSERT_EQ(preparePictureFolder(folder), std::nullopt);
   fs::create_symlink(dir.file("precious"), folder + "/p1.tbi");
 
-  std::vector<std::string> missing;
-  const std::optional<FileFailure> failure = copyPictureFiles("p1|", source, folder, missing);
+  PictureCopies copies;
+  const std::optional<FileFailure> failure = copyPictureFiles("p1|", source, folder, copies);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->path, folder + "/p1.tbi");
   EXPECT_EQ(failure->error, ELOOP);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -175,12 +176,15 @@ TEST(ExportRun, AfterClearingAllDataTheListIsEmpty) {
 }
 
 // Whatever keeps the export from putting a product or picture in place ends it with
-// "非常抱歉,导出失败!" and the reason; an earlier file and earlier pictures stay whole.
+// "非常抱歉,导出失败!" and the reason; an earlier file and earlier pictures stay whole, and the
+// pictures the run copied go again.
 TEST(ExportRun, AFailureIsToldWithItsReason) {
   const struct {
     const char* name;
     std::function<void(const std::string& runDir)> setUp;
     std::string doing, file, reason;  // the message's second line: doing, the run directory + file, reason
+    bool folderStays = true;          // the picture folder after the run; one this run made goes
+    rlim_t diskBytes = RLIM_INFINITY;
   } cases[] = {
       {"a file holds the picture folder's name",
        [](const std::string& runDir) { test::writeFile(runDir + "/goods", "a file"); },
@@ -197,16 +201,28 @@ TEST(ExportRun, AFailureIsToldWithItsReason) {
          fs::remove(runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]);
          fs::create_directory(runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]);
        },
-       "无法读取文件 ", "images/默认分组/" + test::richProductPictureFiles()[1], "是一个文件夹"},
+       "无法读取文件 ", "images/默认分组/" + test::richProductPictureFiles()[1], "是一个文件夹", false},
+      {"a pipe named like a stored picture",
+       [](const std::string& runDir) {
+         fs::remove(runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]);
+         ASSERT_EQ(::mkfifo((runDir + "/images/默认分组/" + test::richProductPictureFiles()[1]).c_str(), 0600), 0);
+       },
+       "无法读取文件 ", "images/默认分组/" + test::richProductPictureFiles()[1], "不是普通文件 (是管道、设备或套接字)", false},
+      {"a full disk after the pictures", [](const std::string&) {}, "无法写入文件 ", "goods.csv", "文件超过了允许的大小",
+       false, 300},
   };
   for (const auto& c : cases) {
     TwoCheckedProducts f;
     const std::string runDir = f.run.dir.str();
     test::writeFile(f.run.dir.file("goods.csv"), "earlier export");
     c.setUp(runDir);
-    f.exportTo(f.run.dir.file("goods.csv"));
+    {
+      const FileSizeLimit disk(c.diskBytes);
+      f.exportTo(f.run.dir.file("goods.csv"));
+    }
 
     ASSERT_EQ(f.told().size(), 1u) << c.name;
+    EXPECT_EQ(fs::exists(runDir + "/goods"), c.folderStays) << c.name;
     EXPECT_EQ(f.told()[0].text, std::string(kFailed) + "\r\n" + c.doing + f.run.dir.file(c.file) + ": " + c.reason) << c.name;
     EXPECT_EQ(test::readFile(f.run.dir.file("goods.csv")), "earlier export") << c.name;
     if (fs::exists(runDir + "/precious")) EXPECT_EQ(test::readFile(runDir + "/precious"), "keep");

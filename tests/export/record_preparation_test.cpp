@@ -101,9 +101,30 @@ TEST(NewPrice, RoundsHalfAwayFromZeroOnExactDecimals) {
       {"12元", "x", "0.5", false, "0.50"},
       {"1234567.891", "1", "0", false, "1234567.89"},
       {"10.000000", "1.1", "0", false, "11.00"},
+      {"100000", "0.33333333", "0", false, "33333.33"},           // eight decimals count
+      {"1,234.50", "2", "0", false, "2469.00"},                   // as the export may find it stored
+      {"999999999999999999", "1", "0.99", false, "999999999999999999.99"},
+      {"5.", "1.000000000000", "0", false, "5.00"},               // zeros past the eighth decimal change nothing
   };
   for (const auto& c : cases)
     EXPECT_EQ(rewrittenPrice(c.value, c.factor, c.addend, c.whole), c.expected) << c.value << " x " << c.factor;
+  // Past 18 whole digits or 8 decimals nothing is cut: the price is refused.
+  for (const auto& [value, factor] : {std::pair{"1000000000000000000", "1"}, std::pair{"5", "1.000000001"},
+                                      std::pair{"999999999999999999", "10"}})
+    EXPECT_EQ(rewrittenPrice(value, factor, "0", false), std::nullopt) << value << " x " << factor;
+}
+
+TEST(NewPrice, APriceThatCannotBeReckonedStaysAndIsNamed) {
+  PanelOptions panel;
+  panel.chPrice = true;
+  panel.multiple = "2";
+  ProductRecord record;
+  record[Slot::price] = "10000000000000000000";
+  record[Slot::skus] = "10.000000:5::P;;";
+  const std::string problem = rewriteStockAndPrices(record, panel);
+  EXPECT_EQ(record[Slot::price], "10000000000000000000");
+  EXPECT_EQ(record[Slot::skus], "20.000000:5::P;");
+  EXPECT_NE(problem.find("10000000000000000000"), std::string::npos) << problem;
 }
 
 // Each price by its own range: the product's and every SKU's, the bounds in the range they open.

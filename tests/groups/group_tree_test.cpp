@@ -139,10 +139,44 @@ TEST_F(TreeFixture, ADamagedFileKeepsItsCompleteGroupsIsCopiedAsideAndIsReported
     EXPECT_EQ(test::readFile(file + ".damaged"), whole.substr(0, length));
     EXPECT_NE(lastMessage().find("分组文件已损坏"), std::string::npos);
   }
+  // A link planted at the copy's name is not written through: the copy is refused and told.
+  test::writeFile(file + ".precious", "keep");
+  std::filesystem::remove(file + ".damaged");
+  std::filesystem::create_symlink(file + ".precious", file + ".damaged");
+  test::writeFile(file, whole.substr(0, 40));
+  EXPECT_FALSE(tree.load());
+  EXPECT_EQ(test::readFile(file + ".precious"), "keep");
+  EXPECT_NE(lastMessage().find("原文件无法另存"), std::string::npos) << lastMessage();
   // A depth below the top level's ends the tree: what follows is left out, and that is told too.
   test::writeFile(file, record("a", 0, 3) + record("b", 0, 1));
   EXPECT_FALSE(tree.load());
   EXPECT_EQ(names(), std::vector<std::string>{"a"});
+}
+
+// The lookup by key finds the item groupKey names so, "所有分组-" parts and "-" in names
+// included, and a tree 20,000 deep takes no longer than its size.
+TEST_F(TreeFixture, AKeyIsFoundWhereGroupKeyGivesItEvenInADeepTree) {
+  std::string bytes = record("所有分组", 3, 1) + record("a", 0, 2) + record("所有分组", 0, 3) + record("b-c", 0, 3) +
+                      record("b", 0, 3) + record("c", 0, 4) + record("顶", 0, 1) + record("x所有分组", 0, 2) +
+                      record("所有分组-y", 0, 3) + record("a", 0, 1);
+  test::writeFile(file, bytes);
+  ASSERT_TRUE(tree.load());
+  for (int i = 0; i < tree.count(); ++i) {
+    int first = 0;
+    while (tree.groupKey(first) != tree.groupKey(i)) ++first;
+    EXPECT_EQ(tree.indexOfKey(tree.groupKey(i)), first) << tree.groupKey(i);
+  }
+  EXPECT_EQ(tree.indexOfKey("b"), std::nullopt);
+  EXPECT_EQ(tree.indexOfKey("a-"), std::nullopt);
+
+  constexpr int kDepth = 20000;
+  std::string deep = record("所有分组", 3, 1);
+  for (int level = 2; level <= kDepth; ++level) deep += record("d", 0, static_cast<std::uint32_t>(level));
+  test::writeFile(file, deep);
+  ASSERT_TRUE(tree.load());
+  ASSERT_EQ(tree.count(), kDepth);
+  EXPECT_EQ(tree.indexOfKey(tree.groupKey(kDepth - 1)), kDepth - 1);
+  EXPECT_EQ(tree.indexOfKey(tree.groupKey(kDepth - 1) + "-e"), std::nullopt);
 }
 
 // Category.sdb left owned by another user (mode 0600 after a run with sudo): the user hears of

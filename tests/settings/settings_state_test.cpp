@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <thread>
 
 #include "app/startup_steps.h"
@@ -90,6 +93,20 @@ TEST(SettingsState, TheBuiltInPatternEngineCountsAsRegExp1WithoutBeingWritten) {
   ASSERT_EQ(f.settings.save(), "");
   EXPECT_EQ(f.settings.record()->regExp, 1);
   EXPECT_EQ(IniFile::load(f.dir.file("Config.ini")).readString("Set", "RegExp", ""), "0");
+}
+
+// What stands at Config.ini in place of a file is read as no settings, never waited on, and the
+// save refuses to put a file there, naming it and why.
+TEST(SettingsState, APipeOrAFolderAtTheSettingsFileIsRefusedNotWaitedOn) {
+  for (const bool pipe : {true, false}) {
+    Fixture f;
+    if (pipe) ASSERT_EQ(::mkfifo(f.dir.file("Config.ini").c_str(), 0600), 0);
+    else std::filesystem::create_directory(f.dir.file("Config.ini"));
+    f.settings.load();
+    const std::string refused = f.settings.save();
+    EXPECT_NE(refused.find(f.dir.file("Config.ini")), std::string::npos) << refused;
+    EXPECT_NE(refused.find(pipe ? "不是普通文件" : "是一个文件夹"), std::string::npos) << refused;
+  }
 }
 
 TEST(SettingsCommands, PanelOnlyOptionsActAtOnceAndCloseRestoresTheSavedOnes) {

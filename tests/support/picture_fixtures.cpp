@@ -186,4 +186,6 @@ JpegInfo readJpeg(const std::string& bytes) {
   return result;
 }
 
+std::string taggedGif(const std::string& tag) { return "GIF89a" + tag + std::string("\0;", 2); }
+
 }  // namespace qm::test

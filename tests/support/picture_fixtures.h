@@ -11,6 +11,9 @@ std::string noiseJpeg(int width, int height, int quality = 90);
 // A colour PNG of a smooth picture with some noise, like a photograph; with `alpha`, half of it
 // transparent to varying degrees.
 std::string photoPng(int width, int height, bool alpha = false);
+// Bytes that pass for a whole picture where only its start and end are checked: a GIF signature,
+// `tag` and the GIF end marker. Different tags give different bytes.
+std::string taggedGif(const std::string& tag);
 // A grey PNG of one shade: a picture of any size in few bytes.
 std::string plainPng(int width, int height);
 // A PNG whose every pixel is black and wholly transparent.

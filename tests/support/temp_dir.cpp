@@ -27,7 +27,7 @@ std::vector<std::string> entryNames(const std::filesystem::path& folder) {
   return names;
 }
 
-std::string readFile(const std::string& path) { return readWholeFile(path).value_or(""); }
+std::string readFile(const std::string& path) { return readWholeFile(path, std::uint64_t{1} << 32).value_or(""); }
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

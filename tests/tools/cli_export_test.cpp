@@ -8,6 +8,7 @@
 #include "product/product_store.h"
 #include "support/command_outcome.h"
 #include "support/export_products.h"
+#include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 #include "textutil/encoding.h"
 
@@ -38,7 +39,7 @@ struct CliRunDirectory {
     plain = test::storeRow(store, test::plainProduct("默认分组"));
     store.close();
     fs::create_directories(dir.file("images/默认分组"));
-    for (const std::string& name : test::richProductPictureFiles()) test::writeFile(dir.file("images/默认分组/" + name), name);
+    for (const std::string& name : test::richProductPictureFiles()) test::writeFile(dir.file("images/默认分组/" + name), test::taggedGif(name));
   }
   std::string runDir() const { return "--run-dir '" + dir.str() + "'"; }
   std::string exported(const std::string& name) const {

@@ -1,16 +1,19 @@
 #include "copy_command.h"
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/item_fetch_wiring.h"
+#include "base/read_file.h"
 #include "copy_run.h"
 #include "interrupt_count.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
 namespace {
+
+// A million addresses and more; a larger file is no list a seller made.
+constexpr std::uint64_t kMostAddressFileBytes = 64 << 20;
 
 bool parse(int argc, char** argv, CopyOptions& options) {
   for (int i = 0; i < argc; ++i) {
@@ -47,14 +50,13 @@ int runCopyCommand(int argc, char** argv) {
     text << std::cin.rdbuf();
     addresses = text.str();
   } else {
-    std::ifstream file(options.addressFile, std::ios::binary);
-    if (!file) {
-      std::cerr << "quillmark-cli: cannot read " << options.addressFile << "\n";
+    FileFailure failure;
+    std::optional<std::string> text = readWholeFile(options.addressFile, kMostAddressFileBytes, &failure);
+    if (!text) {
+      std::cerr << "quillmark-cli: " << describeFileFailure(failure) << "\n";
       return kCopySetupError;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    addresses = text.str();
+    addresses = std::move(*text);
   }
   countInterrupts();  // once stops and keeps what was fetched, twice discards
   return copyItems(options, addresses, makeItemFetch, interruptsSoFar, std::cout, std::cerr);

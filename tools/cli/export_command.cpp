@@ -161,9 +161,7 @@ bool knownGroup(Desktop& desktop, const AppPaths& paths, const std::string& key)
   tree.bind(desktop, paths.groupFile);
   (void)tree.load();  // the user is told of a damaged or unreadable file; the tree holds what could be read
   if (tree.count() == 0) return key == kDefaultGroupName;
-  for (int index = 0; index < tree.count(); ++index)
-    if (tree.groupKey(index) == key) return true;
-  return false;
+  return tree.indexOfKey(key).has_value();
 }
 
 // The group's products in the list's order.
@@ -210,7 +208,9 @@ int runExportCommand(int argc, char** argv) {
   job.pictureSourceFolder = paths.groupPictureFolder(arguments->group);
   job.layout = settings.outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = [&] { return options; };
-  job.quoting = [&] { return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address); }); };
+  job.quoting = [&] {
+    return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); });
+  };
 
   const auto never = [] { return false; };
   const std::optional<ExportRecords> read = readExportRecords(store, numbers, never);
@@ -226,6 +226,8 @@ int runExportCommand(int argc, char** argv) {
   std::cerr << report.text << "\n";
   for (const std::string& number : read->missing) std::cerr << "no product " << number << "\n";
   for (const std::string& name : result.missingPictures) std::cerr << "no stored picture " << name << "\n";
+  for (const std::string& name : result.unsafePictureNames) std::cerr << "unsafe picture name " << name << "\n";
+  for (const std::string& problem : result.priceProblems) std::cerr << problem << "\n";
   return kNotWritten;
 }
 

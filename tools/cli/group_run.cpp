@@ -6,9 +6,8 @@ namespace qm::cli {
 namespace {
 
 bool groupExists(const GroupTree& tree, const std::string& key) {
-  for (int i = 1; i < tree.count(); ++i)  // 0 is "所有分组", which holds no products of its own
-    if (tree.groupKey(i) == key) return true;
-  return false;
+  const std::optional<int> index = tree.indexOfKey(key);
+  return index && *index != 0;  // 0 is "所有分组", which holds no products of its own
 }
 
 }  // namespace

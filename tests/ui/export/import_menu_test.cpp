@@ -11,6 +11,7 @@
 #include "export/assistant_file_reading.h"
 #include "support/export_products.h"
 #include "support/fixed_clock.h"
+#include "support/picture_fixtures.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
 #include "ui/window/main_window.h"
@@ -34,7 +35,7 @@ class ImportMenuTest : public QObject {
               .value();
       test::writeFile(dir.file("包.csv"), assistantFileBytes(text + "\r\n坏行\t只有两个字段\r\n"));
       std::filesystem::create_directories(dir.file("包"));
-      for (const std::string& name : pictures) test::writeFile(dir.file("包/" + name), "picture " + name);
+      for (const std::string& name : pictures) test::writeFile(dir.file("包/" + name), test::taggedGif(name));
       window = std::make_unique<MainWindow>(state, desktop, MainWindowOptions{false, false, false});
       window->show();
     }
