@@ -67,7 +67,7 @@ bool linksRemovable(std::string_view description) {
 }  // namespace
 
 std::string priceRulesRefusal(const PanelOptions& panel) {
-  if (panel.outPorp || !panel.chPrice || !panel.priceRulesOn) return {};
+  if (panel.outPorp || !panel.priceRulesOn) return {};
   return parsePriceRules(panel.priceRules).problem;
 }
 
@@ -100,7 +100,7 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
   const bool newStock = stock > 0;
   const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
   // Rules that do not cover every price rewrite none; the export refuses them before it starts.
-  const bool newPrices = panel.chPrice && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
+  const bool newPrices = panel.pricesRewritten() && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
   const auto newPrice = [&](std::string_view value) {
     if (!panel.priceRulesOn) return rewrittenPrice(value, panel.multiple, panel.addPrice, panel.round);
     const PriceRule& rule = ruleForPrice(ranges.rules, value);
@@ -157,7 +157,7 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   if (options.panel.outPorp) {
     leaveOutSalesProperties(record, options.engine);
   } else {
-    if (options.panel.chNumber || options.panel.chPrice) rewriteStockAndPrices(record, options.panel);
+    if (options.panel.chNumber || options.panel.pricesRewritten()) rewriteStockAndPrices(record, options.panel);
     replaceEvery(record[Slot::skus], ";;", ";");
   }
   return product;
