@@ -49,8 +49,10 @@ inline constexpr const char* kFetchedDiscarded = "当前状态:已停止,未保�
 inline constexpr const char* kSaveQuestion =
     "当前商品还未下载完毕,是否保存已经下载的商品数据?\r\n\r\n保存请点\"是\"    不保存请点\"否\"";
 inline constexpr const char* kSaveQuestionTitle = "提示信息";
-// "当前状态:正在下载商品属性,共 " n "件商品,当前线程数:" threads "." and the group the run fills.
-std::string downloadingStatus(std::size_t itemCount, int threadCount, const std::string& groupKey);
+// "当前状态:已完成 d / n, 失败 f; 正在下载商品属性,共 " n "件商品,当前线程数:" threads "." and the group
+// the run fills: the counts first, so that a narrow status line never cuts them.
+std::string downloadingStatus(std::size_t done, std::size_t itemCount, std::size_t failed, int threadCount,
+                              const std::string& groupKey);
 }  // namespace download_text
 
 }  // namespace qm

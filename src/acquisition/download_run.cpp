@@ -5,14 +5,16 @@
 #include <thread>
 
 #include "acquisition/product_saving.h"
+#include "base/progress_throttle.h"
 #include "base/thread_pool.h"
 
 namespace qm {
 
 namespace download_text {
-std::string downloadingStatus(std::size_t itemCount, int threadCount, const std::string& groupKey) {
-  return "当前状态:正在下载商品属性,共 " + std::to_string(itemCount) + "件商品,当前线程数:" + std::to_string(threadCount) +
-         ". 保存到分组:" + groupKey;
+std::string downloadingStatus(std::size_t done, std::size_t itemCount, std::size_t failed, int threadCount,
+                              const std::string& groupKey) {
+  return "当前状态:" + progressLine(done, itemCount, failed) + "; 正在下载商品属性,共 " + std::to_string(itemCount) +
+         "件商品,当前线程数:" + std::to_string(threadCount) + ". 保存到分组:" + groupKey;
 }
 }  // namespace download_text
 
@@ -59,6 +61,7 @@ struct DownloadRun::Shared {
   // once: another product of the run, stored later, may name the same picture.
   std::vector<ProductFiles> leftBehind;
   std::size_t remaining = 0;
+  std::size_t failed = 0;  // items ended as failures so far
   int rowsAppended = 0;
   // Wakes the watch loop when an item ends or a stop arrives.
   std::mutex wakeMutex;
@@ -105,6 +108,7 @@ void DownloadRun::Shared::work(std::intptr_t itemNumber) {
     // sees the stop and ends as Stopped, so it stores nothing at once either).
     if (!ThreadPool::currentPoolReleased()) {
       summary.items[index].outcome = item.outcome;
+      if (isFailure(item.outcome)) ++failed;
       place.panel.showRowOutcome(row, item.outcome);
       if (awaitsStore(item)) fetched[index] = std::move(item.record);
     }
@@ -245,18 +249,33 @@ void DownloadRun::removeFilesLeftBehind() {
 }
 
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
+  ProgressThrottle throttle;
+  std::string shown;
   for (;;) {
     if (place_.flags.stopRequested) return;
-    std::size_t remaining;
+    std::size_t remaining, failed;
     {
       std::lock_guard guard(place_.workerLock);
       remaining = shared_->remaining;
+      failed = shared_->failed;
     }
     if (remaining == 0 && pool.idleCount() == pool.threadCount()) return;
-    place_.panel.setStatusLine(download_text::downloadingStatus(itemCount, pool.threadCount(), setup_.groupKey));
+    // Once every item is done the save's own lines follow at once.
+    const std::string status =
+        remaining == 0 ? shown
+                       : download_text::downloadingStatus(itemCount - remaining, itemCount, failed, pool.threadCount(),
+                                                           setup_.groupKey);
+    const bool behind = status != shown;
+    if (behind && throttle.due()) {
+      place_.panel.setStatusLine(status);
+      shown = status;
+    }
     std::unique_lock lock(shared_->wakeMutex);
-    const int waitMs = remaining == 0 ? kLastWorkerPollMs : setup_.pollMs;
-    shared_->wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+    // An update held back by the throttle shows as soon as it may.
+    const auto waitMs = remaining == 0 ? std::chrono::milliseconds(kLastWorkerPollMs)
+                        : status != shown ? std::max(throttle.wait(), std::chrono::milliseconds(1))
+                                          : std::chrono::milliseconds(setup_.pollMs);
+    shared_->wake.wait_for(lock, waitMs, [&] {
       if (place_.flags.stopRequested) return true;
       std::lock_guard guard(place_.workerLock);
       return shared_->remaining != remaining;

@@ -6,6 +6,7 @@
 
 #include "acquisition/item_answer_fields.h"
 #include "product/picture_names.h"
+#include "product/sku_table.h"
 #include "textutil/encoding.h"
 #include "textutil/text_cleanup.h"
 #include "textutil/text_parts.h"
@@ -35,16 +36,16 @@ void createFolder(const std::string& root, const std::string& folder) {
   std::filesystem::create_directories(root + folder, ignored);
 }
 
-// The seller pays: "2" and no fees (EMS stays empty until the defaults). Otherwise the buyer's
+// The seller pays: no fees (EMS stays empty until the defaults). Otherwise the buyer's
 // fees after the fee rules.
 void mapPostage(const XmlDoc& doc, ProductRecord& record) {
   if (at(doc, "freight_payer") == "seller") {
-    record[Slot::freight_payer] = "2";
+    record[Slot::freight_payer] = kSellerPaysFreight;
     record[Slot::post_fee] = "0";
     record[Slot::express_fee] = "0";
     return;
   }
-  record[Slot::freight_payer] = "1";
+  record[Slot::freight_payer] = kBuyerPaysFreight;
   const Fees fees = applyFeeRules({at(doc, "post_fee"), at(doc, "express_fee"), at(doc, "ems_fee")});
   record[Slot::post_fee] = fees.post;
   record[Slot::express_fee] = fees.express;
@@ -243,6 +244,7 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   record[Slot::outer_id] = at(doc, "outer_id");
   if (settings.newSku)
     record[Slot::property_alias] = rebuildPropertyAlias(skus.propertyNames, inputValues, record[Slot::property_alias]);
+  record[Slot::property_names] = distinctPropertyNames(decodeEntities(at(doc, "props_name") + ";" + skus.propertyNames));
   record[Slot::food_security] = foodSecurityText(doc);
   doc.clear();
   record.fillDefaults();

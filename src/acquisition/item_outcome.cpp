@@ -11,12 +11,13 @@ OutcomeText failure(const std::string& reason, std::string detail = {}) {
   return {kFailed + reason, detail.empty() ? kFailed + reason : std::move(detail)};
 }
 
-// The service's own Chinese words when it gave them (sub_msg), else its code and message.
+// The service's own Chinese words when it gave them (sub_msg), else its code and message; the
+// whole story names the code first and keeps the service's English words after its Chinese ones.
 OutcomeText serviceFailure(const ItemOutcome& outcome) {
-  std::string detail = "商品数据服务返回错误: code " + outcome.code;
-  if (!outcome.message.empty()) detail += ", msg " + outcome.message;
-  if (!outcome.detail.empty()) detail += ", sub_msg " + outcome.detail;
-  const std::string reason = !outcome.detail.empty() ? outcome.detail : outcome.code + "-" + outcome.message;
+  const std::string code = "错误代码 " + outcome.code + ": ";
+  const std::string reason = !outcome.detail.empty() ? outcome.detail : code + outcome.message;
+  std::string detail = "商品数据服务返回" + code + (!outcome.detail.empty() ? outcome.detail : outcome.message);
+  if (!outcome.detail.empty() && !outcome.message.empty()) detail += " (" + outcome.message + ")";
   return failure(reason, detail);
 }
 

@@ -57,6 +57,8 @@ std::string setAsideStatus(const SetAsideLine& line);
 
 // "成功 N, 重复 N, 失败 N, 跳过 N"
 std::string countsLine(const RunCounts& counts);
+// A long job's progress as the seller reads it, counts first: "已完成 120 / 300, 失败 3".
+std::string progressLine(std::size_t done, std::size_t total, std::size_t failed);
 // What a stop did with the fetched products, empty for a completed run.
 std::string endingText(RunEnding ending);
 

@@ -13,6 +13,14 @@
 
 namespace qm {
 
+// The long work running now, which imports, deletes and the clearing wait for.
+inline LongWork longWorkRunning(const ProcessState& state) {
+  if (state.run.downloading.load()) return LongWork::Download;
+  if (state.exportWorker.running()) return LongWork::Export;
+  if (state.importWorker.running()) return LongWork::Import;
+  return LongWork::None;
+}
+
 inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
   return {.tree = state.groupTree,
           .store = state.productStore,
@@ -21,13 +29,14 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
           .paths = state.paths,
           .started = state.started,
           .downloading = state.run.downloading,
-          .importing = [&state] { return state.importWorker.running(); }};
+          .longWork = [&state] { return longWorkRunning(state); }};
 }
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
   ProductListCommands commands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey,
                                state.paths);
   commands.keepFilesWhile([&state] { return state.run.downloading.load() || state.importWorker.running(); });
+  commands.refuseDeletesDuring([&state] { return longWorkRunning(state); });
   return commands;
 }
 
@@ -46,14 +55,6 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .fetch = [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); }};
 }
 
-// The long work of the process an import must not run beside.
-inline LongWork longWorkRunning(const ProcessState& state) {
-  if (state.run.downloading.load()) return LongWork::Download;
-  if (state.exportWorker.running()) return LongWork::Export;
-  if (state.importWorker.running()) return LongWork::Import;
-  return LongWork::None;
-}
-
 // The import as the window runs it, its progress on `progress`.
 inline ImportContext importContext(ProcessState& state, Desktop& desktop, std::shared_ptr<BusyPanel> progress) {
   return {.store = state.productStore,
@@ -70,9 +71,10 @@ inline ImportContext importContext(ProcessState& state, Desktop& desktop, std::s
 // "清空所有数据" as the window runs it: after the clearing the list shows what the database now
 // holds (nothing), so that no row names a product that is gone.
 inline bool clearAllData(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel) {
-  // Products imported after the clearing would belong to no group.
-  if (state.importWorker.running()) {
-    desktop.showMessage({.text = "正在导入数据包, 请等导入结束后再清空数据", .title = "提示", .icon = MessageIcon::Information});
+  // A download or an import would go on storing into a database being emptied, an export would
+  // read it.
+  if (const LongWork running = longWorkRunning(state); running != LongWork::None) {
+    desktop.showMessage({.text = longWorkRefusal(running, "清空数据"), .title = "提示", .icon = MessageIcon::Warning});
     return false;
   }
   const bool cleared = clearAll(state.productStore, state.paths.runDirectory, desktop, busyPanel);

@@ -4,6 +4,7 @@
 // interface thread and wait for the answer); tests implement it with a recorder.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -48,6 +49,22 @@ struct OpenFileRequest {
   std::string folder;
 };
 
+// A report of a long job: its counts first, then one line for each item worth telling. A window
+// shows a long one in a scrolling dialog that fits the screen.
+struct Report {
+  std::string title = kDefaultMessageTitle;
+  std::string counts;
+  std::vector<std::string> lines;
+  MessageIcon icon = MessageIcon::Information;
+};
+
+// The counts, then each line, as one text.
+inline std::string reportText(const Report& report) {
+  std::string text = report.counts;
+  for (const std::string& line : report.lines) text += "\r\n" + line;
+  return text;
+}
+
 class Desktop {
  public:
   virtual ~Desktop() = default;
@@ -56,6 +73,11 @@ class Desktop {
   // Opens `address` in the default browser. An empty address does nothing.
   virtual void openAddress(const std::string& address) = 0;
   virtual void setClipboardText(const std::string& text) = 0;
+  // Shows a report and waits until it is closed; a desktop without a report dialog shows it as
+  // one message.
+  virtual void showReport(const Report& report) {
+    showMessage({.text = reportText(report), .title = report.title, .icon = report.icon});
+  }
   // Shows a modal save-file dialog; the chosen path, or nothing when the user cancels. A desktop
   // without dialogs cancels.
   virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest& /*request*/) { return std::nullopt; }

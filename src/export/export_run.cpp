@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "acquisition/run_summary.h"
 #include "base/app_paths.h"
+#include "base/progress_throttle.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "export/picture_folder.h"
@@ -72,9 +74,15 @@ std::string exportTargetPath(const std::string& chosenPath) {
   return chosenPath.substr(0, nameStart) + name + kDataFileEnding;
 }
 
+std::string exportProgressText(std::size_t done, std::size_t total) {
+  return progressLine(done, total, 0) + "\n" + kGenerating;
+}
+
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop) {
-  busyPanel.showWithText(kGenerating);
+  ProgressThrottle throttle;
+  std::size_t done = 0;
+  if (throttle.due()) busyPanel.showWithText(exportProgressText(done, records.size()));
   ExportResult result;
   const auto failed = [&result](FileFailure failure) {
     result.outcome = ExportOutcome::Failed;
@@ -118,6 +126,7 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
     if (std::optional<FileFailure> failure =
             copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, copies))
       return failedAfterCopies(std::move(*failure));
+    if (++done < records.size() && throttle.due()) busyPanel.showWithText(exportProgressText(done, records.size()));
   }
   if (stop()) return {ExportOutcome::Stopped};
 

@@ -65,6 +65,9 @@ struct ExportResult {
   std::vector<std::string> priceProblems;       // "title: why" for prices left as stored
 };
 
+// The busy panel's text while the file is made: the products done of all, then the step.
+std::string exportProgressText(std::size_t done, std::size_t total);
+
 // Creates the picture folder, prepares each record, appends its line and copies its pictures,
 // then writes the file through a temporary file beside it. The busy panel's label follows the
 // steps. A stop or a failure leaves any earlier file of that name as it was; a picture that

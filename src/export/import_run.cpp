@@ -1,6 +1,6 @@
 #include "export/import_run.h"
 
-#include <chrono>
+#include "base/progress_throttle.h"
 
 #include "base/app_paths.h"
 #include "groups/group_tree.h"
@@ -9,18 +9,8 @@
 namespace qm {
 namespace {
 
-// The panel follows the count this often at most, so that a large package does not flood the
-// interface thread with updates.
-constexpr std::chrono::milliseconds kProgressPeriod{100};
-
-const char* otherWorkText(LongWork work) {
-  switch (work) {
-    case LongWork::Download: return "正在下载商品, 请等下载结束后再导入数据包";
-    case LongWork::Export: return "正在导出商品文件, 请等导出结束后再导入数据包";
-    case LongWork::Import: return "正在导入数据包, 请等这次导入结束";
-    case LongWork::None: break;
-  }
-  return "";
+std::string otherWorkText(LongWork work) {
+  return work == LongWork::Import ? "正在导入数据包, 请等这次导入结束" : longWorkRefusal(work, "导入数据包");
 }
 
 void tell(Desktop& desktop, const std::string& text, MessageIcon icon) {
@@ -32,8 +22,8 @@ bool holdsProducts(const std::string& groupKey) { return !groupKey.empty() && gr
 
 }  // namespace
 
-std::string importProgressText(std::size_t lines) {
-  return "正在导入数据包: 已处理 " + std::to_string(lines) + " 行商品";
+std::string importProgressText(std::size_t done, std::size_t total, std::size_t failed) {
+  return progressLine(done, total, failed) + "\n正在导入数据包";
 }
 
 ImportStart startImport(const ImportContext& context) {
@@ -53,7 +43,7 @@ ImportStart startImport(const ImportContext& context) {
   if (!file) return ImportStart::NoFileChosen;
   if (refusedForOtherWork()) return ImportStart::OtherWork;  // one may have begun while the dialog was open
   const ImportJob job{*file, groupKey, context.paths.groupPictureFolder(groupKey)};
-  context.progress->showWithText(importProgressText(0));
+  context.progress->showWithText(kImportReading);
   const bool started = context.worker.start(
       [context, job, &worker = context.worker](std::intptr_t) {
         runImport(context, job, [&worker] { return worker.stopRequested(); });
@@ -66,20 +56,24 @@ ImportStart startImport(const ImportContext& context) {
 }
 
 void runImport(const ImportContext& context, const ImportJob& job, const StopCheck& stop) {
-  auto lastShown = std::chrono::steady_clock::now();
+  // The panel follows the counts at most ten times a second, so that a large package does not
+  // flood the interface thread; the first line shows at once, so that the seller sees it move.
+  ProgressThrottle throttle;
   const ImportSummary summary =
-      importPackage(context.store, context.log, job, stop, [&](std::size_t lines) {
-        // The first line shows at once, so that the seller sees the import move.
-        const auto now = std::chrono::steady_clock::now();
-        if ((lines != 1 && now - lastShown < kProgressPeriod) || isStopped(stop)) return;  // a stop's own text stays
-        lastShown = now;
-        context.progress->showWithText(importProgressText(lines));
+      importPackage(context.store, context.log, job, stop, [&](const ImportSummary& soFar, std::size_t total) {
+        if (isStopped(stop) || !throttle.due()) return;  // a stop's own text stays
+        const RunCounts counts = soFar.counts();
+        context.progress->showWithText(
+            importProgressText(soFar.lines.size(), total, static_cast<std::size_t>(counts.failed + counts.skippedLines)));
       });
   // The list shows the group of the moment, which need not be the one imported into.
   const std::string shown = context.currentGroupKey.get();
   if (holdsProducts(shown)) context.list.fill({shown, context.list.orderOf(shown)});
   context.progress->hideWithText({});
-  tell(context.desktop, importSummaryText(summary), summary.allWell() ? MessageIcon::Information : MessageIcon::Warning);
+  context.desktop.showReport({.title = "提示",
+                              .counts = importHeadline(summary),
+                              .lines = summary.fileProblem.empty() ? importReportLines(summary) : std::vector<std::string>{},
+                              .icon = summary.allWell() ? MessageIcon::Information : MessageIcon::Warning});
 }
 
 void stopImport(const ImportContext& context) {

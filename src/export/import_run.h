@@ -9,6 +9,7 @@
 #include "base/busy_panel.h"
 #include "base/desktop.h"
 #include "base/error_log.h"
+#include "base/long_work.h"
 #include "base/shared_text.h"
 #include "base/stop_check.h"
 #include "base/worker_threads.h"
@@ -21,8 +22,6 @@ struct AppPaths;
 
 inline constexpr const char* kImportPackageCaption = "导入淘宝助理数据包";
 
-// The long work an import waits for.
-enum class LongWork { None, Download, Export, Import };
 
 // What became of a request to import.
 enum class ImportStart {
@@ -56,7 +55,10 @@ void runImport(const ImportContext& context, const ImportJob& job, const StopChe
 // The panel's 停止: the import ends before its next product; the products stored stay.
 void stopImport(const ImportContext& context);
 
-// The panel's text while `lines` product lines have been handled.
-std::string importProgressText(std::size_t lines);
+// The panel's text while the file is read and its lines counted.
+inline constexpr const char* kImportReading = "正在读取数据包...";
+// The panel's text once `done` of the file's `total` product lines are handled, `failed` of them
+// failed or skipped: the counts first.
+std::string importProgressText(std::size_t done, std::size_t total, std::size_t failed);
 
 }  // namespace qm

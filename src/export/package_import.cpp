@@ -256,12 +256,22 @@ std::string packagePictureFolder(const std::string& packageFile) {
 }
 
 ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob& job, const StopCheck& stop,
-                            const std::function<void(std::size_t)>& progress) {
+                            const ImportProgress& progress) {
   ImportSummary summary;
   OutsideFile file(job.packageFile, std::numeric_limits<std::uint64_t>::max());
   if (file.failure()) {
     summary.fileProblem = describeFileFailure(*file.failure());
     return summary;
+  }
+  // The lines are counted first, so that the progress can show the total.
+  std::size_t totalLines = 0;
+  if (progress) {
+    OutsideFile counted(job.packageFile, std::numeric_limits<std::uint64_t>::max());
+    AssistantHeader counting;
+    (void)readAssistantFile(counted, job.limits.lineBytes, counting, [&](AssistantLine&&) {
+      ++totalLines;
+      return !(stop && stop());
+    });
   }
   PackageImport import(store, log, job);
   bool stopped = false;
@@ -271,7 +281,7 @@ ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob&
       return false;
     }
     import.take(std::move(line));
-    if (progress) progress(import.summary.lines.size());
+    if (progress) progress(import.summary, totalLines);
     return true;
   });
   if (!end.problem.empty() && end.beforeLines) {
@@ -303,25 +313,32 @@ std::string importLineText(const ImportedLine& line) {
   return text;
 }
 
-std::string importSummaryText(const ImportSummary& summary) {
+std::string importHeadline(const ImportSummary& summary) {
   if (!summary.fileProblem.empty()) return "没有导入任何商品: " + summary.fileProblem;
-  const RunCounts counts = summary.counts();
-  std::string text = "导入" + std::string(summary.stopped ? "已停止" : "完成") + ": " + countsLine(counts);
+  std::string text = "导入" + std::string(summary.stopped ? "已停止" : "完成") + ": " + countsLine(summary.counts());
   if (summary.stopped) text += "\r\n停止前已导入的商品都已完整保存, 其余没有导入";
   if (!summary.readProblem.empty()) text += "\r\n数据文件没有读完, 后面的商品没有导入: " + summary.readProblem;
   if (const std::size_t missing = summary.missingPictureCount())
     text += "\r\n缺少图片 " + std::to_string(missing) + " 张 (商品已导入)";
-  std::size_t reported = 0, unreported = 0;
-  for (const ImportedLine& line : summary.lines) {
-    if (line.fate == ImportFate::Stored && line.missingPictures.empty() && line.refusedPictures.empty() &&
-        line.renamedPictures.empty())
-      continue;
-    if (reported++ < kReportedLines)
-      text += "\r\n" + importLineText(line);
-    else
-      ++unreported;
-  }
-  if (unreported) text += "\r\n… 另有 " + std::to_string(unreported) + " 行同上类情况未列出";
+  return text;
+}
+
+std::vector<std::string> importReportLines(const ImportSummary& summary) {
+  std::vector<std::string> lines;
+  for (const ImportedLine& line : summary.lines)
+    if (line.fate != ImportFate::Stored || !line.missingPictures.empty() || !line.refusedPictures.empty() ||
+        !line.renamedPictures.empty())
+      lines.push_back(importLineText(line));
+  return lines;
+}
+
+std::string importSummaryText(const ImportSummary& summary) {
+  std::string text = importHeadline(summary);
+  if (!summary.fileProblem.empty()) return text;
+  const std::vector<std::string> lines = importReportLines(summary);
+  for (std::size_t i = 0; i < lines.size() && i < kReportedLines; ++i) text += "\r\n" + lines[i];
+  if (lines.size() > kReportedLines)
+    text += "\r\n… 另有 " + std::to_string(lines.size() - kReportedLines) + " 行同上类情况未列出";
   return text;
 }
 

@@ -68,14 +68,20 @@ struct ImportJob {
 // The package's picture folder: the data file's path without its ".csv" ending (in any case).
 std::string packagePictureFolder(const std::string& packageFile);
 
-// Imports the package. `progress`, when given, hears how many product lines have been handled.
+// Imports the package. `progress`, when given, hears after each product line the summary so far
+// and how many product lines the file holds.
+using ImportProgress = std::function<void(const ImportSummary& soFar, std::size_t totalLines)>;
 ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob& job, const StopCheck& stop,
-                            const std::function<void(std::size_t)>& progress = {});
+                            const ImportProgress& progress = {});
 
 // One line of the report: "第 N 行 <title>: <what became of it>".
 std::string importLineText(const ImportedLine& line);
 // The whole report as the window shows it and the command line prints it last: the counts, how
 // the import ended, and a line for every product that was not simply stored.
 std::string importSummaryText(const ImportSummary& summary);
+// The report's head: how the import ended and its counts.
+std::string importHeadline(const ImportSummary& summary);
+// The report's lines: one for every product that was not simply stored, none left out.
+std::vector<std::string> importReportLines(const ImportSummary& summary);
 
 }  // namespace qm

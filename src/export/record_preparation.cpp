@@ -78,7 +78,7 @@ bool linksRemovable(std::string_view description) {
 }  // namespace
 
 std::string priceRulesRefusal(const PanelOptions& panel) {
-  if (panel.outPorp || !panel.chPrice || !panel.priceRulesOn) return {};
+  if (panel.outPorp || !panel.priceRulesOn) return {};
   return parsePriceRules(panel.priceRules).problem;
 }
 
@@ -117,7 +117,7 @@ std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& pan
   const bool newStock = stock > 0;
   const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
   // Rules that do not cover every price rewrite none; the export refuses them before it starts.
-  const bool newPrices = panel.chPrice && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
+  const bool newPrices = panel.pricesRewritten() && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
   std::string problem;
   // A price past what is reckoned exactly stays as it is, and the export says so.
   const auto newPrice = [&](std::string_view value) {
@@ -182,7 +182,8 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   if (options.panel.outPorp) {
     leaveOutSalesProperties(record, options.engine);
   } else {
-    if (options.panel.chNumber || options.panel.chPrice) product.priceProblem = rewriteStockAndPrices(record, options.panel);
+    if (options.panel.chNumber || options.panel.pricesRewritten())
+      product.priceProblem = rewriteStockAndPrices(record, options.panel);
     replaceEvery(record[Slot::skus], ";;", ";");
   }
   return product;

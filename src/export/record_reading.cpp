@@ -26,8 +26,8 @@ SqlValue numberValue(const std::string& number) {
 }
 
 // The cursor's current row as the export reads it; its fields are moved out.
-ProductRecord takeRecord(ProductCursor& cursor) {
-  ProductRecord record = takeProductRecord(cursor);
+ProductRecord takeRecord(ProductCursor& cursor, bool everyStoredValue = false) {
+  ProductRecord record = takeProductRecord(cursor, everyStoredValue);
   record.fillDefaults();
   return record;
 }
@@ -61,11 +61,11 @@ std::unordered_map<std::int64_t, ProductRecord> readWholeNumbered(ProductStore& 
 
 }  // namespace
 
-std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number) {
+std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number, bool everyStoredValue) {
   std::optional<ProductRecord> record;
   static const std::string sql = selectAllColumns() + " WHERE " + quotedColumn(kNumberColumn) + "=?";
   ProductCursor cursor = store.query(sql, {numberValue(number)});
-  for (; !cursor.atEnd(); cursor.next()) record = takeRecord(cursor);
+  for (; !cursor.atEnd(); cursor.next()) record = takeRecord(cursor, everyStoredValue);
   return record;
 }
 

@@ -13,8 +13,10 @@ namespace qm {
 class ProductStore;
 
 // The product numbered `number` as the export reads it back (defaults filled in); nothing when
-// there is no such product.
-std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number);
+// there is no such product. With `everyStoredValue` the values only the product view shows are
+// read too.
+std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number,
+                                              bool everyStoredValue = false);
 
 // The products found for a list of numbers, and the numbers that name no product (deleted since
 // the list was filled, or never there), each in the list's order.

@@ -1,5 +1,6 @@
 #include "groups/group_commands.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -11,6 +12,7 @@ namespace {
 
 const std::string kGroup = quotedColumn(kGroupColumn);
 const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
+const std::string kCountGroupProducts = std::string("SELECT COUNT(*) FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
 const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET " + kGroup + "=? WHERE " + kGroup + "=?";
 // Keys hold no control characters, so a parked key never meets a real one.
 constexpr const char* kParkedKeyPrefix = "\x01moving-";
@@ -50,13 +52,14 @@ void GroupCommands::addGroup() {
 
 void GroupCommands::deleteGroup() {
   if (!usableSelection()) return;
-  // Products imported after the deletion would belong to no group.
-  if (targets_.importing()) {
-    desktop_.showMessage(Message{"正在导入数据包, 请等导入结束后再删除分组", "提示", MessageIcon::Information});
+  // Products fetched or imported after the deletion would belong to no group.
+  if (const LongWork running = targets_.longWork(); running != LongWork::None) {
+    desktop_.showMessage(Message{longWorkRefusal(running, "删除分组"), "提示", MessageIcon::Warning});
     return;
   }
   const int index = tree_.selected();
-  (void)tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); });  // refusals are shown
+  const std::string going = "将同时删除 " + std::to_string(productsOfBranch(index)) + " 件商品 (含子分组)";
+  (void)tree_.deleteGroup(index, [this, index] { return deleteProductsOf(index); }, going);  // refusals are shown
   (void)tree_.save();
 }
 
@@ -75,6 +78,18 @@ std::vector<int> GroupCommands::branchItemsOwningTheirKeys(int index) const {
   for (int i = index + 1; i < end; ++i)
     if (!outsideKeys.contains(tree_.groupKey(i))) owners.push_back(i);
   return owners;
+}
+
+std::size_t GroupCommands::productsOfBranch(int index) {
+  std::set<std::string> keys;
+  std::size_t count = 0;
+  for (int item : branchItemsOwningTheirKeys(index)) {
+    const std::string key = tree_.groupKey(item);
+    if (!keys.insert(key).second) continue;
+    ProductCursor counted = targets_.store.query(kCountGroupProducts, {key});
+    count += static_cast<std::size_t>(std::strtoull(counted.field(0).c_str(), nullptr, 10));
+  }
+  return count;
 }
 
 bool GroupCommands::deleteProductsOf(int index) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/desktop.h"
+#include "base/long_work.h"
 #include "base/shared_text.h"
 #include "groups/group_tree.h"
 #include "product/product_store.h"
@@ -31,8 +32,9 @@ struct GroupCommandTargets {
   // A selection lists its group only once start-up has begun and while no run keeps its group.
   const std::atomic<bool>& started;
   const std::atomic<bool>& downloading;
-  // An import is filling a group: no group is deleted under it.
-  std::function<bool()> importing = [] { return false; };
+  // The long work running now: no group is deleted while a download, an export or an import
+  // reads or fills the products.
+  std::function<LongWork()> longWork = [] { return LongWork::None; };
 };
 
 class GroupCommands : public GroupTreeListener {
@@ -63,6 +65,8 @@ class GroupCommands : public GroupTreeListener {
   bool usableSelection() const;
   // Keys of the items below `index` that no item outside its branch also produces.
   std::vector<int> branchItemsOwningTheirKeys(int index) const;
+  // How many products deleting the group at `index` takes: its own and its branch's.
+  std::size_t productsOfBranch(int index);
   [[nodiscard]] bool deleteProductsOf(int index);
   [[nodiscard]] bool moveProducts(const std::vector<KeyMove>& moves);
   void renamePictureFolders(const std::vector<KeyMove>& moves);

@@ -258,12 +258,13 @@ int GroupTree::addGroup(bool asChild) {
   return added;
 }
 
-bool GroupTree::deleteGroup(int index, const std::function<bool()>& confirm) {
+bool GroupTree::deleteGroup(int index, const std::function<bool()>& confirm, const std::string& going) {
   if (!valid(index)) {
     desktop_->showMessage(hint("请选择欲删除的分组..."));
     return false;
   }
   Message question{"您确定要删除当前分组及其所有子分组吗？", "删除分组？", MessageIcon::Question, MessageButtons::YesNo};
+  if (!going.empty()) question.text += "\r\n" + going;
   question.defaultAnswer = MessageAnswer::No;
   if (desktop_->showMessage(question) != MessageAnswer::Yes) return false;
   if (confirm && !confirm()) return false;

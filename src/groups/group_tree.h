@@ -16,6 +16,8 @@ namespace qm {
 
 inline constexpr const char* kRootGroupName = "所有分组";
 inline constexpr const char* kDefaultGroupName = "默认分组";
+// Said when a click would move away from the group a download run fills.
+inline constexpr const char* kGroupHeldDuringRun = "正在下载商品, 下载结束前不能切换分组: 商品保存到当前分组";
 // Said when products are to go into the root, which holds none of its own.
 inline constexpr const char* kRootGroupHoldsNoProducts = "\"所有分组\" 不能保存商品, 请选择一个分组";
 
@@ -99,8 +101,9 @@ class GroupTree {
   // Adds a new group named 新分组N below the selected item (as child) or beside it; the new
   // item is selected and its name editor opened. Its index.
   int addGroup(bool asChild);
-  // Asks, then runs `confirm` (which may refuse) and removes the item with all below it.
-  [[nodiscard]] bool deleteGroup(int index, const std::function<bool()>& confirm);
+  // Asks (the question followed by `going`, what else goes with the group, when given), then runs
+  // `confirm` (which may refuse) and removes the item with all below it.
+  [[nodiscard]] bool deleteGroup(int index, const std::function<bool()>& confirm, const std::string& going = {});
   // Names from the top-level ancestor down to the item, joined with "-"; empty for -1.
   std::string groupPath(std::optional<int> index = std::nullopt) const;
   // groupPath with every "所有分组-" removed.

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kQuestion = "执行此操作将删除软件所有下载的数据，请慎重！\r\n\r\n删除后不可恢复,是否确定要删除?";
 constexpr const char* kDeleting = "正在删除数据,请稍后....";
-constexpr const char* kDone = "清空数据完成,请关闭软件后重新打开软件!";
+constexpr const char* kDone = "清空数据完成!";
 constexpr const char* kFailed = "清空数据时发生错误,请关闭软件后重新打开软件!";
 
 MessageAnswer show(Desktop& desktop, const char* text, MessageIcon icon) {
@@ -71,8 +71,9 @@ bool clearAll(ProductStore& store, const std::string& runDirectory, Desktop& des
   const bool deleted = deleteAllData(store, runDirectory);
   bool reopened = false;
   if (deleted) {
-    show(desktop, kDone, MessageIcon::Information);
-    reopened = openProductStore(store, desktop);
+    // The empty database opens at once: the program goes on without a restart.
+    reopened = openProductStore(store, desktop);  // it tells a failure itself
+    if (reopened) show(desktop, kDone, MessageIcon::Information);
   } else {
     show(desktop, kFailed, MessageIcon::Error);
   }

@@ -30,4 +30,10 @@ void ProductRecord::fillDefaults() {
     if ((*this)[fee].empty()) (*this)[fee] = "0";
 }
 
+std::string freightPayerText(const std::string& code) {
+  if (code == kSellerPaysFreight) return "卖家承担运费";
+  if (code == kBuyerPaysFreight) return "买家承担运费";
+  return code;
+}
+
 }  // namespace qm

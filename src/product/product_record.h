@@ -50,11 +50,20 @@ enum class Slot : std::size_t {
   food_security = 39,
   wireless_desc = 40,
   sell_point = 41,
+  // The names of the product's property values as the service gave them ("pid:vid:name:value;"),
+  // kept for showing the product; the assistant's file has no column for them.
+  property_names = 42,
 };
+
+// The stored freight_payer codes: "2" the seller pays the postage, "1" the buyer does.
+inline constexpr const char* kSellerPaysFreight = "2";
+inline constexpr const char* kBuyerPaysFreight = "1";
+// "卖家承担运费" / "买家承担运费"; another code as it is.
+std::string freightPayerText(const std::string& code);
 
 class ProductRecord {
  public:
-  static constexpr std::size_t kSlotCount = 42;
+  static constexpr std::size_t kSlotCount = 43;
 
   // Copies are deep: std::string owns its text, so a copy never shares text with its source.
   std::string& operator[](Slot slot) { return slots_[static_cast<std::size_t>(slot)]; }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-constexpr const char* kNotOpen = "database is not open";
+constexpr const char* kNotOpen = "商品数据库没有打开 (database is not open)";
 constexpr const char* kTransactionEnded = "transaction already ended";
 constexpr const char* kComponentFailure = "数据库组件创建失败!请与开发商联系!";
 constexpr const char* kOpenFailure = "打开数据库文件失败!\r\n";

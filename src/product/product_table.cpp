@@ -86,10 +86,13 @@ std::string selectAllColumns() {
   return sql + " FROM \"" + kProductTable + "\"";
 }
 
-ProductRecord takeProductRecord(ProductCursor& cursor) {
+ProductRecord takeProductRecord(ProductCursor& cursor, bool everyStoredValue) {
   ProductRecord record;
-  for (std::size_t i = 0; i < kProductColumns.size(); ++i)
-    if (kProductColumns[i].readBack) record[kProductColumns[i].slot] = cursor.takeField(i);
+  for (std::size_t i = 0; i < kProductColumns.size(); ++i) {
+    const ProductColumn& column = kProductColumns[i];
+    if (column.readBack || (everyStoredValue && column.source == ColumnSource::Record))
+      record[column.slot] = cursor.takeField(i);
+  }
   return record;
 }
 

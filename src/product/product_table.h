@@ -48,7 +48,7 @@ struct ProductColumn {
 
 // The columns in their order; files are read by position, so a new column goes at the end.
 // 省 holds the city, 城市 the province and 出售方式 the outer id, as stored files expect.
-inline constexpr std::array<ProductColumn, 25> kProductColumns = {{
+inline constexpr std::array<ProductColumn, 26> kProductColumns = {{
     {"编号", ColumnType::Number, 0, ColumnSource::Database, Slot::title, false},
     {"宝贝名称", ColumnType::Text, 70, ColumnSource::Record, Slot::title, true},
     {"宝贝类目", ColumnType::Text, 20, ColumnSource::Record, Slot::cid, true},
@@ -75,6 +75,8 @@ inline constexpr std::array<ProductColumn, 25> kProductColumns = {{
     {"food_security", ColumnType::Memo, 0, ColumnSource::Record, Slot::food_security, true},
     {"wireless_desc", ColumnType::Memo, 0, ColumnSource::Record, Slot::wireless_desc, true},
     {"sell_point", ColumnType::Text, 255, ColumnSource::Record, Slot::sell_point, true},
+    // For the product view only.
+    {"属性名称", ColumnType::Memo, 0, ColumnSource::Record, Slot::property_names, false},
 }};
 
 // Positions of the columns other code names directly.
@@ -112,6 +114,6 @@ std::string productInsertHead();
 std::string selectAllColumns();
 // The current row of a cursor on selectAllColumns() as the export reads it: the columns it reads
 // back moved into their slots, the other slots empty.
-ProductRecord takeProductRecord(ProductCursor& cursor);
+ProductRecord takeProductRecord(ProductCursor& cursor, bool everyStoredValue = false);
 
 }  // namespace qm

@@ -19,6 +19,11 @@ void ProductListCommands::refill() {
 }
 
 bool ProductListCommands::confirmDelete(std::size_t count) {
+  // A download or an import may be storing what the seller deletes, an export reading it.
+  if (const LongWork running = longWork_(); running != LongWork::None) {
+    desktop_.showMessage(Message{longWorkRefusal(running, "删除商品"), "提示", MessageIcon::Warning});
+    return false;
+  }
   const Message question{.text = "确定删除选中的 " + std::to_string(count) + " 件商品吗?",
                          .title = "提示",
                          .icon = MessageIcon::Question,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/desktop.h"
+#include "base/long_work.h"
 #include "base/shared_text.h"
 #include "net/endpoints.h"
 #include "product/product_store.h"
@@ -37,9 +38,12 @@ class ProductListCommands {
   // While `busy` answers true (a download or an import writing pictures), deletes leave the
   // files: a product not stored yet may name the same picture as one deleted now.
   void keepFilesWhile(std::function<bool()> busy) { filesInUse_ = std::move(busy); }
+  // No delete runs while `running` names a long job (a download, an export or an import).
+  void refuseDeletesDuring(std::function<LongWork()> running) { longWork_ = std::move(running); }
 
  private:
-  // Asks before `count` products go for good; Cancel is the default, so Enter keeps them.
+  // Refuses while long work runs, else asks before `count` products go for good; Cancel is the
+  // default, so Enter keeps them.
   [[nodiscard]] bool confirmDelete(std::size_t count);
   // Deletes the products numbered `numbers` in one transaction, then the files no stored product
   // still names. The error text, empty on success; a failed delete is rolled back.
@@ -53,6 +57,7 @@ class ProductListCommands {
   const SharedText& currentGroupKey_;
   const AppPaths& paths_;
   std::function<bool()> filesInUse_ = [] { return false; };
+  std::function<LongWork()> longWork_ = [] { return LongWork::None; };
 };
 
 }  // namespace qm

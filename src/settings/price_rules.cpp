@@ -72,21 +72,49 @@ PriceRule nextPriceRule(const std::vector<PriceRule>& rules) {
   return {last.to.empty() ? last.from : last.to, {}, "1", "0"};
 }
 
+namespace {
+// A bound as a seller types it: whole when it is, else with two decimals.
+std::string boundText(ScaledDecimal value) {
+  return roundedDecimalText(value, kDecimalScaleDigits, value % power10(kDecimalScaleDigits) == 0 ? 0 : 2);
+}
+constexpr int kFirstClosedBound = 100;  // where an open range from 0 is closed when one is added
+}  // namespace
+
+std::vector<PriceRule> withPriceRuleAdded(std::vector<PriceRule> rules) {
+  if (!rules.empty() && rules.back().to.empty()) {
+    const ScaledDecimal from = leadingDecimal(rules.back().from);
+    rules.back().to = from > 0 ? boundText(from * 2) : std::to_string(kFirstClosedBound);
+  }
+  rules.push_back(nextPriceRule(rules));
+  return rules;
+}
+
+std::vector<PriceRule> withPriceRuleRemoved(std::vector<PriceRule> rules, std::size_t index) {
+  if (index >= rules.size()) return rules;
+  // The range before takes over the removed one's prices; the first one's go to the next.
+  if (index > 0)
+    rules[index - 1].to = rules[index].to;
+  else if (rules.size() > 1)
+    rules[1].from = rules[0].from;
+  rules.erase(rules.begin() + static_cast<std::ptrdiff_t>(index));
+  return rules;
+}
+
 std::string priceRulesProblem(const std::vector<PriceRule>& rules) {
   if (rules.empty()) return "没有价格规则";
-  if (leadingDecimal(rules.front().from) != 0) return "价格范围应从 0 开始, 0 到 " + rules.front().from + " 之间没有规则";
+  if (leadingDecimal(rules.front().from) != 0) return "价格区间应从 0 开始, 0 到 " + rules.front().from + " 之间没有规则";
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const PriceRule& rule = rules[i];
     const bool last = i + 1 == rules.size();
-    if (rule.to.empty() && !last) return "只有最后一个价格范围可以没有上限: " + rangeText(rule);
-    if (!rule.to.empty() && last) return "最后一个价格范围应没有上限 (如 " + rule.from + "-): " + rangeText(rule);
-    if (!rule.to.empty() && leadingDecimal(rule.to) <= leadingDecimal(rule.from)) return "价格范围 " + rangeText(rule) + " 是空的";
+    if (rule.to.empty() && !last) return "只有最后一个价格区间可以没有上限: " + rangeText(rule);
+    if (!rule.to.empty() && last) return "最后一个价格区间应没有上限 (如 " + rule.from + "-): " + rangeText(rule);
+    if (!rule.to.empty() && leadingDecimal(rule.to) <= leadingDecimal(rule.from)) return "价格区间 " + rangeText(rule) + " 是空的";
     if (i == 0) continue;
     const PriceRule& before = rules[i - 1];
     const ScaledDecimal end = leadingDecimal(before.to), start = leadingDecimal(rule.from);
-    if (start < end) return "价格范围 " + rangeText(before) + " 与 " + rangeText(rule) + " 重叠";
+    if (start < end) return "价格区间 " + rangeText(before) + " 与 " + rangeText(rule) + " 重叠";
     if (start > end)
-      return "价格范围 " + rangeText(before) + " 与 " + rangeText(rule) + " 之间有空缺 (" + before.to + " 到 " + rule.from + ")";
+      return "价格区间 " + rangeText(before) + " 与 " + rangeText(rule) + " 之间有空缺 (" + before.to + " 到 " + rule.from + ")";
   }
   return {};
 }

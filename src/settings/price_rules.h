@@ -35,6 +35,13 @@ std::optional<std::vector<PriceRule>> priceRuleEntries(std::string_view text);
 // when it has none, or 0), with the price unchanged.
 PriceRule nextPriceRule(const std::vector<PriceRule>& rules);
 
+// The ranges after a seller adds one: an open last range is first closed (at twice its start, or
+// 100 when it starts at 0) and the new one, open, takes over from there with the price unchanged.
+std::vector<PriceRule> withPriceRuleAdded(std::vector<PriceRule> rules);
+// The ranges after a seller removes the one at `index`: the range before it reaches over its
+// prices (the next one, when it was the first), so no gap opens.
+std::vector<PriceRule> withPriceRuleRemoved(std::vector<PriceRule> rules, std::size_t index);
+
 // What is wrong with the ranges of `rules` as a list (a start other than 0, a range that is
 // empty, overlaps or gaps, an upper bound on the last or none on another); empty when nothing.
 std::string priceRulesProblem(const std::vector<PriceRule>& rules);

@@ -31,6 +31,9 @@ struct PanelOptions {
   bool sellPic = false;   // SellPic, 选择框6: download the sales-property pictures
 
   bool operator==(const PanelOptions&) const = default;
+  // Whether the export rewrites prices: by 倍数 and 加数, or by the price ranges, which apply on
+  // their own.
+  bool pricesRewritten() const { return chPrice || priceRulesOn; }
 };
 
 // Every option of [Set]. A published record is never changed: a reload builds a new one. The

@@ -18,14 +18,21 @@ Settings withOutPorpClicked(Settings form, bool checked) {
 
 Settings withChPriceClicked(Settings form, bool checked) {
   form.chPrice = checked;
+  if (!checked) form.priceRulesOn = false;  // ranges alone would still rewrite the prices
   const Settings defaults;
   if (checked && form.multiple.empty()) form.multiple = defaults.multiple;
   if (checked && form.addPrice.empty()) form.addPrice = defaults.addPrice;
   return form;
 }
 
+Settings withPriceRangesClicked(Settings form, bool checked) {
+  if (checked) form = withChPriceClicked(std::move(form), true);  // the ranges are one way of rewriting prices
+  form.priceRulesOn = checked;
+  return form;
+}
+
 std::string priceRulesSaveProblem(const Settings& form) {
-  if (!form.priceRulesOn && trimmed(form.priceRules).empty()) return {};
+  if (!form.priceRulesOn) return {};  // ranges not in use hold nothing up
   return parsePriceRules(form.priceRules).problem;
 }
 
@@ -82,6 +89,10 @@ void SettingsCommands::edit(const Settings& form) { settings_.setForm(form); }
 void SettingsCommands::outPorpClicked(bool checked) { showEdited(withOutPorpClicked(settings_.form(), checked)); }
 
 void SettingsCommands::chPriceClicked(bool checked) { showEdited(withChPriceClicked(settings_.form(), checked)); }
+
+void SettingsCommands::priceRangesClicked(bool checked) {
+  showEdited(withPriceRangesClicked(settings_.form(), checked));
+}
 
 void SettingsCommands::showEdited(const Settings& form) {
   settings_.setForm(form);

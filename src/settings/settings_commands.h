@@ -32,11 +32,15 @@ bool priceAndStockEditable(const Settings& form);
 
 // The form after a click on 选择框2: both rewrite options unchecked.
 Settings withOutPorpClicked(Settings form, bool checked);
-// The form after a click on 选择框4: a checked box gets a factor and an addend when empty.
+// The form after a click on 选择框4: a checked box gets a factor and an addend when empty; an
+// unchecked one turns the price ranges off too.
 Settings withChPriceClicked(Settings form, bool checked);
+// The form after a click on 按价格区间改价: checking it checks 选择框4 as well, since the ranges
+// are the way prices are rewritten.
+Settings withPriceRangesClicked(Settings form, bool checked);
 
 // Why the form's price ranges may not be saved (malformed, overlapping, leaving a gap, naming the
-// ranges); empty when they may. No ranges at all are fine while they are not in use.
+// ranges); empty when they may. Ranges not in use are not checked.
 std::string priceRulesSaveProblem(const Settings& form);
 
 // For a save the seller did not press (at the end of the program): unsound price ranges give way to
@@ -53,6 +57,7 @@ class SettingsCommands {
   void edit(const Settings& form);            // any other check box or edit box
   void outPorpClicked(bool checked);              // 选择框2
   void chPriceClicked(bool checked);              // 选择框4
+  void priceRangesClicked(bool checked);          // 选择框12 按价格区间改价
   void openDescriptionPictureHelp();              // 透明标签5
   void openSettingsHelp();                        // 超级链接框1
 

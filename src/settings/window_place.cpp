@@ -10,6 +10,9 @@ namespace {
 
 constexpr const char* kLeft = "WinLeft";
 constexpr const char* kTop = "WinTop";
+constexpr const char* kWidth = "WinWidth";
+constexpr const char* kHeight = "WinHeight";
+constexpr const char* kMaximized = "WinMax";
 constexpr const char* kLastGroup = "LastGroup";
 
 // A coordinate the file holds, or nothing when the key is missing or out of any screen's range.
@@ -28,6 +31,10 @@ WindowPlace readWindowPlace(const IniFile& ini) {
   place.left = readCoordinate(ini, kLeft);
   place.top = readCoordinate(ini, kTop);
   if (!place.left || !place.top) place.left = place.top = std::nullopt;
+  place.width = readCoordinate(ini, kWidth);
+  place.height = readCoordinate(ini, kHeight);
+  if (!place.width || !place.height || *place.width <= 0 || *place.height <= 0) place.width = place.height = std::nullopt;
+  place.maximized = readFlag(ini.readString(kSettingsSection, kMaximized, ""));
   place.groupKey = ini.readString(kSettingsSection, kLastGroup, "");
   return place;
 }
@@ -37,6 +44,11 @@ void writeWindowPlace(IniFile& ini, const WindowPlace& place) {
     ini.set(kSettingsSection, kLeft, std::to_string(*place.left));
     ini.set(kSettingsSection, kTop, std::to_string(*place.top));
   }
+  if (place.width && place.height) {
+    ini.set(kSettingsSection, kWidth, std::to_string(*place.width));
+    ini.set(kSettingsSection, kHeight, std::to_string(*place.height));
+  }
+  ini.set(kSettingsSection, kMaximized, flagText(place.maximized));
   ini.set(kSettingsSection, kLastGroup, place.groupKey);
 }
 

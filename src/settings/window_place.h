@@ -1,6 +1,7 @@
 #pragma once
-// Where the window stood and which group it showed when it was last closed, kept in Config.ini
-// ([Set] WinLeft, WinTop, LastGroup), so that the next start opens as the last one ended.
+// Where the window stood, how large it was and which group it showed when it was last closed, kept
+// in Config.ini ([Set] WinLeft, WinTop, WinWidth, WinHeight, WinMax, LastGroup), so that the next
+// start opens as the last one ended.
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ struct WindowPlace {
   std::optional<int> left;  // the window's top left corner on the desktop, when known
   std::optional<int> top;
   std::string groupKey;     // the group shown; empty when none was
+  std::optional<int> width;  // its size when not maximised, when known
+  std::optional<int> height;
+  bool maximized = false;
 
   bool operator==(const WindowPlace&) const = default;
 };

@@ -144,7 +144,7 @@ TEST_F(DownloadRunTest, OneAddressWithFiveWorkersGivesOneRowNumberedOne) {
   ASSERT_EQ(dir.state.productList.rows()->size(), 1u);  // the list shows the group again
   EXPECT_EQ(dir.state.productList.rows()->row(0).title, "商品7");
   EXPECT_EQ(panel.statusLines(),
-            (std::vector<std::string>{text::downloadingStatus(1, 5, kGroup), text::kSavingStarts, text::kSavingDone}));
+            (std::vector<std::string>{text::downloadingStatus(0, 1, 0, 5, kGroup), text::kSavingStarts, text::kSavingDone}));
   // The run's end stays in view: the summary, with the line that was no address.
   const auto calls = panel.calls();
   EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"caption:开始", "summary"}));
@@ -401,7 +401,7 @@ TEST_P(StopWhileFetchingTest, AsksWhetherToKeepWhatWasFetched) {
   EXPECT_FALSE(dir.state.run.downloading);
   // The watch loop may or may not have shown its line before the fetch reached the gate.
   std::vector<std::string> lines = panel.statusLines();
-  std::erase(lines, text::downloadingStatus(3, 1, kGroup));
+  std::erase_if(lines, [](const std::string& line) { return line.starts_with("当前状态:已完成 "); });
   std::vector<std::string> expectedLines = {text::kStoppingThreads, text::kStoppingPool};
   if (c.answerYes)
     expectedLines.insert(expectedLines.end(), {text::kSavingStarts, text::kSavingDone});

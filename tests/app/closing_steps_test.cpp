@@ -54,7 +54,7 @@ TEST(ClosingSteps, UnsoundPriceRangesGiveWayToTheSavedOnes) {
   EXPECT_EQ(ini.readString("Set", "PriceRules", ""), "0-10:*2+0;10-:*1.5+0");
   EXPECT_EQ(ini.readString("Set", "Multiple", ""), "3");
   ASSERT_EQ(desktop.messages().size(), 1u);
-  EXPECT_NE(desktop.messages()[0].text.find("价格范围 0-10 与 5- 重叠"), std::string::npos);
+  EXPECT_NE(desktop.messages()[0].text.find("价格区间 0-10 与 5- 重叠"), std::string::npos);
 }
 
 }  // namespace

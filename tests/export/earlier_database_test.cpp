@@ -92,13 +92,17 @@ TEST(EarlierDatabase, TheListShowsItsProductsAndNewOnesAreStoredBesideThem) {
   EXPECT_EQ(rows->data().numbers, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(rows->data().itemIds[2], fetched[Slot::item_id]);
 
-  // What the export reads of the new product is what was stored, but for the item id (stored, not
-  // read back) and the two slots no column holds and the defaults leave alone.
+  // What the export reads of the new product is what was stored, but for the item id and the
+  // property names (stored, not read back) and the two slots no column holds and the defaults
+  // leave alone; the product view reads those two as well.
   const std::optional<ProductRecord> read = readExportRecord(f.store, "3");
   ASSERT_TRUE(read);
   ProductRecord expected = fetched;
-  for (Slot unread : {Slot::item_id, Slot::reserved_24, Slot::reserved_33}) expected[unread].clear();
+  for (Slot unread : {Slot::item_id, Slot::property_names, Slot::reserved_24, Slot::reserved_33}) expected[unread].clear();
   EXPECT_EQ(*read, expected);
+  expected[Slot::item_id] = fetched[Slot::item_id];
+  expected[Slot::property_names] = fetched[Slot::property_names];
+  EXPECT_EQ(readExportRecord(f.store, "3", true), expected);
 }
 
 }  // namespace

@@ -60,8 +60,11 @@ TEST(ExportRun, WritesAndTellsWhereInTheStepsOrder) {
   EXPECT_EQ(messages[0].text, kDone + f.run.dir.file("goods.csv"));
   EXPECT_EQ(messages[0].title, "提示");
   EXPECT_EQ(messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(f.busyPanel.events(), (std::vector<std::string>{"show:准备数据中....", "show:生成数据中....",
-                                                           "show:写出数据中....", "hide:" + std::string(kBusyPanelRestingText)}));
+  // The count after the first product shows when the throttle lets it.
+  std::vector<std::string> events = f.busyPanel.events();
+  std::erase(events, "show:" + exportProgressText(1, 2));
+  EXPECT_EQ(events, (std::vector<std::string>{"show:准备数据中....", "show:" + exportProgressText(0, 2),
+                                              "show:写出数据中....", "hide:" + std::string(kBusyPanelRestingText)}));
   EXPECT_EQ(f.busyPanel.messagesBeforeLastHide(), 1u);  // the message comes before the panel goes
   EXPECT_EQ(f.button.caption(), kExportCaption);
   EXPECT_TRUE(fs::exists(f.run.dir.file("goods.csv")));

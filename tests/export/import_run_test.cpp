@@ -93,7 +93,7 @@ TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
     using MessageCountingBusyPanel::MessageCountingBusyPanel;
     void showWithText(const std::string& text) override {
       test::MessageCountingBusyPanel::showWithText(text);
-      if (context && text == importProgressText(1)) stopImport(*context);
+      if (context && text == importProgressText(1, 3, 0)) stopImport(*context);
     }
     const ImportContext* context = nullptr;
   };
@@ -108,7 +108,7 @@ TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
   ASSERT_FALSE(f.run.state.importWorker.running());
 
   EXPECT_EQ(f.storedRows(), 1u);
-  const std::vector<std::string> events{"show:" + importProgressText(0), "show:" + importProgressText(1),
+  const std::vector<std::string> events{"show:" + std::string(kImportReading), "show:" + importProgressText(1, 3, 0),
                                         "show:正在停止: 当前商品保存后停止...", "hide:"};
   EXPECT_EQ(panel->events(), events);
   EXPECT_EQ(panel->messagesBeforeLastHide(), 0u);  // the panel goes before the report shows

@@ -128,9 +128,11 @@ TEST(NewPrice, APriceThatCannotBeReckonedStaysAndIsNamed) {
 }
 
 // Each price by its own range: the product's and every SKU's, the bounds in the range they open.
+// The ranges apply on their own, with or without 选择框4.
 TEST(PriceRules, EachPriceIsRewrittenByItsOwnRange) {
+  for (const bool chPrice : {true, false}) {
   PanelOptions panel;
-  panel.chPrice = true;
+  panel.chPrice = chPrice;
   panel.multiple = "9";  // not used while the rules are on
   panel.priceRulesOn = true;
   panel.priceRules = "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0";
@@ -158,13 +160,17 @@ TEST(PriceRules, EachPriceIsRewrittenByItsOwnRange) {
   rewriteStockAndPrices(record, panel);
   EXPECT_EQ(record[Slot::price], "17.00");
   EXPECT_EQ(record[Slot::skus], "17.000000:5::P1;65.000000:3::P2;360.000000:1::P3;");
+  ProductRecord prepared;
+  prepared[Slot::price] = "10";
+  EXPECT_EQ(prepareProduct(prepared, {panel, false, PatternEngine{}}, Quoting{}).record[Slot::price], "17.00") << chPrice;
+  }
 }
 
 TEST(PriceRules, RulesWithAGapAreRefusedAndRewriteNothing) {
   PanelOptions panel = prices("2", "0", false);
   panel.priceRulesOn = true;
   panel.priceRules = "0-50:*1.5+2;60-:*1.2+0";
-  EXPECT_EQ(priceRulesRefusal(panel), "价格范围 0-50 与 60- 之间有空缺 (50 到 60)");
+  EXPECT_EQ(priceRulesRefusal(panel), "价格区间 0-50 与 60- 之间有空缺 (50 到 60)");
   ProductRecord record;
   record[Slot::price] = "10";
   rewriteStockAndPrices(record, panel);

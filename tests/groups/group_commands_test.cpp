@@ -145,26 +145,41 @@ TEST_F(CommandsFixture, RefusedNamesChangeNothing) {
   EXPECT_EQ(tree.count(), 6);
 }
 
-// While an import fills a group, neither a group nor all the data may go: the products imported
-// afterwards would belong to no group.
-TEST_F(CommandsFixture, NoGroupOrDataGoesWhileAnImportRuns) {
-  std::atomic<bool> release = false;
-  ASSERT_TRUE(state.importWorker.start([&release](std::intptr_t) {
-    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }, 0));
-  select("other");
-  desktop.answerNext(MessageAnswer::Yes);
-  commands.deleteGroup();
-  EXPECT_EQ(tree.count(), 6);
-  EXPECT_EQ(desktop.messages().back().text, "正在导入数据包, 请等导入结束后再删除分组");
-  test::RecordingBusyPanel panel;
-  desktop.answerNext(MessageAnswer::Yes);
-  EXPECT_FALSE(clearAllData(state, desktop, panel));
-  EXPECT_EQ(desktop.messages().back().text, "正在导入数据包, 请等导入结束后再清空数据");
-  EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
-  release = true;
-  for (int waited = 0; state.importWorker.running() && waited < 10000; ++waited)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// While a download, an export or an import runs, neither a group, nor products, nor all the data
+// may go: the products stored afterwards would belong to no group, an export would lose its rows.
+TEST_F(CommandsFixture, NothingIsDeletedWhileLongWorkRuns) {
+  const struct {
+    LongWork work;
+    WorkerThread* worker;
+  } cases[] = {{LongWork::Download, nullptr}, {LongWork::Export, &state.exportWorker}, {LongWork::Import, &state.importWorker}};
+  for (const auto& c : cases) {
+    select("other");
+    std::atomic<bool> release = false;
+    if (c.worker) {
+      ASSERT_TRUE(c.worker->start([&release](std::intptr_t) {
+        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }, 0));
+    } else {
+      state.run.downloading = true;
+    }
+    desktop.answerNext(MessageAnswer::Yes);
+    commands.deleteGroup();
+    EXPECT_EQ(tree.count(), 6);
+    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "删除分组"));
+    test::RecordingBusyPanel panel;
+    desktop.answerNext(MessageAnswer::Yes);
+    EXPECT_FALSE(clearAllData(state, desktop, panel));
+    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "清空数据"));
+    state.productList.setAllChecked(true);
+    desktop.answerNext(MessageAnswer::Ok);
+    productListCommands(state, desktop).deleteCheckedProducts();
+    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "删除商品"));
+    EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
+    release = true;
+    state.run.downloading = false;
+    for (int waited = 0; c.worker && c.worker->running() && waited < 10000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
@@ -178,6 +193,8 @@ TEST_F(CommandsFixture, DeletingRemovesTheBranchWithItsProductsOnlyOnYes) {
   select("a-b");
   desktop.answerNext(MessageAnswer::No);
   commands.deleteGroup();
+  // The question names what goes with the group: p2, and p3 of its sub-group.
+  EXPECT_EQ(desktop.messages().back().text, "您确定要删除当前分组及其所有子分组吗？\r\n将同时删除 2 件商品 (含子分组)");
   EXPECT_EQ(tree.count(), 6);
   EXPECT_EQ(under("默认分组-a-b-sub"), std::vector<std::string>{"p3"});
   EXPECT_TRUE(pictureFolder("默认分组-a-b"));

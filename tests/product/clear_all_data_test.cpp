@@ -60,7 +60,7 @@ TEST_F(ClearAllFixture, DeletesDatabaseAndPictureFoldersInAnyCaseThenReopensEmpt
     EXPECT_TRUE(clearAll(store, dir.str(), fresh, panel));
     const std::vector<Message> shown = fresh.messages();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, "清空数据完成,请关闭软件后重新打开软件!");
+    EXPECT_EQ(shown[1].text, "清空数据完成!");
     EXPECT_EQ(shown[1].icon, MessageIcon::Information);
     EXPECT_EQ(panel.calls(), kPanelCalls);
     for (const std::string& folder : folders) EXPECT_FALSE(fs::exists(dir.path() / folder)) << folder;

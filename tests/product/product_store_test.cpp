@@ -21,7 +21,7 @@ const std::vector<std::string> kExpectedColumns = {
     "编号",     "宝贝名称", "宝贝类目", "新旧程度", "省",       "城市",         "出售方式",     "宝贝价格",
     "加价幅度", "宝贝数量", "运费承担", "平邮",     "快递",     "EMS",          "宝贝描述",     "宝贝图片",
     "宝贝属性", "属性文本", "宝贝链接", "分类",     "销售属性组合", "销售属性别名", "food_security",
-    "wireless_desc", "sell_point"};
+    "wireless_desc", "sell_point", "属性名称"};
 
 struct StoreFixture : ::testing::Test {
   test::TempDir dir;
@@ -80,6 +80,7 @@ TEST_F(StoreFixture, OlderDatabaseGainsBothColumnsOnceAndOldRowsReadEmptyThere) 
   EXPECT_EQ(old.field(1), "旧商品");
   EXPECT_EQ(old.field(23), "");
   EXPECT_EQ(old.field(24), "");
+  EXPECT_EQ(old.field(25), "");
   EXPECT_NE(store.write("insert into 商品数据(sell_point) values(?)", {std::string(256, 'x')}), "");
 
   const std::string upgraded = schemaText();
@@ -242,7 +243,7 @@ TEST_F(StoreFixture, AReadOnlyDatabaseSaysSoAndIsLeftAlone) {
 }
 
 TEST_F(StoreFixture, ClosedOrUnopenableStoreReportsTheReasonThroughEveryStatement) {
-  EXPECT_EQ(insertTitle("x"), "database is not open");
+  EXPECT_EQ(insertTitle("x"), "商品数据库没有打开 (database is not open)");
   test::writeFile(file, std::string(4096, 'J'));  // a file that is not an SQLite database
   const std::optional<Message> failure = store.open();
   ASSERT_TRUE(failure.has_value());

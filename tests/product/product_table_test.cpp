@@ -35,18 +35,23 @@ std::string fileMadeBefore(const test::TempDir& dir) {
   return file;
 }
 
-// A new file is made with exactly the statements files written earlier hold, so that both have
-// the same columns, sizes and index, and a file made now opens in an earlier version too.
+// A new file is made with exactly the statements files written earlier hold, and the one column
+// added since at the end, so that both have the same columns, sizes and index by position, and a
+// file made now opens in an earlier version too.
 TEST(ProductTable, ANewFileIsMadeAsEarlierFilesWere) {
   test::TempDir dir;
   ProductStore store(dir.file("Ydata.db"));
   ASSERT_EQ(store.createIfMissing(), "");
   const std::string earlier = storedSchema(fileMadeBefore(dir));
-  ASSERT_NE(earlier.find("sell_point TEXT CHECK(length(sell_point) <= 255)"), std::string::npos);
-  EXPECT_EQ(storedSchema(dir.file("Ydata.db")), earlier);
+  const std::string lastColumn = "sell_point TEXT CHECK(length(sell_point) <= 255)";
+  ASSERT_NE(earlier.find(lastColumn), std::string::npos);
+  std::string expected = earlier;
+  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ",\n  属性名称 TEXT");
+  EXPECT_EQ(storedSchema(dir.file("Ydata.db")), expected);
 }
 
-// Opening a file written earlier neither adds nor changes anything in it.
+// Opening a file written earlier adds the column added since at its end and changes nothing else;
+// opening it again changes nothing.
 TEST(ProductTable, AnEarlierFileOpensUnchanged) {
   test::TempDir dir;
   const std::string file = fileMadeBefore(dir);
@@ -54,7 +59,13 @@ TEST(ProductTable, AnEarlierFileOpensUnchanged) {
   ProductStore store(file);
   ASSERT_FALSE(store.open().has_value());
   store.close();
-  EXPECT_EQ(storedSchema(file), before);
+  const std::string lastColumn = "sell_point TEXT CHECK(length(sell_point) <= 255)";
+  std::string expected = before;
+  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ", 属性名称 TEXT");
+  EXPECT_EQ(storedSchema(file), expected);
+  ASSERT_FALSE(store.open().has_value());
+  store.close();
+  EXPECT_EQ(storedSchema(file), expected);
 }
 
 TEST(ProductTable, EveryStoredSlotHasOneColumnAndTheNamedPositionsHoldTheirColumns) {

@@ -16,3 +16,28 @@ TEST(SkuTable, EachSkuIsARowWithItsValuesNamedByTheAliases) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// A value is named by the seller's alias, then the service's name, then a typed value; its code
+// shows only where nothing names it.
+TEST(SkuTable, PropertiesAreNamedByWhatTheProductKeeps) {
+  const PropertyNaming naming("1627207:28320:奶白色;", "1627207:28320:颜色分类:白色;1627207:28341:颜色分类:黑色;20509:28314:尺码:XL;",
+                              "20000,13021751<:FG:>莉莎雅,");
+  const struct {
+    const char* code;
+    const char* named;
+  } cases[] = {
+      {"1627207:28320", "颜色分类:奶白色"}, {"1627207:28341", "颜色分类:黑色"}, {"20509:28314", "尺码:XL"},
+      {"20000:29534", "莉莎雅"},           {"13021751:1", "13021751:1"},     {"122216:3", "122216:3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(naming.name(c.code), c.named) << c.code;
+  EXPECT_EQ(naming.names("1627207:28341;20509:28314;", " / "), "颜色分类:黑色 / 尺码:XL");
+  EXPECT_EQ(namedSkuRows("59.000000:5::1627207:28341;20509:28314;;", naming),
+            (std::vector<SkuRow>{{"颜色分类:黑色 / 尺码:XL", "59.000000", "5", ""}}));
+  EXPECT_EQ(distinctPropertyNames("1:2:a:b;1:2:a:b;3;3:4:c:d;"), "1:2:a:b;3:4:c:d;");
+}
+
+}  // namespace
+}  // namespace qm

@@ -33,12 +33,12 @@ TEST(PriceRules, OverlapsGapsAndMalformedEntriesAreRefusedByName) {
     const char* text;
     const char* problem;
   } cases[] = {
-      {"0-50:*1.5+2;40-200:*1.3+0;200-:*1.2+0", "价格范围 0-50 与 40-200 重叠"},
-      {"0-50:*1.5+2;60-200:*1.3+0;200-:*1.2+0", "价格范围 0-50 与 60-200 之间有空缺 (50 到 60)"},
-      {"10-50:*1.5+2;50-:*1.2+0", "价格范围应从 0 开始, 0 到 10 之间没有规则"},
-      {"0-50:*1.5+2;50-200:*1.3+0", "最后一个价格范围应没有上限 (如 50-): 50-200"},
-      {"0-:*1.5+2;50-:*1.2+0", "只有最后一个价格范围可以没有上限: 0-"},
-      {"0-50:*1.5+2;50-50:*1+0;50-:*1+0", "价格范围 50-50 是空的"},
+      {"0-50:*1.5+2;40-200:*1.3+0;200-:*1.2+0", "价格区间 0-50 与 40-200 重叠"},
+      {"0-50:*1.5+2;60-200:*1.3+0;200-:*1.2+0", "价格区间 0-50 与 60-200 之间有空缺 (50 到 60)"},
+      {"10-50:*1.5+2;50-:*1.2+0", "价格区间应从 0 开始, 0 到 10 之间没有规则"},
+      {"0-50:*1.5+2;50-200:*1.3+0", "最后一个价格区间应没有上限 (如 50-): 50-200"},
+      {"0-:*1.5+2;50-:*1.2+0", "只有最后一个价格区间可以没有上限: 0-"},
+      {"0-50:*1.5+2;50-50:*1+0;50-:*1+0", "价格区间 50-50 是空的"},
       {"0-50:1.5+2;50-:*1.2", "价格规则 \"0-50:1.5+2\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2"},
       {"0-abc:*1.5;abc-:*1", "价格规则 \"0-abc:*1.5\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2"},
       {"", "没有价格规则"},
@@ -61,8 +61,30 @@ TEST(PriceRules, EntriesAreReadAsWrittenUnlessMalformed) {
   EXPECT_EQ(nextPriceRule({}), (PriceRule{"0", "", "1", "0"}));
 }
 
-// Saving the panel needs sound ranges whenever there are any or they are in use.
-TEST(PriceRules, SavingNeedsSoundRangesWhenThereAreAnyOrTheyAreOn) {
+// Adding and removing ranges keeps them sound: an open last range is closed before one is added,
+// and a removed range's prices go to its neighbour.
+TEST(PriceRules, AddingAndRemovingKeepsTheRangesSound) {
+  const std::vector<PriceRule> three = *priceRuleEntries("0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0");
+  const struct {
+    std::vector<PriceRule> after;
+    const char* text;
+  } cases[] = {
+      {withPriceRuleAdded(three), "0-50:*1.5+2;50-200:*1.3+0;200-400:*1.2+0;400-:*1+0"},
+      {withPriceRuleAdded(*priceRuleEntries("0-:*2+0")), "0-100:*2+0;100-:*1+0"},
+      {withPriceRuleAdded({}), "0-:*1+0"},
+      {withPriceRuleRemoved(three, 1), "0-200:*1.5+2;200-:*1.2+0"},
+      {withPriceRuleRemoved(three, 0), "0-200:*1.3+0;200-:*1.2+0"},
+      {withPriceRuleRemoved(three, 2), "0-50:*1.5+2;50-:*1.3+0"},
+      {withPriceRuleRemoved(three, 3), "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(priceRulesText(c.after), c.text);
+    EXPECT_EQ(priceRulesProblem(c.after), "") << c.text;
+  }
+}
+
+// Saving the panel needs sound ranges while they are in use.
+TEST(PriceRules, SavingNeedsSoundRangesWhileTheyAreOn) {
   const struct {
     bool on;
     const char* text;
@@ -70,7 +92,7 @@ TEST(PriceRules, SavingNeedsSoundRangesWhenThereAreAnyOrTheyAreOn) {
   } cases[] = {
       {false, "", ""},
       {true, "", "没有价格规则"},
-      {false, "0-50:*1.5+2;40-:*1.2", "价格范围 0-50 与 40- 重叠"},
+      {false, "0-50:*1.5+2;40-:*1.2", ""},  // ranges not in use never hold up the other options
       {true, "0-50:*1.5+2;50-:*1.2", ""},
       {true, "0-50:*+2;50-:*1.2", "价格规则 \"0-50:*+2\" 格式不对, 应为 起价-止价:*倍数+加数, 如 0-50:*1.5+2"},
   };

@@ -125,6 +125,29 @@ TEST(CliExport, PriceRulesRewriteEachPriceByItsRange) {
   EXPECT_FALSE(fs::exists(run.dir.file("g.csv")));
 }
 
+// Without a price flag the prices follow Config.ini as the window's export does, ranges on their
+// own included, and the command says which rule it used; unsound ranges in use write nothing.
+TEST(CliExport, WithoutPriceFlagsThePricesFollowTheSettings) {
+  CliRunDirectory run;
+  const auto exportWith = [&](const std::string& config, const std::string& name) {
+    test::writeFile(run.dir.file("Config.ini"), utf8ToGbk("[Set]\r\n" + config));
+    return test::runCommand(std::string(QUILLMARK_CLI) + " export " + run.runDir() + " --out '" + run.dir.file(name) +
+                            "' 2>&1 >/dev/null");
+  };
+  const Outcome ranged = exportWith("PriceRulesOn=真\r\nPriceRules=0-50:*1.5+2;50-:*1.3+0\r\n", "r.csv");
+  EXPECT_EQ(ranged.status, 0);
+  EXPECT_NE(ranged.output.find("价格: 按Config.ini的价格区间 0-50:*1.5+2;50-:*1.3+0"), std::string::npos) << ranged.output;
+  EXPECT_NE(run.exported("r.csv").find("\t128.70\t"), std::string::npos);
+
+  const Outcome factor = exportWith("ChPrice=真\r\nMultiple=2\r\nAddPrice=1\r\n", "f.csv");
+  EXPECT_EQ(factor.status, 0);
+  EXPECT_NE(factor.output.find("原价 × 2 + 1"), std::string::npos) << factor.output;
+  EXPECT_NE(run.exported("f.csv").find("\t199.00\t"), std::string::npos);
+
+  EXPECT_EQ(exportWith("PriceRulesOn=真\r\nPriceRules=0-50:*1.5;60-:*1\r\n", "g.csv").status, 1);
+  EXPECT_FALSE(fs::exists(run.dir.file("g.csv")));
+}
+
 TEST(CliImport, ImportsAnExportedPackageIntoAnotherGroupAndExitsByTheOutcome) {
   CliRunDirectory run;
   ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("goods.csv") + "'").status, 0);

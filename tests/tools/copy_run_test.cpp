@@ -110,7 +110,7 @@ TEST_F(CopyRunTest, EveryFailureIsToldAndListedForARetry) {
     std::string line;
   } cases[] = {
       {1, "\t保存完成"},
-      {99, "\t下载失败:宝贝不存在\t商品数据服务返回错误: code 530, msg Remote service error, sub_msg 宝贝不存在"},
+      {99, "\t下载失败:宝贝不存在\t商品数据服务返回错误代码 530: 宝贝不存在 (Remote service error)"},
       {98, "\t下载失败:无法连接商品数据服务\t"},
       {97, "\t下载失败:返回的数据不是商品数据\t"},
       {96, "\t下载失败:返回的数据不完整\t"},

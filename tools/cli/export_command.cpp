@@ -36,6 +36,7 @@ struct ExportArguments {
   std::string group = kDefaultGroupName;
   std::optional<std::vector<std::string>> ids;
   PanelOptions panel;
+  bool priceFlags = false;  // --price-factor, --price-add or --price-rules given
 };
 
 // Messages the core would show in a box go to the error stream.
@@ -130,6 +131,7 @@ std::optional<ExportArguments> parse(int argc, char** argv, std::string* problem
       *problem = std::string(name) + " takes a decimal number";
       return std::nullopt;
     }
+  arguments.priceFlags = rules || factor || addend;
   if (rules && (factor || addend)) {
     *problem = "--price-rules replaces --price-factor and --price-add";
     return std::nullopt;
@@ -172,6 +174,25 @@ std::vector<std::string> groupProductNumbers(ProductStore& store, const std::str
   return list.rows()->data().numbers;
 }
 
+// Without a price flag the prices are rewritten as the settings panel says, the way the window
+// exports; the seller is told which rule was used.
+void takePriceOptionsFrom(const Settings& settings, PanelOptions& panel) {
+  panel.chPrice = settings.chPrice;
+  panel.multiple = settings.multiple;
+  panel.addPrice = settings.addPrice;
+  panel.priceRulesOn = settings.priceRulesOn;
+  panel.priceRules = settings.priceRules;
+  panel.round = panel.round || settings.round;
+}
+
+std::string priceRuleUsed(const PanelOptions& panel, bool fromSettings) {
+  const std::string source = fromSettings ? "Config.ini" : "命令行";
+  if (panel.outPorp) return "价格: 不改 (不导出销售属性)";
+  if (panel.priceRulesOn) return "价格: 按" + source + "的价格区间 " + panel.priceRules;
+  if (panel.chPrice && !panel.multiple.empty()) return "价格: 按" + source + " 原价 × " + panel.multiple + " + " + panel.addPrice;
+  return "价格: 不改" + std::string(fromSettings ? " (Config.ini 没有勾选改价)" : "");
+}
+
 }  // namespace
 
 int runExportCommand(int argc, char** argv) {
@@ -199,7 +220,14 @@ int runExportCommand(int argc, char** argv) {
   const IniFile ini = IniFile::load(paths.settingsFile);
   const Settings settings = readSettings(ini, paths.mediaDirectory);
   const Endpoints endpoints = Endpoints::fromSettings(ini);
-  const PreparationOptions options{arguments->panel, settings.delLink, patternEngineFor(settings.regExp, false)};
+  PanelOptions panel = arguments->panel;
+  if (!arguments->priceFlags) takePriceOptionsFrom(settings, panel);
+  if (const std::string refusal = priceRulesRefusal(panel); !refusal.empty()) {
+    std::cerr << "Config.ini 的价格区间有误, 没有导出: " << refusal << "\n";
+    return kNotWritten;
+  }
+  std::cerr << priceRuleUsed(panel, !arguments->priceFlags) << "\n";
+  const PreparationOptions options{panel, settings.delLink, patternEngineFor(settings.regExp, false)};
   (void)initHttpLibrary();  // a library that did not start fails every transfer, which says so
   RelocationAddress relocation;
 

@@ -18,6 +18,7 @@ const char* const kPictureButtonStyle =
     "QPushButton { color: white; font-size: 15px; font-weight: bold; border: 1px solid #1d4f8c;"
     " border-radius: 6px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5fa2e8, stop:1 #1f62b0); }"
     "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #7cb8f2, stop:1 #2d74c6); }"
+    "QPushButton:focus { border: 2px solid #ffd24a; }"
     "QPushButton:disabled { color: #1f3b60; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
     " stop:0 #f5f9ff, stop:1 #cfe0f5); }";
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ui/common/qt_interface_thread.h"
+#include "ui/common/report_dialog.h"
 
 namespace qm {
 namespace {
@@ -77,6 +78,22 @@ MessageAnswer QtDesktop::showMessage(const Message& message) {
     answer = fromQtButton(box.exec());
   });
   return answer;
+}
+
+void QtDesktop::showReport(const Report& report) {
+  // A message box this long still fits an 800-pixel screen.
+  constexpr std::size_t kMessageBoxLines = 6;
+  if (report.lines.size() <= kMessageBoxLines) {
+    Desktop::showReport(report);
+    return;
+  }
+  runOnInterfaceThread([&] {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(report.lines.size()));
+    for (const std::string& line : report.lines) lines << QString::fromStdString(line);
+    ReportDialog dialog(QString::fromStdString(report.title), QString::fromStdString(report.counts), lines, parent_.data());
+    dialog.exec();
+  });
 }
 
 // A file dialog on the interface thread with one filter, set up further by `setUp`; the chosen

@@ -19,6 +19,8 @@ class QtDesktop : public Desktop {
   MessageAnswer showMessage(const Message& message) override;
   void openAddress(const std::string& address) override;
   void setClipboardText(const std::string& text) override;
+  // A few lines in a message box; more in the report dialog.
+  void showReport(const Report& report) override;
   std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
   std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
 

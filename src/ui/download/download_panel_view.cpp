@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,8 +22,26 @@ namespace qm {
 namespace {
 
 constexpr int kStatusColumn = 2;
+const QColor kFailureColour(0xc0, 0x10, 0x10);
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The mark of a failed row: a red cross, drawn so that it shows whatever fonts are installed.
+QIcon failureIcon() {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(kFailureColour, 2.5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+  painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+  return QIcon(picture);
+}
+
+void markFailed(QTreeWidgetItem* item) {
+  item->setIcon(0, failureIcon());
+  for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, kFailureColour);
+}
 
 }  // namespace
 
@@ -96,8 +115,10 @@ void DownloadPanelView::buildControls() {
 // tried again or copied. It sits where the keyword field would be, which single items never show.
 void DownloadPanelView::buildSummaryBar() {
   summaryBar_ = placeNamed(new QWidget(panel_), "运行结果", {8, 98, 512, 28});
-  summaryCounts_ = placeNamed(new QLabel(summaryBar_), "运行结果统计", {0, 4, 230, 20});
-  auto* retry = placeNamed(new QPushButton(QStringLiteral("重试失败的地址"), summaryBar_), "重试失败", {232, 2, 100, 24});
+  // Wide enough for four-digit counts; a longer line wraps rather than hiding behind the buttons.
+  summaryCounts_ = placeNamed(new QLabel(summaryBar_), "运行结果统计", {0, 0, 262, 28});
+  summaryCounts_->setWordWrap(true);
+  auto* retry = placeNamed(new QPushButton(QStringLiteral("重试失败的地址"), summaryBar_), "重试失败", {264, 2, 94, 24});
   retry->setToolTip(QStringLiteral("把失败和跳过的地址放回地址框, 再按开始即可重试"));
   connect(retry, &QPushButton::clicked, this, [this] {
     QString text;
@@ -105,14 +126,15 @@ void DownloadPanelView::buildSummaryBar() {
     addresses_->setPlainText(text);
     hideSummary();
   });
-  auto* copy = placeNamed(new QPushButton(QStringLiteral("复制失败的地址"), summaryBar_), "复制失败", {336, 2, 100, 24});
+  auto* copy = placeNamed(new QPushButton(QStringLiteral("复制失败的地址"), summaryBar_), "复制失败", {360, 2, 94, 24});
   copy->setToolTip(QStringLiteral("把失败和跳过的地址复制到剪贴板"));
   connect(copy, &QPushButton::clicked, this, [this] {
     std::string text;
     for (const std::string& line : retryLines_) text += line + "\r\n";
     desktop_.setClipboardText(text);
+    statusLine_->setText(QStringLiteral("已复制 %1 个失败或跳过的地址到剪贴板").arg(retryLines_.size()));
   });
-  auto* dismiss = placeNamed(new QPushButton(QStringLiteral("关闭结果"), summaryBar_), "关闭结果", {440, 2, 70, 24});
+  auto* dismiss = placeNamed(new QPushButton(QStringLiteral("关闭结果"), summaryBar_), "关闭结果", {456, 2, 56, 24});
   dismiss->setToolTip(QStringLiteral("收起运行结果"));
   connect(dismiss, &QPushButton::clicked, this, &DownloadPanelView::hideSummary);
   summaryBar_->hide();
@@ -129,6 +151,8 @@ void DownloadPanelView::openPanel() {
   if (!runner_.running()) {
     progress_->clear();
     hideSummary();
+    statusLine_->clear();  // the last run's line belongs to that run
+    statusLine_->setToolTip({});
   }
   options_[0]->setChecked(false);
   options_[1]->setChecked(false);
@@ -277,42 +301,51 @@ void DownloadPanelView::showRowOutcome(int row, const ItemOutcome& outcome) {
       item->setText(kStatusColumn, qt(text.status));
       item->setToolTip(kStatusColumn, qt(text.detail));
       item->setToolTip(1, qt(text.detail));
-      if (failed) item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
+      if (failed) markFailed(item);
     }
   });
 }
 
 void DownloadPanelView::showSummary(const RunSummary& summary) {
   const RunCounts counts = summary.counts();
-  std::string line = countsLine(counts);
-  if (const std::string ending = endingText(summary.ending); !ending.empty()) line = ending + "; " + line;
+  // The counts come first and stand alone in the bar; how a stop ended goes after them.
+  const std::string line = countsLine(counts);
+  std::string status = "运行结果: " + line;
+  if (const std::string ending = endingText(summary.ending); !ending.empty()) status += "; " + ending;
   std::vector<std::string> retry = summary.retryLines();
   std::vector<SetAsideLine> setAside = summary.setAside;
   // Entries a stop left before they began have no row yet: every pasted line gets one.
   std::vector<std::pair<std::string, OutcomeText>> notBegun;
   for (const ItemReport& item : summary.items)
     if (item.row < 0) notBegun.emplace_back(item.entry.shownAddress, describeOutcome(item.outcome));
-  write([this, line, retry = std::move(retry), setAside = std::move(setAside), notBegun = std::move(notBegun),
+  write([this, line, status, retry = std::move(retry), setAside = std::move(setAside), notBegun = std::move(notBegun),
          failures = counts.failed + counts.skippedLines] {
     for (const auto& [address, text] : notBegun) {
       auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(address), qt(text.status)});
       item->setToolTip(kStatusColumn, qt(text.detail));
+      markFailed(item);
     }
     for (const SetAsideLine& aside : setAside) {
       auto* item = new QTreeWidgetItem(progress_, {QStringLiteral("-"), qt(aside.text), qt(setAsideStatus(aside))});
       const bool duplicate = aside.sameAsLine > 0;
       item->setToolTip(kStatusColumn, duplicate ? qt("第 " + std::to_string(aside.sameAsLine) + " 行是同一件商品, 只下载那一行")
                                                 : QStringLiteral("这一行不是淘宝或天猫的商品地址 (没有商品编号), 没有下载"));
-      if (!duplicate) item->setForeground(kStatusColumn, QColor(0xc0, 0x10, 0x10));
+      if (!duplicate) markFailed(item);
     }
     retryLines_ = retry;
     summaryCounts_->setText(qt(line));
-    summaryCounts_->setToolTip(qt(line));
+    summaryCounts_->setToolTip(qt(status));
+    summaryCounts_->setStyleSheet(failures > 0 ? QStringLiteral("color: #c01010; font-weight: bold;")
+                                               : QStringLiteral("font-weight: bold;"));
+    statusLine_->setText(qt(status));
+    statusLine_->setToolTip(qt(status));
     for (QPushButton* button : summaryBar_->findChildren<QPushButton*>())
       if (button->objectName() != QStringLiteral("关闭结果")) button->setEnabled(failures > 0);
     panel_->show();
+    panel_->raise();
     summaryBar_->show();
     summaryBar_->raise();
+    emit summaryShown();
   });
 }
 

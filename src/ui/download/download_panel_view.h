@@ -66,6 +66,10 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   // closing.
   void answerSaveQuestionWith(bool keep) { presetAnswer_ = keep ? 1 : 0; }
 
+ signals:
+  // A run's summary came into view, over whatever panel was on top.
+  void summaryShown();
+
  private:
   void buildControls();
   void onOptionClicked(int clicked);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace qm {
@@ -85,7 +86,8 @@ GroupTreeView::GroupTreeView(QTreeView* view, ProcessState& state, Desktop& desk
       menu_(new QMenu(view)) {
   view_->setModel(model_);
   view_->setHeaderHidden(true);
-  view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  // F2 and 修改分组 rename; a click on the selected group only selects it.
+  view_->setEditTriggers(QAbstractItemView::EditKeyPressed);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   menu_->setObjectName("树型框菜单");
@@ -106,8 +108,14 @@ GroupTreeView::GroupTreeView(QTreeView* view, ProcessState& state, Desktop& desk
       view_->edit(index);
     });
   });
-  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { tree_.select(model_->itemOf(current)); });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    const int wanted = model_->itemOf(current);
+    tree_.select(wanted);
+    // Held by a run: the tree went back, and the seller is told why.
+    if (tree_.selected() != wanted && wanted >= 0)
+      QToolTip::showText(view_->mapToGlobal(view_->visualRect(model_->indexOf(tree_.selected())).center()),
+                         QString::fromUtf8(kGroupHeldDuringRun), view_);
+  });
   connect(view_, &QTreeView::expanded, this, [this](const QModelIndex& index) { tree_.setExpanded(model_->itemOf(index), true); });
   connect(view_, &QTreeView::collapsed, this, [this](const QModelIndex& index) { tree_.setExpanded(model_->itemOf(index), false); });
   connect(view_, &QWidget::customContextMenuRequested, this, &GroupTreeView::openMenu);

@@ -1,5 +1,7 @@
 #include "ui/productlist/product_list_view.h"
 
+#include "textutil/text_cleanup.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -89,7 +91,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
   const ProductRow& row = shown_->row(r);
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == kTitleColumn) return QString::fromStdString(row.title);
+      // A title imported or stored with entity references reads as the seller wrote it.
+      if (index.column() == kTitleColumn) return QString::fromStdString(decodeEntities(row.title));
       if (index.column() == kPriceColumn) return QString::fromStdString(row.price);
       if (index.column() == kAttributesColumn) return QString::fromUtf8(kAttributesShown[row.hasAttributes]);
       return {};
@@ -265,12 +268,28 @@ void ProductListView::deleteCheckedOnItsOwnThread() {
   (void)startThread([&state = state_, &desktop = desktop_](std::intptr_t) { productListCommands(state, desktop).deleteCheckedProducts(); }, 0);
 }
 
-bool ProductListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
-      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+void ProductListView::refresh() { productListCommands(state_, desktop_).refill(); }
+
+bool ProductListView::handleKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.matches(QKeySequence::SelectAll)) {
+    setAllChecked(true);
+  } else if (modifiers != Qt::NoModifier) {
+    return false;
+  } else if (key.key() == Qt::Key_Space) {
     toggleHighlightedRows();
-    return true;
+  } else if (key.key() == Qt::Key_Delete) {
+    deleteCheckedOnItsOwnThread();
+  } else if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+    if (view_->currentIndex().isValid()) openProductView(view_->currentIndex().row());
+  } else {
+    return false;
   }
+  return true;
+}
+
+bool ProductListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress && handleKey(*static_cast<QKeyEvent*>(event))) return true;
   return QObject::eventFilter(watched, event);
 }
 
@@ -287,7 +306,7 @@ void ProductListView::toggleHighlightedRows() {
 void ProductListView::openProductView(int row) {
   const ProductRows& rows = model_->shownRows();
   if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
-  const std::optional<ProductRecord> record = readExportRecord(state_.productStore, rows.data().numbers[static_cast<std::size_t>(row)]);
+  const std::optional<ProductRecord> record = readExportRecord(state_.productStore, rows.data().numbers[static_cast<std::size_t>(row)], true);
   if (!record) return;  // deleted meanwhile
   const std::string groupKey = rows.filter().groupKey.value_or(state_.currentGroupKey.get());
   auto* dialog = new ProductViewDialog(*record, state_.paths.groupPictureFolder(groupKey), state_.paths, window_);

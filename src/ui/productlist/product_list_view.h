@@ -16,6 +16,7 @@
 
 class QMenu;
 class QPushButton;
+class QKeyEvent;
 class QTreeView;
 
 namespace qm {
@@ -83,6 +84,8 @@ class ProductListView : public QObject {
   // "导入淘宝助理数据包", which the window connects to the import.
   QAction* importAction() const { return importAction_; }
   ProductListModel* model() const { return model_; }
+  // F5: the group's products read again, in the order shown.
+  void refresh();
 
  private:
   void buildMenu();
@@ -95,6 +98,9 @@ class ProductListView : public QObject {
   void openProductView(int row);
   // Space ticks the highlighted rows, or unticks them when all are ticked already.
   void toggleHighlightedRows();
+  // The list's keys: Space, Ctrl+A (tick all), Delete (delete the ticked ones, after asking),
+  // Enter (the product view of the current row). True when the key was one of them.
+  bool handleKey(const QKeyEvent& key);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   QTreeView* view_;

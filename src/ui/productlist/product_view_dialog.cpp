@@ -7,6 +7,8 @@
 
 #include "product/picture_names.h"
 #include "product/sku_table.h"
+#include "textutil/decimal.h"
+#include "textutil/text_cleanup.h"
 
 namespace qm {
 namespace {
@@ -23,9 +25,19 @@ QString row(const char* caption, const QString& value) {
 }
 
 QString postageOf(const ProductRecord& record) {
-  return QStringLiteral("平邮 %1, 快递 %2, EMS %3 (运费承担: %4)")
+  return QStringLiteral("平邮 %1, 快递 %2, EMS %3 (%4)")
       .arg(html(record[Slot::post_fee]), html(record[Slot::express_fee]), html(record[Slot::ems_fee]),
-           html(record[Slot::freight_payer]));
+           html(freightPayerText(record[Slot::freight_payer])));
+}
+
+// A SKU's price with two decimals, as the product's own price is written ("59.000000" as "59.00").
+std::string priceText(const std::string& stored) {
+  if (stored.empty()) return stored;
+  return roundedDecimalText(leadingDecimal(stored), kDecimalScaleDigits, 2);
+}
+
+PropertyNaming namingOf(const ProductRecord& record) {
+  return PropertyNaming(record[Slot::property_alias], record[Slot::property_names], record[Slot::input_text]);
 }
 
 QString picturesOf(const ProductRecord& record, const std::string& pictureFolder) {
@@ -39,12 +51,12 @@ QString picturesOf(const ProductRecord& record, const std::string& pictureFolder
 }
 
 QString skuTableOf(const ProductRecord& record) {
-  const std::vector<SkuRow> rows = skuRows(record[Slot::skus], record[Slot::property_alias]);
+  const std::vector<SkuRow> rows = namedSkuRows(record[Slot::skus], namingOf(record));
   if (rows.empty()) return QStringLiteral("<p>无销售属性</p>");
   QString out = QStringLiteral("<table border=1 cellspacing=0 cellpadding=3><tr><th>销售属性</th><th>价格</th><th>库存</th><th>商家编码</th></tr>");
   for (const SkuRow& sku : rows)
     out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-               .arg(html(sku.properties), html(sku.price), html(sku.stock), html(sku.outerId));
+               .arg(html(sku.properties), html(priceText(sku.price)), html(sku.stock), html(sku.outerId));
   return out + QStringLiteral("</table>");
 }
 
@@ -83,12 +95,12 @@ QVariant LocalFileBrowser::loadResource(int type, const QUrl& url) {
 
 QString ProductViewDialog::pageOf(const ProductRecord& record, const std::string& pictureFolder) {
   const QString location = html(record[Slot::location_state]) + QStringLiteral(" ") + html(record[Slot::location_city]);
-  QString page = QStringLiteral("<h3>%1</h3><table cellpadding=2>").arg(html(record[Slot::title]));
+  QString page = QStringLiteral("<h3>%1</h3><table cellpadding=2>").arg(html(decodeEntities(record[Slot::title])));
   page += row("价格", html(record[Slot::price])) + row("库存", html(record[Slot::num])) + row("所在地", location) +
           row("运费", postageOf(record)) + row("商家编码", html(record[Slot::outer_id]));
   page += QStringLiteral("</table><h4>宝贝图片</h4><p>") + picturesOf(record, pictureFolder) + QStringLiteral("</p>");
   page += QStringLiteral("<h4>销售属性</h4>") + skuTableOf(record);
-  page += QStringLiteral("<h4>宝贝属性</h4><p>") + html(record[Slot::props]) + QStringLiteral("</p>");
+  page += QStringLiteral("<h4>宝贝属性</h4><p>") + html(namingOf(record).names(record[Slot::props], "; ")) + QStringLiteral("</p>");
   // The description as stored: its local pictures load from disk, nothing else does.
   page += QStringLiteral("<h4>宝贝描述</h4>") + QString::fromStdString(record[Slot::desc]);
   return page;
@@ -98,7 +110,7 @@ ProductViewDialog::ProductViewDialog(const ProductRecord& record, const std::str
                                      QWidget* parent)
     : QDialog(parent), browser_(new LocalFileBrowser(paths.runDirectory, this)) {
   setObjectName(QStringLiteral("商品详情"));
-  setWindowTitle(QStringLiteral("商品详情 - ") + QString::fromStdString(record[Slot::title]));
+  setWindowTitle(QStringLiteral("商品详情 - ") + QString::fromStdString(decodeEntities(record[Slot::title])));
   resize(780, 560);
   browser_->setObjectName(QStringLiteral("商品详情内容"));
   auto* layout = new QVBoxLayout(this);

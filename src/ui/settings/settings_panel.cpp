@@ -44,11 +44,11 @@ const ControlTip kControlTips[] = {
     {"倍数", "价格的倍数, 例如 1.2"},
     {"加数", "在价格上加的数, 可以是负数"},
     {"选择框5", "改写后的价格四舍五入到整数"},
-    {"选择框12", "勾选后, 导出改价(勾选\"将所有的商品价格修改为\"时)按下表的价格区间计算: 原价不低于起价、低于止价的,"
-                " 按这一行的 原价 × 倍数 + 加数 改写; 倍数和加数两个框不再使用"},
+    {"选择框12", "勾选后导出时按下表的价格区间改价 (同时勾选\"将所有的商品价格修改为\"): 原价不低于起价、低于止价的,"
+                " 按这一行的 原价 × 倍数 + 加数 改写"},
     {"价格区间表", "每行一个价格区间; 区间从 0 开始, 一个接一个, 不能重叠也不能有空缺; 最后一行的止价空着, 表示以上"},
-    {"按钮14", "在表的末尾添加一个价格区间"},
-    {"按钮15", "删除选中的价格区间 (没有选中时删除最后一个)"},
+    {"按钮14", "在表的末尾添加一个价格区间 (最后一个区间先加上止价)"},
+    {"按钮15", "删除选中的价格区间 (没有选中时删除最后一个), 它的价格归入相邻的区间"},
     {"选择框8", "描述图片总要处理, 只能选择处理方式"},
     {"单选框4", "把描述图片下载到本机, 导出时一起带上"},
     {"单选框6", "描述图片保持原来的地址"},
@@ -186,8 +186,8 @@ void SettingsPanel::buildDescriptionPictures() {
 void SettingsPanel::buildPriceRanges() {
   priceRangesOn_ = addCheckBox("选择框12", "按价格区间改价", {16, kRangesTop, 130, kRowHeight});
   connect(priceRangesOn_, &QCheckBox::clicked, this, [this](bool checked) {
-    showWhichPriceRuleApplies(checked);
-    forwardEdit();
+    forwardEdit();  // the edits made so far, then what the click changes with them
+    commands_.priceRangesClicked(checked);
   });
   addRange_ = makeCommandButton(QStringLiteral("按钮14"), QStringLiteral("添加"), this);
   addRange_->setGeometry(350, kRangesTop - 2, 74, 24);
@@ -274,7 +274,10 @@ void SettingsPanel::showForm(const Settings& form) {
 // from it yet.
 void SettingsPanel::showPriceRanges(const std::string& text) {
   if (priceRulesText(rangesShown()) == text) return;
-  const std::vector<PriceRule> ranges = priceRuleEntries(text).value_or(std::vector<PriceRule>{});
+  showRanges(priceRuleEntries(text).value_or(std::vector<PriceRule>{}));
+}
+
+void SettingsPanel::showRanges(const std::vector<PriceRule>& ranges) {
   const QSignalBlocker quiet(priceRanges_);
   priceRanges_->setRowCount(static_cast<int>(ranges.size()));
   for (int row = 0; row < priceRanges_->rowCount(); ++row) showPriceRange(row, ranges[static_cast<std::size_t>(row)]);
@@ -301,14 +304,8 @@ void SettingsPanel::forwardPriceRanges() {
 }
 
 void SettingsPanel::addPriceRange() {
-  const PriceRule next = nextPriceRule(rangesShown());
-  const int row = priceRanges_->rowCount();
-  {
-    const QSignalBlocker quiet(priceRanges_);
-    priceRanges_->insertRow(row);
-    showPriceRange(row, next);
-  }
-  priceRanges_->setCurrentCell(row, kFromColumn);
+  showRanges(withPriceRuleAdded(rangesShown()));
+  priceRanges_->setCurrentCell(priceRanges_->rowCount() - 1, kFromColumn);
   priceRanges_->scrollToBottom();
   forwardPriceRanges();
 }
@@ -317,7 +314,7 @@ void SettingsPanel::removePriceRange() {
   const QList<QTableWidgetSelectionRange> selected = priceRanges_->selectedRanges();
   const int row = selected.isEmpty() ? priceRanges_->rowCount() - 1 : selected.first().topRow();
   if (row < 0) return;
-  priceRanges_->removeRow(row);
+  showRanges(withPriceRuleRemoved(rangesShown(), static_cast<std::size_t>(row)));
   forwardPriceRanges();
 }
 

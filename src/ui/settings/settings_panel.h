@@ -59,6 +59,7 @@ class SettingsPanel : public QWidget, public SettingsView {
   // The price ranges: shown from the form's text, read back as the table shows them, and every
   // change of the table (a cell, a row added or removed) forwarded as the form's text.
   void showPriceRanges(const std::string& text);
+  void showRanges(const std::vector<PriceRule>& ranges);
   // Fills row `row` of the table with `range`, signals held by the caller.
   void showPriceRange(int row, const PriceRule& range);
   std::vector<PriceRule> rangesShown() const;

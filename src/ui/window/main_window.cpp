@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSizeGrip>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QTabBar>
 #include <QTabWidget>
@@ -104,8 +106,16 @@ MainWindow::MainWindow(ProcessState& state, Desktop& desktop, MainWindowOptions 
   setObjectName("MainWindow");
   buildFrame();
   runCreation();
+  buildShortcuts();
+}
+
+void MainWindow::buildShortcuts() {
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &MainWindow::closeTopPanel);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, &MainWindow::showHelpPage);
+  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(refresh, &QShortcut::activated, productListView_, &ProductListView::refresh);
 }
 
 MainWindow::~MainWindow() { runClosingSteps(); }
@@ -116,18 +126,20 @@ void MainWindow::buildFrame() {
   caption->setGeometry(14, 6, 300, 22);
   caption->setStyleSheet("color: white; font-size: 14px; font-weight: bold; background: transparent;");
 
-  QPushButton* minimize = makeSmallButton("最小化", QStringLiteral("_"), this);
-  QPushButton* close = makeSmallButton("关闭", QStringLiteral("×"), this);
-  QPushButton* maximize = makeSmallButton("最小化1", QStringLiteral("□"), this);
-  connect(minimize, &QPushButton::clicked, this, &QWidget::showMinimized);
-  connect(close, &QPushButton::clicked, this, &QWidget::close);
-  connect(maximize, &QPushButton::clicked, maximize, [maximize] { showToolTipNow(maximize); });
-  minimize->setToolTip(QStringLiteral("最小化"));
-  close->setToolTip(QStringLiteral("关闭程序"));
-  maximize->setToolTip(QStringLiteral("暂不支持: 窗口大小固定, 不能最大化"));
-  minimize->setGeometry(741, 8, 17, 17);
-  maximize->setGeometry(762, 8, 17, 17);
-  close->setGeometry(783, 8, 17, 17);
+  minimizeButton_ = makeSmallButton("最小化", QStringLiteral("_"), this);
+  closeButton_ = makeSmallButton("关闭", QStringLiteral("×"), this);
+  maximizeButton_ = makeSmallButton("最小化1", QStringLiteral("□"), this);
+  connect(minimizeButton_, &QPushButton::clicked, this, &QWidget::showMinimized);
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(maximizeButton_, &QPushButton::clicked, this, &MainWindow::toggleMaximized);
+  minimizeButton_->setToolTip(QStringLiteral("最小化"));
+  closeButton_->setToolTip(QStringLiteral("关闭程序"));
+  maximizeButton_->setToolTip(QStringLiteral("最大化 / 还原 (也可双击标题栏)"));
+  setMinimumSize(kWidth, kHeight);
+  auto* grip = new QSizeGrip(this);
+  grip->setObjectName("调整大小");
+  grip->setToolTip(QStringLiteral("拖动改变窗口大小"));
+  sizeGrip_ = grip;
 
   dataPageButton_ = makePictureButton("数据搜索", QStringLiteral("数据搜索"), this);
   dataPageButton_->setGeometry(516, 62, 104, 39);
@@ -172,6 +184,7 @@ void MainWindow::buildDataPage(QWidget* page) {
   productList_->setAlternatingRowColors(true);
 
   auto* banner = placeNamed(new ClickablePicture(page), "图片框3", {8, 385, 167, 46});
+  banner_ = banner;
   banner->setPixmap(bannerPicture(banner->size()));
   banner->setCursor(Qt::PointingHandCursor);
   banner->setToolTip(QStringLiteral("打开网站"));
@@ -179,6 +192,7 @@ void MainWindow::buildDataPage(QWidget* page) {
 
   QFrame* buttonBar = makePanel("画板2", page);
   buttonBar->setGeometry(174, 387, 609, 44);
+  buttonBar_ = buttonBar;
   struct Command { const char* name; const char* caption; int x; int width; QPushButton** button; const char* tip; };
   const Command commands[] = {
       {"按钮4", "全选", 6, 62, &listButtons_.checkAll, "勾选列表中的所有商品"},
@@ -263,6 +277,8 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   ItemFetchFactory fetch = options_.itemFetch;
   if (!fetch) fetch = [this](ProgressRows& rows) { return makeItemFetch(state_, rows); };
   downloadPanelView_ = new DownloadPanelView(downloadPanel_, statusLine, clockWarning_, state_, desktop_, std::move(fetch));
+  // The result of a run is not left under the settings, which step aside with their edits kept.
+  connect(downloadPanelView_, &DownloadPanelView::summaryShown, this, [this] { settingsControls_->setPanelShown(false); });
   downloadPanel_->hide();
 }
 
@@ -279,6 +295,7 @@ void MainWindow::buildImportPanel(QWidget* page) {
 
 void MainWindow::buildHelpPage(QWidget* page) {
   auto* intro = new QLabel(page);
+  helpIntro_ = intro;
   intro->setObjectName("帮助说明");
   intro->setGeometry(16, 12, 756, 160);
   intro->setWordWrap(true);
@@ -351,7 +368,7 @@ void MainWindow::placeHintPictures() {
 
 void MainWindow::placeWindowAndPanels() {
   resize(kWidth, kHeight);
-  pages_->resize(pages_->width(), 438);
+  layoutToSize();
   downloadPanel_->move(208, 43);
   settingsPanel_->move(216, kSettingsPanelTop);
 }
@@ -384,7 +401,45 @@ void MainWindow::selectFirstGroup(const std::string& lastGroup) {
   tree.select(shown);
 }
 
+void MainWindow::layoutToSize() {
+  const int dw = width() - kWidth;
+  const int dh = height() - kHeight;
+  minimizeButton_->setGeometry(741 + dw, 8, 17, 17);
+  maximizeButton_->setGeometry(762 + dw, 8, 17, 17);
+  closeButton_->setGeometry(783 + dw, 8, 17, 17);
+  sizeGrip_->setGeometry(width() - 16, height() - 16, 16, 16);
+  sizeGrip_->raise();
+  pages_->resize(788 + dw, 438 + dh);
+  groupTree_->resize(167, 379 + dh);
+  productList_->resize(609 + dw, 380 + dh);
+  banner_->move(8, 385 + dh);
+  buttonBar_->setGeometry(174, 387 + dh, 609 + dw, 44);
+  helpIntro_->resize(756 + dw, helpIntro_->height());
+  helpGroup_->resize(773 + dw, 252 + dh);
+  if (helpView_) helpView_->resize(765 + dw, 230 + dh);
+  if (!settingsPanel_->isHidden()) fitSettingsPanelToRows();
+}
+
+void MainWindow::toggleMaximized() {
+  if (isMaximized())
+    showNormal();
+  else
+    showMaximized();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutToSize();
+}
+
 void MainWindow::restoreWindowPosition(const WindowPlace& place) {
+  // The size it had, within the screen's room and never below the smallest.
+  if (place.width && place.height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(*place.width, *place.height);
+    resize(std::clamp(*place.width, kWidth, std::max(kWidth, room.width())),
+           std::clamp(*place.height, kHeight, std::max(kHeight, room.height())));
+  }
   // A place counts as on a screen when a part of the title band, where the window is dragged from,
   // shows on one.
   const auto grabbable = [this](QPoint topLeft) {
@@ -398,10 +453,14 @@ void MainWindow::restoreWindowPosition(const WindowPlace& place) {
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  if (place.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  layoutToSize();  // a hidden window hears of its new size only once shown
 }
 
 void MainWindow::keepWindowPlace() {
-  const WindowPlace place{pos().x(), pos().y(), state_.currentGroupKey.get()};
+  // A maximised window keeps the place and size it returns to.
+  const QRect normal = isMaximized() && normalGeometry().isValid() ? normalGeometry() : geometry();
+  const WindowPlace place{normal.x(), normal.y(), state_.currentGroupKey.get(), normal.width(), normal.height(), isMaximized()};
   (void)saveWindowPlace(state_.paths.settingsFile, place);  // a convenience: the settings' own save reports a file that cannot be written
 }
 
@@ -425,6 +484,7 @@ void MainWindow::createHelpView() {
   if (!options_.browserViews) return;
   // The engine starts when the help page is first shown, not with the window.
   helpView_ = placeNamed(new DeferredWebView(helpGroup_), "帮助网页", {5, 16, 765, 230});
+  layoutToSize();  // the window may have opened larger
   loadWebEngineWhenPointedAt(helpPageButton_);
   const std::string page = state_.endpoints.softwareDescriptionPage();
   ownHelpPage_ = page.empty();
@@ -598,8 +658,13 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && event->position().y() < kTitleBandHeight) toggleMaximized();
+  QWidget::mouseDoubleClickEvent(event);
+}
+
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull())
+  if ((event->buttons() & Qt::LeftButton) && !dragOffset_.isNull() && !isMaximized())
     move(event->globalPosition().toPoint() - dragOffset_);
   QWidget::mouseMoveEvent(event);
 }

@@ -60,6 +60,8 @@ class MainWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildFrame();
@@ -69,6 +71,11 @@ class MainWindow : public QWidget {
   void buildImportPanel(QWidget* page);
   void buildHelpPage(QWidget* page);
   void buildHintPictures();
+  void buildShortcuts();
+  // Places what grows with the window: the list and the tree take the room beyond the smallest
+  // size, the buttons of the frame stay in its top right corner.
+  void layoutToSize();
+  void toggleMaximized();
 
   // Window creation, in its fixed order.
   void runCreation();
@@ -105,6 +112,13 @@ class MainWindow : public QWidget {
   QPoint dragOffset_;
 
   QTabWidget* pages_ = nullptr;
+  QPushButton* minimizeButton_ = nullptr;
+  QPushButton* maximizeButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QWidget* sizeGrip_ = nullptr;
+  QWidget* banner_ = nullptr;
+  QWidget* buttonBar_ = nullptr;
+  QLabel* helpIntro_ = nullptr;
   QPushButton* dataPageButton_ = nullptr;
   QPushButton* helpPageButton_ = nullptr;
   LinkLabel* hintLabel_ = nullptr;

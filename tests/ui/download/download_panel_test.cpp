@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QColor>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,7 +163,8 @@ class DownloadPanelTest : public QObject {
     QTRY_COMPARE(progress->topLevelItemCount(), 2);  // two workers, each holding one item
     QTRY_COMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("正在下载."));
     QCOMPARE(progress->topLevelItem(0)->text(0), QStringLiteral("1"));
-    QTRY_VERIFY(f.find<QLabel>("状态文本")->text().startsWith(QStringLiteral("当前状态:正在下载商品属性,共 3件商品")));
+    // The counts come first, with the total.
+    QTRY_VERIFY(f.find<QLabel>("状态文本")->text().startsWith(QStringLiteral("当前状态:已完成 0 / 3, 失败 0; 正在下载商品属性,共 3件商品")));
     QVERIFY(f.find<QLabel>("状态文本")->text().endsWith(QStringLiteral("保存到分组:默认分组")));
     f.setHeld(false);
     QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
@@ -170,7 +173,7 @@ class DownloadPanelTest : public QObject {
     QVERIFY(!f.find<QPushButton>("重试失败")->isEnabled());  // nothing to retry
     QCOMPARE(start->text(), QStringLiteral("开始"));
     QVERIFY(!f.state.run.downloading);
-    QCOMPARE(f.find<QLabel>("状态文本")->text(), QStringLiteral("当前状态:保存数据完毕!"));
+    QCOMPARE(f.find<QLabel>("状态文本")->text(), QStringLiteral("运行结果: 成功 3, 重复 0, 失败 0, 跳过 0"));
     QCOMPARE(progress->topLevelItem(0)->text(2), QStringLiteral("保存完成"));
     QTRY_COMPARE(f.listTitles(), (QStringList{"商品1", "商品2", "商品3"}));
     QTest::mouseClick(f.find<QPushButton>("关闭结果"), Qt::LeftButton);
@@ -193,7 +196,13 @@ class DownloadPanelTest : public QObject {
     f.setHeld(false);
     QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>("运行结果")->isVisible(), 10000);
     QTRY_COMPARE(start->text(), QStringLiteral("开始"));
-    QCOMPARE(f.find<QLabel>("运行结果统计")->text(), QStringLiteral("已停止: 未保存的商品已放弃; 成功 0, 重复 0, 失败 3, 跳过 0"));
+    // The counts stand first and whole, not behind the buttons; how the stop ended follows them.
+    auto* counts = f.find<QLabel>("运行结果统计");
+    QCOMPARE(counts->text(), QStringLiteral("成功 0, 重复 0, 失败 3, 跳过 0"));
+    QVERIFY(counts->fontMetrics().horizontalAdvance(counts->text()) <= counts->width());
+    QVERIFY(counts->geometry().right() < f.find<QPushButton>("重试失败")->geometry().left());
+    QCOMPARE(f.find<QLabel>("状态文本")->text(),
+             QStringLiteral("运行结果: 成功 0, 重复 0, 失败 3, 跳过 0; 已停止: 未保存的商品已放弃"));
     const auto messages = f.desktop.messages();
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].title, std::string("提示信息"));
@@ -205,6 +214,10 @@ class DownloadPanelTest : public QObject {
     QCOMPARE(progress->topLevelItem(2)->text(0), QStringLiteral("-"));
     QCOMPARE(progress->topLevelItem(2)->text(2), QStringLiteral("未下载:已停止"));
     QVERIFY(!progress->topLevelItem(0)->toolTip(2).isEmpty());
+    // A failed row reads red with a cross, not the check mark of a saved one.
+    QCOMPARE(progress->topLevelItem(0)->foreground(1).color(), QColor(0xc0, 0x10, 0x10));
+    const QImage mark = progress->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    QCOMPARE(QColor(mark.pixel(8, 8)).red(), 0xc0);
   }
 
   // Closing the window during a run asks what the stop button asks: Yes keeps every product

@@ -1,6 +1,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -214,6 +215,30 @@ class ProductListViewTest : public QObject {
     QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QTest::keyClick(list, Qt::Key_Space);
     QVERIFY(f.state.productList.checkedRows(false).titles.empty());
+  }
+
+  // Ctrl+A ticks every row, Delete asks to delete the ticked ones, Enter opens the current row's
+  // product view, F5 reads the group again.
+  void theListsKeysTickDeleteOpenAndRefresh() {
+    Fixture f;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QTreeView* list = f.list();
+    QAbstractItemModel* model = list->model();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.state.productList.checkedRows(false).titles.size(), std::size_t(3));
+    f.desktop.answerNext(MessageAnswer::Cancel);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(f.desktop.messages().size(), std::size_t(1));
+    QCOMPARE(f.desktop.messages().back().text, std::string("确定删除选中的 3 件商品吗?"));
+    QCOMPARE(model->rowCount(), 3);
+    test::storeProducts(f.state.productStore, {{"d", "默认分组"}});
+    QTest::keyClick(f.window.get(), Qt::Key_F5);
+    QTRY_COMPARE(model->rowCount(), 4);
+    list->setCurrentIndex(model->index(0, 1));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(f.window->findChild<QDialog*>("商品详情"));
   }
 
   // The focus gives the list a current row without highlighting it, and ticking a box moves

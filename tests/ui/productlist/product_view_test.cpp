@@ -49,11 +49,12 @@ class ProductViewTest : public QObject {
       const std::string description = "<p>描述文字</p><img src=\"file://" + media + "d.png\"><img src=\"" +
                                       network.address("/remote.png") + "\"><script>document.write('x')</script>";
       const std::string error = store.write(
-          "INSERT INTO 商品数据 (宝贝名称, 分类, 宝贝价格, 宝贝数量, 省, 城市, 宝贝图片, 宝贝描述, 销售属性组合, 销售属性别名, 宝贝属性)"
-          " VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+          "INSERT INTO 商品数据 (宝贝名称, 分类, 宝贝价格, 宝贝数量, 省, 城市, 宝贝图片, 宝贝描述, 销售属性组合, 销售属性别名, 宝贝属性,"
+          " 属性名称, 运费承担) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
           {std::string("连衣裙"), std::string("默认分组"), std::string("59.00"), std::string("8"), std::string("浙江"),
            std::string("杭州"), names, description, std::string("59.000000:5:A-1:1627207:28320;;"),
-           std::string("1627207:28320:浅蓝;"), std::string("20509:28314;")});
+           std::string("1627207:28320:浅蓝;"), std::string("20509:28314;1627207:28341;"),
+           std::string("1627207:28320:颜色分类:白色;20509:28314:尺码:XL;"), std::string("2")});
       if (!error.empty()) qFatal("%s", error.c_str());
       store.close();
       window = std::make_unique<MainWindow>(state, desktop, MainWindowOptions{false, false, false});
@@ -74,8 +75,11 @@ class ProductViewTest : public QObject {
     QVERIFY(view);
     QVERIFY(view->isVisible());
     const QString text = view->browser()->toPlainText();
-    for (const char* shown : {"连衣裙", "59.00", "浙江", "杭州", "浅蓝", "59.000000", "A-1", "20509:28314", "描述文字"})
+    // Properties by their stored names (the seller's alias first), a code only where no name is kept.
+    for (const char* shown : {"连衣裙", "59.00", "浙江", "杭州", "颜色分类:浅蓝", "A-1", "尺码:XL; 1627207:28341",
+                              "卖家承担运费", "描述文字"})
       QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+    QVERIFY(!text.contains("59.000000"));
     QVERIFY(!text.contains("x"));  // no script ran
 
     // The description's picture and both main pictures came from disk; the network one not at all.

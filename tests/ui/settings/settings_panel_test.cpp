@@ -255,6 +255,7 @@ class SettingsPanelTest : public QObject {
     QCOMPARE(f.rangeCell(2, 1), QString());  // open upward
     const QString factorTip = f.find<QLineEdit>("倍数")->toolTip();
     f.click("选择框12");
+    QVERIFY(f.checked("选择框4"));  // the ranges are a way of rewriting prices
     QVERIFY(f.find<QLineEdit>("倍数")->toolTip().contains("价格区间"));
     QVERIFY(!f.find<QLineEdit>("倍数")->isHidden());
 
@@ -266,16 +267,22 @@ class SettingsPanelTest : public QObject {
     QCOMPARE(f.rangeCell(3, 0), QString("500"));
     f.editRange(3, 3, "-5");
     f.ranges()->selectRow(1);
-    f.click("按钮15");
-    f.editRange(1, 0, "50");
-    QCOMPARE(f.state->settings.form().priceRules, std::string("0-50:*1.6+2;50-500:*1.2+0;500-:*1-5"));
+    f.click("按钮15");  // the range before takes over its prices
+    QCOMPARE(f.state->settings.form().priceRules, std::string("0-200:*1.6+2;200-500:*1.2+0;500-:*1-5"));
+    f.ranges()->clearSelection();
+    f.click("按钮15");  // the last: the one before is open upward now
+    f.click("按钮14");  // after an open range: it is closed first
+    QCOMPARE(f.state->settings.form().priceRules, std::string("0-200:*1.6+2;200-400:*1.2+0;400-:*1+0"));
 
     f.click("按钮12");
     QVERIFY(f.panel()->isHidden());
     QCOMPARE(f.desktop.messages().back().text, std::string("保存完成"));
-    QCOMPARE(f.saved("PriceRules"), std::string("0-50:*1.6+2;50-500:*1.2+0;500-:*1-5"));
+    QCOMPARE(f.saved("PriceRules"), std::string("0-200:*1.6+2;200-400:*1.2+0;400-:*1+0"));
     QCOMPARE(f.saved("PriceRulesOn"), std::string("真"));
-    f.click("选择框12");
+    QCOMPARE(f.saved("ChPrice"), std::string("真"));
+    f.openPanel();
+    f.click("选择框4");  // no price rewriting at all: the ranges go off with it
+    QVERIFY(!f.checked("选择框12"));
     QCOMPARE(f.find<QLineEdit>("倍数")->toolTip(), factorTip);
   }
 
@@ -285,22 +292,27 @@ class SettingsPanelTest : public QObject {
       std::function<void(const Fixture&)> change;
       const char* named;
     } cases[] = {
-        {[](const Fixture& f) { f.editRange(1, 0, "40"); }, "价格范围 0-50 与 40-200 重叠"},
-        {[](const Fixture& f) { f.editRange(2, 0, "250"); }, "价格范围 50-200 与 250- 之间有空缺 (200 到 250)"},
-        {[](const Fixture& f) { f.click("按钮14"); }, "只有最后一个价格范围可以没有上限: 200-"},
+        {[](const Fixture& f) { f.editRange(1, 0, "40"); }, "价格区间 0-50 与 40-200 重叠"},
+        {[](const Fixture& f) { f.editRange(2, 0, "250"); }, "价格区间 50-200 与 250- 之间有空缺 (200 到 250)"},
     };
     for (const auto& c : cases) {
       Fixture f;
       f.openPanel();
       c.change(f);
       const std::string shown = f.state->settings.form().priceRules;
+      // Ranges not in use hold nothing up; in use, they must be sound.
+      f.click("按钮12");
+      QCOMPARE(f.desktop.messages().back().text, std::string("保存完成"));
+      const std::size_t before = f.desktop.messages().size();
+      f.openPanel();
+      f.click("选择框12");
       f.click("按钮12");
       QVERIFY(!f.panel()->isHidden());
-      QCOMPARE(f.desktop.messages().size(), std::size_t(1));
-      QCOMPARE(f.desktop.messages()[0].icon, MessageIcon::Warning);
-      QVERIFY2(QString::fromStdString(f.desktop.messages()[0].text).contains(QString::fromUtf8(c.named)),
-               f.desktop.messages()[0].text.c_str());
-      QCOMPARE(f.saved("PriceRules"), std::string("<missing>"));
+      QCOMPARE(f.desktop.messages().size(), before + 1);
+      const Message refusal = f.desktop.messages().back();
+      QCOMPARE(refusal.icon, MessageIcon::Warning);
+      QVERIFY2(QString::fromStdString(refusal.text).contains(QString::fromUtf8(c.named)), refusal.text.c_str());
+      QCOMPARE(f.saved("PriceRulesOn"), std::string("假"));
       QCOMPARE(f.state->settings.form().priceRules, shown);  // kept for mending
     }
   }

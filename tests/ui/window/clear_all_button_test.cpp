@@ -54,12 +54,25 @@ class ClearAllButtonTest : public QObject {
     std::filesystem::create_directories(f.dir.path() / "images" / "默认分组");
     QTest::mouseClick(f.find<QPushButton>("按钮10"), Qt::LeftButton);
     QTRY_COMPARE(f.desktop.messages().size(), std::size_t{2});
-    QCOMPARE(QString::fromStdString(f.desktop.messages()[1].text), QString("清空数据完成,请关闭软件后重新打开软件!"));
+    QCOMPARE(QString::fromStdString(f.desktop.messages()[1].text), QString("清空数据完成!"));
     QTRY_VERIFY(f.state.productStore.isOpen());
     QTRY_VERIFY(f.find<QFrame>("画板5")->isHidden());
     QCOMPARE(f.find<QLabel>("标签8")->text(), QString("数据导出中...请稍后..."));
     QVERIFY(!std::filesystem::exists(f.dir.path() / "images"));
     QCOMPARE(f.state.productStore.query("select * from 商品数据").rowCount(), std::size_t{0});
+  }
+
+  // During a download nothing is cleared: the run would go on storing into an emptied database.
+  void clearIsRefusedDuringADownload() {
+    Fixture f;
+    QCOMPARE(QString::fromStdString(f.state.productStore.write("insert into 商品数据(宝贝名称) values(?)", {"商品"})), QString());
+    f.state.run.downloading = true;
+    QTest::mouseClick(f.find<QPushButton>("按钮10"), Qt::LeftButton);
+    QTRY_COMPARE(f.desktop.messages().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(f.desktop.messages()[0].text), QString("正在下载商品, 请等下载结束后再清空数据"));
+    f.state.run.downloading = false;
+    QVERIFY(f.state.productStore.isOpen());
+    QCOMPARE(f.state.productStore.query("select * from 商品数据").rowCount(), std::size_t{1});
   }
 };
 

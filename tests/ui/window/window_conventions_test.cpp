@@ -3,6 +3,7 @@
 // showing the group it showed.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -113,7 +114,7 @@ class WindowConventionsTest : public QObject {
       QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
     }
     QVERIFY(seen > 20);
-    for (const char* name : {"最小化1", "单选框1", "单选框2"})
+    for (const char* name : {"单选框1", "单选框2"})
       QVERIFY2(f.find<QWidget>(name)->toolTip().startsWith(QStringLiteral("暂不支持")), name);
     for (const char* entry : {"按店铺搜索商品", "按类目搜索商品"})
       QVERIFY(f.find<QMenu>("列表框菜单")->findChild<QAction*>(QString::fromUtf8(entry))->toolTip().startsWith(QStringLiteral("暂不支持")));
@@ -126,7 +127,7 @@ class WindowConventionsTest : public QObject {
     QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组-鞋"));
     f.window->move(30, 40);
     f.close();
-    QCOMPARE(loadWindowPlace(f.dir.file("Config.ini")), (WindowPlace{30, 40, "默认分组-鞋"}));
+    QCOMPARE(loadWindowPlace(f.dir.file("Config.ini")), (WindowPlace{30, 40, "默认分组-鞋", 810, 550, false}));
 
     f.open();
     QCOMPARE(f.window->pos(), QPoint(30, 40));
@@ -141,6 +142,53 @@ class WindowConventionsTest : public QObject {
     QCOMPARE(f.window->geometry().center(), screen.center());
     QCOMPARE(f.state->currentGroupKey.get(), std::string("默认分组"));
     QCOMPARE(f.shownGroup(), QStringLiteral("默认分组"));
+  }
+
+  // Larger, the list and the tree take the room and the frame's buttons stay in the corner; the
+  // size is kept for the next start; never below the smallest size.
+  void resizingGrowsTheListAndTheTreeAndIsKept() {
+    Fixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto* list = f.find<QTreeView>("超级列表框1");
+    auto* tree = f.find<QTreeView>("树型框1");
+    const QSize listBefore = list->size();
+    const int treeBefore = tree->height();
+    f.window->resize(1200, 760);
+    QCOMPARE(list->size(), listBefore + QSize(390, 210));
+    QCOMPARE(tree->height(), treeBefore + 210);
+    auto* buttonBar = f.find<QWidget>("画板2");
+    QCOMPARE(buttonBar->geometry().top(), list->geometry().bottom());  // the bar stays under the list
+    QCOMPARE(f.find<QWidget>("关闭")->geometry().right(), 1200 - 11);
+    QVERIFY(f.find<QWidget>("画板2")->mapTo(f.window.get(), QPoint(0, 44)).y() <= 760);
+    f.window->resize(400, 300);
+    QCOMPARE(f.window->size(), QSize(MainWindow::kWidth, MainWindow::kHeight));
+    f.window->resize(1100, 700);
+    f.close();
+    f.open();
+    QCOMPARE(f.window->size(), QSize(1100, 700));
+    QCOMPARE(f.find<QTreeView>("超级列表框1")->width(), listBefore.width() + 290);
+  }
+
+  // The list's keys and the window's: Ctrl+A ticks all, F1 shows the help page, F2 renames while
+  // a click on the selected group does not.
+  void keysDoWhatADesktopProgramsKeysDo() {
+    Fixture f;
+    f.window->show();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QTest::keyClick(f.window.get(), Qt::Key_F1);
+    QCOMPARE(f.window->currentPage(), 1);
+    f.window->showDataPage();
+    auto* tree = f.find<QTreeView>("树型框1");
+    const QModelIndex selected = tree->currentIndex();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(selected).center());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QVERIFY(!tree->indexWidget(selected));  // no name editor
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QTRY_VERIFY(tree->indexWidget(tree->currentIndex()));
+    QTest::keyClick(tree->indexWidget(tree->currentIndex()), Qt::Key_Escape);
   }
 };
 
