@@ -80,7 +80,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$address" ] || { cat "$work/service.log" >&2; fail "the demo service did not start"; }
-grep -q ' 20 items ' "$work/service.log" || fail "the demo service did not find its installed catalogue"
+grep -qF " 20 items from $root/usr/share/quillmark/catalogue at " "$work/service.log" ||
+  fail "the demo service did not serve its installed catalogue: $(cat "$work/service.log")"
 
 printf '[Hosts]\r\nItemService=%s\r\n' "$address" >"$data/Config.ini"
 "$bin/quillmark-cli" --help | grep -qF "$data" || fail "quillmark-cli --help does not name $data"

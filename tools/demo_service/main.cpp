@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     std::cerr << "quillmark-demo-service: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
-  std::cout << "quillmark-demo-service: " << service.itemCount() << " items at " << service.address() << std::endl;
+  std::cout << "quillmark-demo-service: " << service.itemCount() << " items from " << options.catalogueFolder.string() << " at "
+            << service.address() << std::endl;
   service.wait();
   return 0;
 }
