@@ -30,7 +30,7 @@ trap finish EXIT
 cp "$program" "$run/quillmark"
 module="$(dirname "$program")/quillmark-webengine.so"
 [ -f "$module" ] && cp "$module" "$run/"
-"$run/quillmark" >"$run/program.log" 2>&1 &
+"$run/quillmark" --run-dir "$run" >"$run/program.log" 2>&1 &
 pid=$!
 sleep "$seconds"
 if ! kill -0 "$pid" 2>/dev/null; then

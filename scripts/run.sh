@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it from its own run directory (./run),
-# which keeps the database, groups, settings and pictures between runs. The demo item-data service
-# is started in the background first, unless something already listens on its port.
+# Installs what is missing, builds the program and starts it on its own run directory (./run, given
+# with --run-dir), which keeps the database, groups, settings and pictures between runs. The demo
+# item-data service is started in the background first, unless something already listens on its
+# port.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -24,4 +25,4 @@ install -m 755 "$top/build/release/quillmark" "$top/run/quillmark"
 # The browser engine's module, which the program loads from beside itself when it shows a web page.
 install -m 755 "$top/build/release/quillmark-webengine.so" "$top/run/quillmark-webengine.so"
 cd "$top/run"
-exec ./quillmark "$@"
+exec ./quillmark --run-dir "$top/run" "$@"

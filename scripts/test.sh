@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include points down the layers, builds everything
-# and runs every test: the normal build (core and window tests), the core tests again under
+# and runs every test: the normal build (core and window tests), the Debian package made from that
+# build and checked unpacked (scripts/check-package.sh), the core tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then under ThreadSanitizer, and each fuzz
 # target for a while.
 set -euo pipefail
@@ -31,6 +32,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" \
   ctest --test-dir "$top/build/test" --output-on-failure -j "$jobs" --timeout 600 -LE timing
 xvfb-run -a -s "-screen 0 1280x800x24" \
   ctest --test-dir "$top/build/test" --output-on-failure -j "$jobs" --timeout 600 -L timing --repeat until-pass:2
+
+echo "== the Debian package, made from this build and checked unpacked"
+deb=$("$top/scripts/package.sh" "$top/build/test" | tail -n 1)
+"$top/scripts/check-package.sh" "$deb"
 
 echo "== core tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$top" -B "$top/build/asan" -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \

@@ -41,7 +41,9 @@ int runCopyCommand(int argc, char** argv) {
     std::cerr << "usage: quillmark-cli " << kCopyUsage << "\n";
     return kCopySetupError;
   }
-  if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
+  const std::optional<std::string> runDirectory = chosenRunDirectory(options.runDirectory);
+  if (!runDirectory) return kCopySetupError;
+  options.runDirectory = *runDirectory;
   const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
   if (!lock) return kCopySetupError;
   std::string addresses;

@@ -200,8 +200,9 @@ int runExportCommand(int argc, char** argv) {
   const std::optional<ExportArguments> arguments = parse(argc, argv, &problem);
   if (!arguments) return usageError(problem);
 
-  const AppPaths paths = AppPaths::fromRunDirectory(arguments->runDirectory.empty() ? AppPaths::programDirectory()
-                                                                                     : arguments->runDirectory);
+  const std::optional<std::string> runDirectory = chosenRunDirectory(arguments->runDirectory);
+  if (!runDirectory) return kUsageError;
+  const AppPaths paths = AppPaths::fromRunDirectory(*runDirectory);
   if (!std::filesystem::is_regular_file(paths.databaseFile))
     return usageError("no product database in " + paths.runDirectory);
   const std::optional<RunDirectoryLock> lock = lockRunDirectory(paths);

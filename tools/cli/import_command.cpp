@@ -55,7 +55,9 @@ int runImportCommand(int argc, char** argv) {
     std::cerr << "usage: quillmark-cli " << kImportUsage << "\n";
     return kImportSetupError;
   }
-  if (options.runDirectory.empty()) options.runDirectory = AppPaths::programDirectory();
+  const std::optional<std::string> runDirectory = chosenRunDirectory(options.runDirectory);
+  if (!runDirectory) return kImportSetupError;
+  options.runDirectory = *runDirectory;
   const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
   if (!lock) return kImportSetupError;
   countInterrupts();

@@ -6,9 +6,21 @@
 #include <string>
 
 #include "base/app_paths.h"
+#include "base/run_directory_choice.h"
 #include "base/run_directory_lock.h"
 
 namespace qm::cli {
+
+// The run directory for a command given `flag` (its --run-dir value, empty when not given), made
+// when it is the user's data folder; nothing after telling the user why there is none.
+inline std::optional<std::string> chosenRunDirectory(const std::string& flag) {
+  const RunDirectoryChoice choice = chooseRunDirectory(runDirectoryInputsOfThisProcess(flag));
+  if (const std::string problem = prepareRunDirectory(choice); !problem.empty()) {
+    std::cerr << "quillmark-cli: " << problem << "\n";
+    return std::nullopt;
+  }
+  return choice.directory;
+}
 
 // The held lock, or nothing after telling the user why the directory is not ours. Once it is
 // ours, what killed writes left in it is removed.

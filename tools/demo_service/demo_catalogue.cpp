@@ -59,6 +59,8 @@ std::optional<std::string> Catalogue::answer(const std::string& id, const std::s
 std::filesystem::path defaultCatalogueFolder(const std::filesystem::path& programDirectory) {
   const std::filesystem::path beside = programDirectory / "catalogue";
   if (std::filesystem::is_directory(beside)) return beside;
+  const std::filesystem::path installed = programDirectory / QUILLMARK_DEMO_CATALOGUE_INSTALLED_FROM_PROGRAM;
+  if (std::filesystem::is_directory(installed)) return installed.lexically_normal();
   return QUILLMARK_DEMO_CATALOGUE;
 }
 

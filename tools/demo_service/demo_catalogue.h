@@ -26,8 +26,9 @@ class Catalogue {
   std::map<std::string, std::string> answers_;  // id -> file text
 };
 
-// Where the catalogue lies when no folder is given: beside the program ("catalogue/", as
-// installed), else in the source tree the program was built from.
+// Where the catalogue lies when no folder is given: beside the program ("catalogue/"), else where
+// the package installs it (share/quillmark/catalogue/ next to the program's bin/), else in the
+// source tree the program was built from.
 std::filesystem::path defaultCatalogueFolder(const std::filesystem::path& programDirectory);
 
 }  // namespace qm::demo

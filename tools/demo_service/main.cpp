@@ -9,6 +9,7 @@
 #include "base/app_paths.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
+#include "quillmark_version.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ constexpr int kDefaultPort = 18790;  // the program's default item-data service
 
 void usage() {
   std::cout << "usage: quillmark-demo-service [--port N] [--catalogue DIR] [--delay-ms N] [--fail ID=cut|empty|notxml]...\n"
+               "       quillmark-demo-service --version | --help\n"
                "  --port N        listen on 127.0.0.1:N (default 18790; 0 picks a free port)\n"
                "  --catalogue DIR the folder of item answers (default: catalogue/ beside the program,\n"
-               "                  else the source tree's)\n"
+               "                  else the installed one, else the source tree's)\n"
                "  --delay-ms N    wait N ms before each item answer\n"
                "  --fail ID=MODE  answer item ID cut short, empty or not as XML (repeatable)\n";
 }
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       usage();
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << "quillmark-demo-service " << kQuillmarkVersion << "\n";
       return 0;
     } else if (arg == "--port" && hasValue && readNumber(argv[i + 1], port) && port <= 65535) {
       ++i;
@@ -73,7 +78,8 @@ int main(int argc, char** argv) {
     std::cerr << "quillmark-demo-service: cannot listen on 127.0.0.1:" << port << "\n";
     return 1;
   }
-  std::cout << "quillmark-demo-service: " << service.itemCount() << " items at " << service.address() << std::endl;
+  std::cout << "quillmark-demo-service: " << service.itemCount() << " items from " << options.catalogueFolder.string() << " at "
+            << service.address() << std::endl;
   service.wait();
   return 0;
 }

@@ -14,11 +14,14 @@
 namespace qm {
 namespace {
 
-// Beside the program first: where scripts/run.sh installs both. Then the build folder the module
-// was built in, for programs run from elsewhere (the tests, a copied program).
+// Beside the program first: where scripts/run.sh installs both. Then the installed place, found
+// from the program's own folder so that an unpacked package works wherever it lies. Then the build
+// folder the module was built in, for programs run from elsewhere (the tests, a copied program).
 QStringList moduleCandidates() {
   const QString fileName = QStringLiteral(QUILLMARK_WEB_ENGINE_MODULE_NAME);
-  return {QCoreApplication::applicationDirPath() + "/" + fileName,
+  const QString programFolder = QCoreApplication::applicationDirPath();
+  return {programFolder + "/" + fileName,
+          programFolder + "/" + QStringLiteral(QUILLMARK_WEB_ENGINE_MODULE_INSTALLED_FROM_PROGRAM) + "/" + fileName,
           QStringLiteral(QUILLMARK_WEB_ENGINE_MODULE_BUILD_DIR) + "/" + fileName};
 }
 

@@ -266,6 +266,8 @@ void MainWindow::buildDownloadPanel(QWidget* page) {
   downloadPanel_ = makePanel("画板1", page);
   downloadPanel_->resize(525, 296);
   auto* statusLine = placeNamed(new QLabel(downloadPanel_), "状态文本", {1, 270, 522, 24});
+  statusLine->setText(QString::fromStdString(options_.runDirectoryNote));
+  statusLine->setToolTip(statusLine->text());
   clockWarning_ = placeNamed(new QLabel(QStringLiteral("提醒:您电脑时间不对,请修改正确后在下载!"), downloadPanel_), "标签10",
                              {72, 102, 400, 20});
   clockWarning_->setStyleSheet("color: #d01010;");

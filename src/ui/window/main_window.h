@@ -33,6 +33,9 @@ struct MainWindowOptions {
   bool installErrorHandler = true;
   // The item fetch of the download runs; the process's own (makeItemFetch) when not given.
   ItemFetchFactory itemFetch;
+  // Which folder holds the data: the download panel's status line until a run writes there, and
+  // the line's tooltip for good.
+  std::string runDirectoryNote;
 };
 
 class MainWindow : public QWidget {

@@ -32,6 +32,16 @@ class MainWindowTest : public QObject {
   };
 
  private slots:
+  // The seller sees where the data is kept before any download writes its own status.
+  void statusLineNamesTheRunDirectory() {
+    Fixture f;
+    const QString note = QStringLiteral("运行目录 (用户数据目录): /home/seller/.local/share/quillmark");
+    f.window = std::make_unique<MainWindow>(f.state, f.desktop,
+                                            MainWindowOptions{false, false, false, {}, note.toStdString()});
+    QCOMPARE(f.find<QLabel>("状态文本")->text(), note);
+    QCOMPARE(f.find<QLabel>("状态文本")->toolTip(), note);
+  }
+
   void controlsHaveTheirNamesPlacesAndInitialVisibility() {
     Fixture f;
     f.open();

@@ -1,6 +1,6 @@
 #pragma once
-// The real program, placed in a run directory of its own (its folder is its run directory) and
-// started there without a display.
+// The real program, placed in a run directory of its own and started there without a display, told
+// to keep its data in its own folder (a fresh folder holds no data that would say so).
 #include <QProcess>
 
 #include <filesystem>
@@ -22,7 +22,8 @@ inline void startProgram(QProcess& process, const std::filesystem::path& program
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
   process.setProcessEnvironment(environment);
-  process.start(QString::fromStdString(program.string()), {});
+  process.start(QString::fromStdString(program.string()),
+                {QStringLiteral("--run-dir"), QString::fromStdString(program.parent_path().string())});
 }
 
 }  // namespace qm::test
