@@ -1,6 +1,9 @@
 #include "textutil/xml_encoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "textutil/encoding.h"
 #include "textutil/text_parts.h"
@@ -37,10 +40,57 @@ bool declaresChineseEncoding(const std::string& encoding) {
   return encoding == "gb2312" || encoding == "gbk" || encoding == "gb18030";
 }
 
+// The offset of the first byte of 0x80 or above among the sixteen at `at`, or 16 when there is none.
+std::size_t firstHighByteOfSixteen(const unsigned char* at) {
+  std::uint64_t low, high;
+  std::memcpy(&low, at, 8);
+  std::memcpy(&high, at + 8, 8);
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  if (((low | high) & kHighBits) == 0) return 16;
+  return (low & kHighBits) != 0 ? std::countr_zero(low & kHighBits) / 8 : 8 + std::countr_zero(high & kHighBits) / 8;
+}
+
+// The length of the two- or three-byte sequence at `at` when it is well-formed (no overlong form,
+// no surrogate), else 0: the sequences of Chinese text, checked without a call each.
+std::size_t commonUtf8Sequence(const unsigned char* at, std::size_t left) {
+  const unsigned char lead = at[0];
+  const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  if (lead >= 0xE0 && lead <= 0xEF && left >= 3) {
+    const unsigned char second = at[1];
+    const unsigned char lowest = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char highest = lead == 0xED ? 0x9F : 0xBF;
+    return second >= lowest && second <= highest && continues(at[2]) ? 3 : 0;
+  }
+  return lead >= 0xC2 && lead <= 0xDF && left >= 2 && continues(at[1]) ? 2 : 0;
+}
+
 }  // namespace
 
+bool answerIsWellFormedUtf8(std::string_view data) {
+  const auto* at = reinterpret_cast<const unsigned char*>(data.data());
+  const auto* const end = at + data.size();
+  while (at < end) {
+    if (end - at >= 16) {
+      const std::size_t ascii = firstHighByteOfSixteen(at);
+      at += ascii;
+      if (ascii == 16) continue;
+    } else if (*at < 0x80) {
+      ++at;
+      continue;
+    }
+    // Chinese characters come in runs: stay with the sequences until the next ASCII byte.
+    do {
+      const std::size_t length = commonUtf8Sequence(at, static_cast<std::size_t>(end - at));
+      // Sequences start and end between characters, so the general check can take over the rest.
+      if (length == 0) return isWellFormedUtf8({reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at)});
+      at += length;
+    } while (at < end && *at >= 0x80);
+  }
+  return true;
+}
+
 std::string_view textAsUtf8(std::string_view data, std::string& converted) {
-  if (isWellFormedUtf8(data)) return data;
+  if (answerIsWellFormedUtf8(data)) return data;
   bool clean = false;
   converted = gb18030ToUtf8(data, &clean);
   if (!clean) converted = withMalformedUtf8Replaced(data);

@@ -18,6 +18,10 @@ std::string declaredXmlEncoding(std::string_view data);
 // A converted text is kept in `converted`, which the result then views.
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted);
 
+// Whether the bytes are well-formed UTF-8, as isWellFormedUtf8 tells, at the speed a long answer
+// needs: ASCII sixteen bytes at a time, two- and three-byte sequences inline.
+bool answerIsWellFormedUtf8(std::string_view data);
+
 // Text that should be UTF-8 and declares nothing: kept when it is well-formed UTF-8, read as
 // GB18030 when it is that, else kept with each broken sequence replaced by U+FFFD.
 std::string_view textAsUtf8(std::string_view data, std::string& converted);
