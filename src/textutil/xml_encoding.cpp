@@ -50,18 +50,18 @@ std::size_t firstHighByteOfSixteen(const unsigned char* at) {
   return (low & kHighBits) != 0 ? std::countr_zero(low & kHighBits) / 8 : 8 + std::countr_zero(high & kHighBits) / 8;
 }
 
-// The length of the two- or three-byte sequence at `at` when it is well-formed (no overlong form,
-// no surrogate), else 0: the sequences of Chinese text, checked without a call each.
-std::size_t commonUtf8Sequence(const unsigned char* at, std::size_t left) {
-  const unsigned char lead = at[0];
-  const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  if (lead >= 0xE0 && lead <= 0xEF && left >= 3) {
-    const unsigned char second = at[1];
-    const unsigned char lowest = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char highest = lead == 0xED ? 0x9F : 0xBF;
-    return second >= lowest && second <= highest && continues(at[2]) ? 3 : 0;
+// The length of the two- or three-byte sequence that begins the four bytes at `at` when it is
+// well-formed (no overlong form, no surrogate), else 0: the sequences of Chinese text, checked
+// without a call or a branch per byte.
+std::size_t commonUtf8Sequence(const unsigned char* at) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, at, 4);
+  if ((bytes & 0xC0C0F0u) == 0x8080E0u) {
+    // The code point without its last six bits: from 0x20 up, and not among the surrogates.
+    const std::uint32_t high = (bytes & 0x0Fu) << 6 | (bytes >> 8 & 0x3Fu);
+    return high >= 0x20 && (high & 0x3E0u) != 0x360u ? 3 : 0;
   }
-  return lead >= 0xC2 && lead <= 0xDF && left >= 2 && continues(at[1]) ? 2 : 0;
+  return (bytes & 0xC0E0u) == 0x80C0u && (bytes & 0xFFu) >= 0xC2u ? 2 : 0;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ bool answerIsWellFormedUtf8(std::string_view data) {
     }
     // Chinese characters come in runs: stay with the sequences until the next ASCII byte.
     do {
-      const std::size_t length = commonUtf8Sequence(at, static_cast<std::size_t>(end - at));
+      const std::size_t length = end - at >= 4 ? commonUtf8Sequence(at) : 0;
       // Sequences start and end between characters, so the general check can take over the rest.
       if (length == 0) return isWellFormedUtf8({reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at)});
       at += length;

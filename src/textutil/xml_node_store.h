@@ -190,6 +190,11 @@ class XmlNodeStore {
   int childNamed(int parent, std::string_view wanted) const {
     const std::uint64_t key = keyOf(wanted);
     const Slot& from = slot(parent);
+    if (from.childCount <= kShortList) {  // a short list is read faster than a remembered lookup
+      for (int child : children(parent))
+        if (inTable(child) && isNamed(slot(child), wanted, key)) return child;
+      return -1;
+    }
     Lookup& remembered = lookups_[lookupIndex(parent, key)];
     if (remembered.parent == parent && remembered.listVersion == from.listVersion && remembered.namesVersion == namesVersion_ &&
         isNamed(slot(remembered.child), wanted, key))
@@ -227,6 +232,7 @@ class XmlNodeStore {
     std::uint64_t namesVersion = 0;
   };
   static constexpr int kLookupBits = 6;
+  static constexpr std::size_t kShortList = 8;
   struct OwnedFields {
     std::string name;
     std::string text;

@@ -15,7 +15,7 @@ TEST(AnswerUtf8Check, AgreesWithTheGeneralCheck) {
     for (int second = 0; second <= 0xFF; ++second) {
       for (unsigned char third : thirds) {
         const std::string sequence{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
-        for (const std::string& text : {sequence, sequence.substr(0, 2), sequence + "0123456789abcdef", "ab" + sequence}) {
+        for (const std::string& text : {sequence, sequence.substr(0, 2), sequence + "z", sequence + "0123456789abcdef", "ab" + sequence}) {
           ASSERT_EQ(answerIsWellFormedUtf8(text), isWellFormedUtf8(text))
               << std::hex << lead << " " << second << " " << static_cast<int>(third) << " in " << text.size();
         }
