@@ -42,8 +42,12 @@ std::size_t findByte(std::string_view text, char c, std::size_t from) {
 
 // Where the last ">" of a piece stands, or npos: usually just before a short text.
 std::size_t lastClose(std::string_view piece) {
-  for (std::size_t at = piece.size(); at > 0; --at)
-    if (piece[at - 1] == '>') return at - 1;
+  std::size_t end = piece.size();
+  for (; end >= 8; end -= 8)
+    if (const std::uint64_t hits = bytesEqual(wordAt(piece.data() + end - 8), '>'))
+      return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(hits)) / 8;
+  for (; end > 0; --end)
+    if (piece[end - 1] == '>') return end - 1;
   return std::string_view::npos;
 }
 
