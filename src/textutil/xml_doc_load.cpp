@@ -1,7 +1,8 @@
 // Reading a document: encoding, CDATA sections out, then one pass over the pieces between "<".
-#include <string.h>
-
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "textutil/cdata_sections.h"
@@ -12,6 +13,44 @@
 namespace qm {
 namespace {
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t wordAt(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of `word` that equals `c`, and no other bit.
+std::uint64_t bytesEqual(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ (kEachByte * static_cast<unsigned char>(c));
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// Where the next `c` stands from `from` on, or npos. Eight bytes at a time without a call: the
+// pieces of a document are short, and a library search costs more to start than to run on them.
+std::size_t findByte(std::string_view text, char c, std::size_t from) {
+  static_assert(std::endian::native == std::endian::little, "the search reads bytes in little-endian order");
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8)
+    if (const std::uint64_t hits = bytesEqual(wordAt(text.data() + at), c)) return at + std::countr_zero(hits) / 8;
+  for (; at < text.size(); ++at)
+    if (text[at] == c) return at;
+  return std::string_view::npos;
+}
+
+// Where the last ">" of a piece stands, or npos: usually just before a short text.
+std::size_t lastClose(std::string_view piece) {
+  std::size_t end = piece.size();
+  for (; end >= 8; end -= 8)
+    if (const std::uint64_t hits = bytesEqual(wordAt(piece.data() + end - 8), '>'))
+      return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(hits)) / 8;
+  for (; end > 0; --end)
+    if (piece[end - 1] == '>') return end - 1;
+  return std::string_view::npos;
+}
+
 // Calls `visit` with each piece of `text` between two "<" (the text before the first one
 // included), stopping when it returns false. With `outsideQuotes`, a "<" between two double
 // quotes does not split.
@@ -20,7 +59,7 @@ bool forEachPiece(std::string_view text, bool outsideQuotes, Visit visit) {
   if (!outsideQuotes) {
     std::size_t start = 0;
     for (;;) {
-      const std::size_t next = text.find('<', start);
+      const std::size_t next = findByte(text, '<', start);
       if (!visit(text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start))) return false;
       if (next == std::string_view::npos) return true;
       start = next + 1;
@@ -45,16 +84,10 @@ bool isClosingTagOf(std::string_view piece, std::string_view name) {
   return matched == name.size();
 }
 
-// The "<" not followed by "/": at least one for every element, and few more.
-std::size_t tagsOpened(std::string_view text) {
-  std::size_t count = 0;
-  for (const char* at = text.data(), *end = text.data() + text.size();
-       (at = static_cast<const char*>(memchr(at, '<', static_cast<std::size_t>(end - at)))) != nullptr;) {
-    ++at;
-    if (at == end || *at != '/') ++count;
-  }
-  return count;
-}
+// Room for the elements of a text at once: growing instead copies a large table and touches
+// twice its memory. Item answers take some thirty bytes an element; a denser text still grows
+// from a fair start, and counting the tags first would cost another pass over the text.
+std::size_t elementsExpected(std::string_view text) { return text.size() / 16 + 16; }
 
 bool isBareName(std::string_view tagText) {
   return std::none_of(tagText.begin(), tagText.end(), [](char c) { return c == ' ' || c == '=' || c == '"'; });
@@ -138,16 +171,13 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
   open.reserve(16);
   std::vector<int> completedChildren;
   completedChildren.reserve(64);
-  // Room for every element at once: growing instead would copy a large table and touch twice its
-  // memory.
-  store_.reserve(tagsOpened(text) + 1);
+  store_.reserve(elementsExpected(text));
   CdataCursor cdata(sections);
   const bool read = forEachPiece(text, splitOutsideQuotes, [&](std::string_view piece) {
     if (isXmlBlank(piece) || piece.front() == '?' || piece.front() == '!') return true;
-    const void* lastCloseAt = memrchr(piece.data(), '>', piece.size());
-    if (!lastCloseAt) return false;
-    const auto lastClose = static_cast<std::size_t>(static_cast<const char*>(lastCloseAt) - piece.data());
-    const bool endsWithSlash = lastClose > 0 && piece[lastClose - 1] == '/';
+    const std::size_t close = lastClose(piece);
+    if (close == std::string_view::npos) return false;
+    const bool endsWithSlash = close > 0 && piece[close - 1] == '/';
     if (piece.front() == '/') {
       // The whole piece counts, so text after a closing tag spoils the name: "</b>tail" is btail.
       if (endsWithSlash || open.size() < 2 || !isClosingTagOf(piece, store_.nameOf(open.back().node))) return false;
@@ -162,12 +192,12 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
     XmlLoadedNode element;
     if (endsWithSlash) {
       // Text after a self-closing tag belongs to no element and is dropped.
-      if (!readTag(piece.substr(0, lastClose - 1), element)) return false;
+      if (!readTag(piece.substr(0, close - 1), element)) return false;
       completedChildren.push_back(store_.addLoaded(element, {}));
       return true;
     }
-    if (!readTag(piece.substr(0, lastClose), element)) return false;
-    std::string_view ownText = piece.substr(lastClose + 1);
+    if (!readTag(piece.substr(0, close), element)) return false;
+    std::string_view ownText = piece.substr(close + 1);
     const std::size_t textAt = static_cast<std::size_t>(ownText.data() - text.data());
     // A text that holds a section's marker stands wholly for that section.
     const CdataSection* section = cdata.sectionIn(textAt, textAt + ownText.size());

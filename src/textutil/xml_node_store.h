@@ -47,6 +47,7 @@ class XmlNodeStore {
     data_.clear();
     converted_.clear();
     slots_.clear();
+    keys_.clear();
     attributes_.clear();
     children_.clear();
     owned_.clear();
@@ -67,6 +68,7 @@ class XmlNodeStore {
   }
   void reserve(std::size_t nodes) {
     slots_.reserve(nodes);
+    keys_.reserve(nodes);
     children_.reserve(nodes);
   }
   std::size_t attributeCount() const { return attributes_.size(); }
@@ -84,7 +86,7 @@ class XmlNodeStore {
     Slot slot{.name = node.name, .text = node.text, .firstAttribute = node.firstAttribute,
               .attributeCount = node.attributeCount, .owned = node.owned, .textInSource = node.textInSource};
     if (node.owned >= 0) owned_[static_cast<std::size_t>(node.owned)].text.assign(textView(node.text, node.textInSource));
-    slot.nameKey = keyOf(nameOf(node));
+    keys_.push_back(keyOf(nameOf(node)));
     placeChildren(slot, children);
     for (int child : children) slots_[static_cast<std::size_t>(child - 1)].parent = number;
     slots_.push_back(slot);
@@ -95,13 +97,14 @@ class XmlNodeStore {
   int addEmpty(int parent) {
     forgetLookups();  // a child number that lay outside the table may now name a node
     slots_.push_back(Slot{.parent = parent});
+    keys_.push_back(keyOf({}));
     return count();
   }
   int addImported(const XmlNode& node) {
     forgetLookups();
     Slot slot{.parent = node.parent, .owned = addOwned(node.name, node.attributes)};
     owned_.back().text = node.text;
-    slot.nameKey = keyOf(node.name);
+    keys_.push_back(keyOf(node.name));
     placeChildren(slot, node.children);
     slots_.push_back(slot);
     return count();
@@ -111,11 +114,12 @@ class XmlNodeStore {
     Slot& target = slot(number);
     if (target.owned >= 0) owned_[static_cast<std::size_t>(target.owned)] = {};
     target = Slot{.parent = parent, .owned = target.owned};
+    keys_[static_cast<std::size_t>(number - 1)] = keyOf({});
     forgetLookups();
   }
   void setName(int number, std::string_view name) {
     own(number).name.assign(name);
-    slot(number).nameKey = keyOf(name);
+    keys_[static_cast<std::size_t>(number - 1)] = keyOf(name);
     forgetLookups();
   }
   void setText(int number, std::string_view text) { own(number).text.assign(text); }
@@ -152,7 +156,7 @@ class XmlNodeStore {
   }
 
   // Reading.
-  int count() const { return static_cast<int>(slots_.size()); }
+  int count() const { return static_cast<int>(keys_.size()); }  // the keys array: a cheaper size to take
   bool inTable(int number) const { return number >= 1 && number <= count(); }
   bool released(int number) const { return slot(number).released; }
   int parent(int number) const { return slot(number).parent; }
@@ -185,17 +189,22 @@ class XmlNodeStore {
     return {std::string(name(number)), std::string(text(number)), attributes(number),
             std::vector<int>(list.begin(), list.end()), parent(number), number};
   }
-  bool isNamed(int number, std::string_view wanted) const { return isNamed(slot(number), wanted, keyOf(wanted)); }
+  bool isNamed(int number, std::string_view wanted) const { return isNamed(number, wanted, keyOf(wanted)); }
   // The first child in the table that bears the name, or -1.
   int childNamed(int parent, std::string_view wanted) const {
     const std::uint64_t key = keyOf(wanted);
     const Slot& from = slot(parent);
+    if (from.childCount <= kShortList) {  // a short list is read faster than a remembered lookup
+      for (int child : children(parent))
+        if (inTable(child) && isNamed(child, wanted, key)) return child;
+      return -1;
+    }
     Lookup& remembered = lookups_[lookupIndex(parent, key)];
     if (remembered.parent == parent && remembered.listVersion == from.listVersion && remembered.namesVersion == namesVersion_ &&
-        isNamed(slot(remembered.child), wanted, key))
+        isNamed(remembered.child, wanted, key))
       return remembered.child;
     for (int child : children(parent)) {
-      if (inTable(child) && isNamed(slot(child), wanted, key)) {
+      if (inTable(child) && isNamed(child, wanted, key)) {
         remembered = {parent, child, from.listVersion, namesVersion_};
         return child;
       }
@@ -207,7 +216,6 @@ class XmlNodeStore {
   struct Slot {
     XmlSpan name{};
     XmlSpan text{};
-    std::uint64_t nameKey = 0;  // length and first bytes of the name: most lookups stop here
     std::size_t firstAttribute = 0;
     std::size_t attributeCount = 0;
     std::size_t firstChild = 0;
@@ -227,6 +235,7 @@ class XmlNodeStore {
     std::uint64_t namesVersion = 0;
   };
   static constexpr int kLookupBits = 6;
+  static constexpr std::size_t kShortList = 8;
   struct OwnedFields {
     std::string name;
     std::string text;
@@ -260,10 +269,9 @@ class XmlNodeStore {
   }
   const Slot& slot(int number) const { return slots_[static_cast<std::size_t>(number - 1)]; }
   Slot& slot(int number) { return slots_[static_cast<std::size_t>(number - 1)]; }
-  bool isNamed(const Slot& target, std::string_view wanted, std::uint64_t key) const {
-    if (target.nameKey != key) return false;
-    if (wanted.size() <= 7) return true;
-    return (target.owned >= 0 ? std::string_view(owned_[static_cast<std::size_t>(target.owned)].name) : view(target.name)) == wanted;
+  bool isNamed(int number, std::string_view wanted, std::uint64_t key) const {
+    if (keys_[static_cast<std::size_t>(number - 1)] != key) return false;
+    return wanted.size() <= 7 || name(number) == wanted;
   }
   void placeChildren(Slot& target, std::span<const int> list) {
     target.firstChild = children_.size();
@@ -297,6 +305,9 @@ class XmlNodeStore {
   std::string data_;
   std::string converted_;
   std::vector<Slot> slots_;
+  // Each node's name key (length and first bytes of the name), apart from the rest of the node so
+  // that a search through a long child list reads a few lines of memory: most lookups stop here.
+  std::vector<std::uint64_t> keys_;
   std::vector<std::pair<XmlSpan, XmlSpan>> attributes_;
   std::vector<int> children_;
   std::vector<OwnedFields> owned_;
