@@ -2,10 +2,12 @@
 // What the export does to a product before writing its line: sales properties left out, or stock
 // and prices rewritten; the SKU list's ";;" made ";"; the description quoted, with its links
 // removed when the settings ask for it.
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/assistant_csv.h"
+#include "export/banned_words.h"
 #include "product/product_record.h"
 #include "settings/settings.h"
 #include "textutil/pattern_helper.h"
@@ -16,9 +18,11 @@ namespace qm {
 inline constexpr std::size_t kLinkRemovalLimitBytes = 500000;
 
 struct PreparationOptions {
-  PanelOptions panel;  // OutPorp, ChNumber/Number, ChPrice/Multiple/AddPrice, Round
+  PanelOptions panel;  // OutPorp, ChNumber/Number, ChPrice/Multiple/AddPrice, Round, the listing rules
   bool delLink = true;
   PatternEngine engine = PatternEngine::Helper;
+  // The run directory's word list; needed when the listing rules replace banned words.
+  std::shared_ptr<const BannedWordList> bannedWords;
 };
 
 // value × factor + addend, each read as the decimal number its text begins with (0 when none),
@@ -40,6 +44,10 @@ void rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel);
 
 // Every "<a ...>" tag of a (quoted) description made "<a>".
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine);
+
+// The stored product with every export rule applied (prices, stock, sales properties, the
+// listing rules), its description still in its slot and unquoted: what the check looks at.
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options);
 
 // The product ready for its line. `stored` is taken as read back from the database; the
 // prepared record leaves its description slot empty, the description being in quoted form beside it.
