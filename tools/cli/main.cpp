@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "check_command.h"
 #include "copy_command.h"
 #include "export_command.h"
 #include "import_command.h"
@@ -15,6 +16,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
+    {"check", qm::cli::runCheckCommand, qm::cli::kCheckUsage},
     {"copy", qm::cli::runCopyCommand, qm::cli::kCopyUsage},
     {"export", qm::cli::runExportCommand, qm::cli::kExportUsage},
     {"import", qm::cli::runImportCommand, qm::cli::kImportUsage},
