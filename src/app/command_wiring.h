@@ -32,7 +32,8 @@ inline ProductListCommands productListCommands(ProcessState& state, Desktop& des
 }
 
 // The export as the window runs it: the directory service is asked through rawGet.
-inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button) {
+inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button,
+                                   ListingReportView* listingReport = nullptr) {
   return {.list = state.productList,
           .store = state.productStore,
           .currentGroupKey = state.currentGroupKey,
@@ -43,7 +44,8 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .desktop = desktop,
           .busyPanel = busyPanel,
           .button = button,
-          .fetch = [](const std::string& address) { return rawGet(address); }};
+          .fetch = [](const std::string& address) { return rawGet(address); },
+          .listingReport = listingReport};
 }
 
 // The long work of the process an import must not run beside.

@@ -20,6 +20,7 @@ namespace qm {
 namespace {
 
 constexpr const char* kNothingChecked = "未选择到欲导出的商品，请在要导出的商品前面打上勾！";
+constexpr const char* kNothingCheckedToCheck = "未选择到要检查的商品，请在要检查的商品前面打上勾！";
 constexpr const char* kDialogTitle = "保存到淘宝助理数据文件";
 constexpr const char* kDialogFilterName = "淘宝助理文件";
 constexpr const char* kDialogFilterPattern = "*.csv";
@@ -213,6 +214,20 @@ bool checkedBeforeExport(const ExportContext& context, const std::vector<std::st
 }
 
 }  // namespace
+
+void runListingCheck(const ExportContext& context) {
+  const CheckedRows checked = context.list.checkedRows(true);
+  if (checked.numbers.empty()) return tell(context.desktop, kNothingCheckedToCheck, kMakerMessageTitle, MessageIcon::Warning);
+  PanelOptions panel = context.settings.panelOptions();
+  if (const std::optional<std::string> refusal = exportRulesRefusal(panel))
+    return tell(context.desktop, *refusal, kMessageTitle, MessageIcon::Warning);
+  panel.checkBeforeExport = true;  // the word list is wanted whatever the mode
+  const BannedWordFile words = bannedWordsFor(panel, context.paths.runDirectory);
+  if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
+  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, [] { return false; });
+  if (!read || !context.listingReport) return;
+  (void)context.listingReport->showListingReport(checkCheckedProducts(context, *read, words.list, {}), false);
+}
 
 void runExport(const ExportContext& context, const StopCheck& stop) {
   const auto finish = [&] {

@@ -117,6 +117,10 @@ ListingCheck checkCheckedProducts(const ExportContext& context, const ExportReco
 // on only when nothing blocks and the seller chose to export anyway.
 void runExport(const ExportContext& context, const StopCheck& stop);
 
+// 发布前检查: the checked products checked as the export would write them, the report shown with
+// no offer to export.
+void runListingCheck(const ExportContext& context);
+
 // 按钮3: starts the export on its worker, or asks a running one to stop.
 class ExportButtonCommand : public StartStopCommand {
  public:
