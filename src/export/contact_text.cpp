@@ -127,11 +127,6 @@ std::vector<TextRun> contactsIn(std::string_view html) {
   return found;
 }
 
-std::string withoutContacts(std::string_view html) {
-  std::vector<TextReplacement> cuts;
-  for (const TextRun& contact : contactsIn(html)) cuts.push_back({contact.offset, contact.length, {}});
-  if (cuts.empty()) return std::string(html);
-  return replacedAt(html, std::move(cuts));
-}
+std::string withoutContacts(std::string_view html) { return withoutRuns(html, contactsIn(html)); }
 
 }  // namespace qm

@@ -66,11 +66,6 @@ std::vector<TextRun> imageMapParts(std::string_view html) {
   return parts;
 }
 
-std::string withoutImageMaps(std::string_view html) {
-  std::vector<TextReplacement> cuts;
-  for (const TextRun& part : imageMapParts(html)) cuts.push_back({part.offset, part.length, {}});
-  if (cuts.empty()) return std::string(html);
-  return replacedAt(html, std::move(cuts));
-}
+std::string withoutImageMaps(std::string_view html) { return withoutRuns(html, imageMapParts(html)); }
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "textutil/markup_text.h"
 
+#include "textutil/text_parts.h"
+
 namespace qm {
 
 std::vector<TextRun> textOutsideTags(std::string_view html) {
@@ -14,6 +16,14 @@ std::vector<TextRun> textOutsideTags(std::string_view html) {
     from = close + 1;
   }
   return runs;
+}
+
+std::string withoutRuns(std::string_view text, const std::vector<TextRun>& runs) {
+  if (runs.empty()) return std::string(text);
+  std::vector<TextReplacement> cuts;
+  cuts.reserve(runs.size());
+  for (const TextRun& run : runs) cuts.push_back({run.offset, run.length, {}});
+  return replacedAt(text, std::move(cuts));
 }
 
 }  // namespace qm
