@@ -43,11 +43,13 @@ ListingRulesDialog::ListingRulesDialog(QWidget* panel, std::function<void()> edi
   auto* words = new QHBoxLayout();
   bannedWords_ = new QComboBox(this);
   bannedWords_->setObjectName("违禁词处理");
+  bannedWords_->setToolTip(QStringLiteral("标题、卖点和描述中的违禁词: 不处理, 导出时删除或替换, 或者含有时不导出"));
   for (const ModeChoice& mode : kModes) bannedWords_->addItem(QString::fromUtf8(mode.caption), QString::fromUtf8(mode.value));
   connect(bannedWords_, &QComboBox::activated, this, [this] { edited_(); });
   words->addWidget(bannedWords_);
   auto* editList = new QPushButton(QStringLiteral("编辑违禁词"), this);
   editList->setObjectName("编辑违禁词");
+  editList->setToolTip(QStringLiteral("打开运行目录里的违禁词文件 BannedWords.txt: 每行一个, \"词\" 删去, \"词=替换\" 替换"));
   connect(editList, &QPushButton::clicked, this, [editWords] { editWords(); });
   words->addWidget(editList);
   form->addRow(QStringLiteral("违禁词:"), words);
@@ -63,6 +65,7 @@ ListingRulesDialog::ListingRulesDialog(QWidget* panel, std::function<void()> edi
   for (const auto& box : boxes) {
     auto* check = new QCheckBox(QString::fromUtf8(box.caption), this);
     check->setObjectName(QString::fromUtf8(box.name));
+    check->setToolTip(QString::fromUtf8(box.caption));
     connect(check, &QCheckBox::clicked, this, [this] { edited_(); });
     layout->addWidget(check);
   }
@@ -76,6 +79,7 @@ void ListingRulesDialog::addTextRow(QFormLayout* form, const char* name, const c
   auto* edit = new QLineEdit(this);
   edit->setObjectName(QString::fromUtf8(name));
   edit->setPlaceholderText(QString::fromUtf8(hint));
+  edit->setToolTip(QString::fromUtf8(caption) + QString::fromUtf8(hint));
   edit->setMinimumWidth(320);
   if (accepted) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromUtf8(accepted)), edit));
   connect(edit, &QLineEdit::textEdited, this, [this] { edited_(); });
