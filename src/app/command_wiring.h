@@ -41,7 +41,8 @@ inline ProductListCommands productListCommands(ProcessState& state, Desktop& des
 }
 
 // The export as the window runs it: the directory service is asked through rawGet.
-inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button) {
+inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button,
+                                   ListingReportView* listingReport = nullptr) {
   return {.list = state.productList,
           .store = state.productStore,
           .currentGroupKey = state.currentGroupKey,
@@ -52,7 +53,8 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .desktop = desktop,
           .busyPanel = busyPanel,
           .button = button,
-          .fetch = [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); }};
+          .fetch = [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); },
+          .listingReport = listingReport};
 }
 
 // The import as the window runs it, its progress on `progress`.

@@ -20,7 +20,7 @@ constexpr AssistantColumn from(const char* name, const char* title, FieldForm so
 const std::array<AssistantColumn, kLayout5FieldCount> kLayout5 = {{
     stored("title", "宝贝名称", Slot::title),
     stored("cid", "宝贝类目", Slot::cid),
-    constant("seller_cids", "店铺类目", ""),
+    from("seller_cids", "店铺类目", FieldForm::ShopCategory),
     stored("stuff_status", "新旧程度", Slot::stuff_status),
     stored("location_state", "省", Slot::location_state),
     stored("location_city", "城市", Slot::location_city),
@@ -40,7 +40,7 @@ const std::array<AssistantColumn, kLayout5FieldCount> kLayout5 = {{
     constant("list_time", "开始时间", ""),
     from("description", "宝贝描述", FieldForm::Description),
     stored("cateProps", "宝贝属性", Slot::props),
-    constant("postage_id", "邮费模版ID", "0"),
+    from("postage_id", "邮费模版ID", FieldForm::PostageId),
     constant("has_discount", "会员打折", "0"),
     constant("modified", "修改时间", ""),
     constant("upload_fail_msg", "上传状态", "100"),
@@ -69,7 +69,7 @@ const std::array<AssistantColumn, kLayout5FieldCount> kLayout5 = {{
 const std::array<AssistantColumn, kOlderFieldCount> kOlder = {{
     quoted("", "宝贝名称", Slot::title),
     stored("", "宝贝类目", Slot::cid),
-    constant("", "店铺类目", ""),
+    from("", "店铺类目", FieldForm::ShopCategory),
     stored("", "新旧程度", Slot::stuff_status),
     stored("", "省", Slot::location_state),
     stored("", "城市", Slot::location_city),
@@ -97,7 +97,7 @@ const std::array<AssistantColumn, kOlderFieldCount> kOlder = {{
     stored("", "宝贝属性", Slot::props),
     constant("", "团购价", ""),
     constant("", "最小团购件数", ""),
-    constant("", "邮费模版ID", "0"),
+    from("", "邮费模版ID", FieldForm::PostageId),
     constant("", "会员打折", ""),
     constant("", "修改时间", ""),
     constant("", "上传状态", "100"),
@@ -159,6 +159,8 @@ void appendField(std::string& line, const AssistantColumn& column, const Assista
     case FieldForm::InputIds: appendUnquotedForm(line, input.ids); return;
     case FieldForm::InputValues: line += quotedForm(input.values, quoting); return;
     case FieldForm::SellPoint: line += sellPointForm(record[column.slot]); return;
+    case FieldForm::ShopCategory: appendUnquotedForm(line, product.shopCategory); return;
+    case FieldForm::PostageId: appendUnquotedForm(line, product.postageId); return;
   }
 }
 

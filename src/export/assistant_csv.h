@@ -29,6 +29,8 @@ enum class FieldForm {
   InputIds,     // the part of input_text before "<:FG:>"
   InputValues,  // the part after it, in quoted form
   SellPoint,    // `slot` in sell-point form
+  ShopCategory, // the product's shop categories (the seller's own, or empty)
+  PostageId,    // the product's postage template (the seller's own, or 0)
 };
 
 struct AssistantColumn {
@@ -78,6 +80,8 @@ struct AssistantProduct {
   ProductRecord record;
   std::string quotedDescription;
   std::string priceProblem;  // a price the export could not rewrite exactly (in words); it stays as stored
+  std::string shopCategory;
+  std::string postageId = "0";
 };
 
 // The product's fields for `layout`, joined by TAB, without a line break.

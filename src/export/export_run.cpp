@@ -9,6 +9,8 @@
 #include "base/progress_throttle.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
+#include "export/banned_word_file.h"
+#include "export/listing_rules.h"
 #include "export/picture_folder.h"
 #include "product/product_store.h"
 #include "productlist/product_list.h"
@@ -20,6 +22,7 @@ namespace qm {
 namespace {
 
 constexpr const char* kNothingChecked = "未选择到欲导出的商品，请在要导出的商品前面打上勾！";
+constexpr const char* kNothingCheckedToCheck = "未选择到要检查的商品，请在要检查的商品前面打上勾！";
 constexpr const char* kDialogTitle = "保存到淘宝助理数据文件";
 constexpr const char* kDialogFilterName = "淘宝助理文件";
 constexpr const char* kDialogFilterPattern = "*.csv";
@@ -35,6 +38,10 @@ constexpr const char* kPicturesMissing = " 张图片在图片文件夹中不存�
 constexpr const char* kUnsafePictureNames = " 张图片的名字含有 / \\ 或 .., 没有复制:";
 constexpr const char* kProductsMissing = " 件商品已不存在, 未导出";
 constexpr const char* kPriceRulesRefused = "价格规则有误, 没有导出, 请在参数设置中改正:\r\n";
+constexpr const char* kListingRulesRefused = "发布规则有误, 没有导出, 请在参数设置中改正:\r\n";
+constexpr const char* kNotExported = "没有导出:\r\n";
+constexpr const char* kChecking = "发布前检查中....";
+constexpr const char* kBannedWordBlocks = "」, 违禁词处理为禁止导出, 没有导出。";
 constexpr const char* kReplaceQuestion = " 已存在。\r\n要替换它吗?";
 
 constexpr std::string_view kNameUnsafeCharacters = "\\/:*?\"<>|";
@@ -54,9 +61,17 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-PreparationOptions optionsNow(const SettingsState& settings) {
+PreparationOptions optionsNow(const SettingsState& settings, std::shared_ptr<const BannedWordList> words) {
   const auto record = settings.record();
-  return {settings.panelOptions(), record->delLink, patternEngineFor(record->regExp, false)};
+  return {settings.panelOptions(), record->delLink, patternEngineFor(record->regExp, false), std::move(words)};
+}
+
+// Why the product may not be written while banned words block; empty when it may.
+std::string bannedWordRefusal(const AssistantProduct& product, const PreparationOptions& options) {
+  if (!options.bannedWords || parseListingRules(options.panel).rules.bannedWords != BannedWordMode::Block) return {};
+  const std::string word = firstBannedWord(product.record, product.quotedDescription, *options.bannedWords);
+  if (word.empty()) return {};
+  return "商品“" + product.record[Slot::title] + "”含违禁词「" + word + kBannedWordBlocks;
 }
 
 }  // namespace
@@ -98,9 +113,12 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
   if (std::optional<FileFailure> failure = preparePictureFolder(folder)) return failed(std::move(*failure));
   PictureCopies copies;
   // What a failed run wrote goes again: a full disk is not left full of its pictures.
-  const auto failedAfterCopies = [&](FileFailure failure) {
+  const auto dropCopies = [&] {
     for (const std::string& written : copies.written) std::filesystem::remove(written, ignored);
     if (!folderWasThere) std::filesystem::remove(folder, ignored);  // only when empty
+  };
+  const auto failedAfterCopies = [&](FileFailure failure) {
+    dropCopies();
     return failed(std::move(failure));
   };
 
@@ -114,7 +132,14 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
   for (const ProductRecord& record : records) {
     if (stop()) return {ExportOutcome::Stopped};
     if (!quoting) quoting = job.quoting();
-    const AssistantProduct product = prepareProduct(record, job.options(), *quoting);
+    const PreparationOptions options = job.options();
+    const AssistantProduct product = prepareProduct(record, options, *quoting);
+    if (std::string refusal = bannedWordRefusal(product, options); !refusal.empty()) {
+      dropCopies();
+      result.outcome = ExportOutcome::Refused;
+      result.refusal = std::move(refusal);
+      return result;
+    }
     if (!product.priceProblem.empty()) result.priceProblems.push_back(record[Slot::title] + ": " + product.priceProblem);
     line = "\r\n";
     appendAssistantLine(line, product, job.layout, *quoting);
@@ -142,6 +167,7 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
 
 ExportReport exportReport(const ExportResult& result, const std::string& targetPath,
                           const std::vector<std::string>& missingProducts) {
+  if (result.outcome == ExportOutcome::Refused) return {result.refusal, false};
   if (result.outcome != ExportOutcome::Written)
     return {std::string(kFailed) + (result.failure ? "\r\n" + describeFileFailure(*result.failure) : std::string()), false};
   std::string tail;
@@ -185,6 +211,55 @@ std::optional<std::string> chooseTarget(Desktop& desktop, SaveFileRequest dialog
 
 }  // namespace
 
+std::optional<std::string> exportRulesRefusal(const PanelOptions& panel) {
+  if (const std::string refusal = priceRulesRefusal(panel); !refusal.empty()) return kPriceRulesRefused + refusal;
+  if (const std::string problem = parseListingRules(panel).problem; !problem.empty()) return kListingRulesRefused + problem;
+  return std::nullopt;
+}
+
+BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& runDirectory) {
+  const bool wanted = listing.checkBeforeExport || parseListingRules(listing).rules.bannedWords != BannedWordMode::Off;
+  if (!wanted) return {};
+  return readBannedWordFile(runDirectory);
+}
+
+ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read,
+                                  std::shared_ptr<const BannedWordList> words, const StopCheck& stop) {
+  ListingCheckJob job{optionsNow(context.settings, std::move(words)),
+                      context.paths.groupPictureFolder(context.currentGroupKey.get())};
+  return checkListings(read.records, read.numbers, job, stop);
+}
+
+namespace {
+
+// Reads the products and shows their check; true when the seller chose to export them.
+bool checkedBeforeExport(const ExportContext& context, const std::vector<std::string>& numbers,
+                         std::shared_ptr<const BannedWordList> words, std::optional<ExportRecords>& read,
+                         const StopCheck& stop) {
+  context.busyPanel.showWithText(kChecking);
+  read = readExportRecords(context.store, numbers, stop);
+  const ListingCheck check = read ? checkCheckedProducts(context, *read, std::move(words), stop) : ListingCheck{};
+  context.busyPanel.hideWithText(kBusyPanelRestingText);
+  if (!read || check.stopped) return false;
+  return context.listingReport->showListingReport(check, true) == ListingReportChoice::ExportAnyway && check.blocking == 0;
+}
+
+}  // namespace
+
+void runListingCheck(const ExportContext& context) {
+  const CheckedRows checked = context.list.checkedRows(true);
+  if (checked.numbers.empty()) return tell(context.desktop, kNothingCheckedToCheck, kMakerMessageTitle, MessageIcon::Warning);
+  PanelOptions panel = context.settings.panelOptions();
+  if (const std::optional<std::string> refusal = exportRulesRefusal(panel))
+    return tell(context.desktop, *refusal, kMessageTitle, MessageIcon::Warning);
+  panel.checkBeforeExport = true;  // the word list is wanted whatever the mode
+  const BannedWordFile words = bannedWordsFor(panel, context.paths.runDirectory);
+  if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
+  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, [] { return false; });
+  if (!read || !context.listingReport) return;
+  (void)context.listingReport->showListingReport(checkCheckedProducts(context, *read, words.list, {}), false);
+}
+
 void runExport(const ExportContext& context, const StopCheck& stop) {
   const auto finish = [&] {
     if (!stop()) context.button.setCaption(kExportCaption);
@@ -195,10 +270,19 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
     return finish();
   }
 
-  if (const std::string refusal = priceRulesRefusal(context.settings.panelOptions()); !refusal.empty()) {
-    tell(context.desktop, kPriceRulesRefused + refusal, kMessageTitle, MessageIcon::Warning);
+  const PanelOptions panel = context.settings.panelOptions();
+  if (const std::optional<std::string> refusal = exportRulesRefusal(panel)) {
+    tell(context.desktop, *refusal, kMessageTitle, MessageIcon::Warning);
     return finish();
   }
+  const BannedWordFile words = bannedWordsFor(panel, context.paths.runDirectory);
+  if (!words.failure.empty()) {
+    tell(context.desktop, kNotExported + words.failure, kMessageTitle, MessageIcon::Warning);
+    return finish();
+  }
+  std::optional<ExportRecords> read;
+  if (panel.checkBeforeExport && context.listingReport && !checkedBeforeExport(context, checked.numbers, words.list, read, stop))
+    return finish();
 
   // The checked rows belong to the group shown now; its pictures are the ones to copy.
   const std::string groupKey = context.currentGroupKey.get();
@@ -214,14 +298,14 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
 
   context.busyPanel.showWithText(kPreparing);
   const auto hide = [&] { context.busyPanel.hideWithText(kBusyPanelRestingText); };
-  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, stop);
+  if (!read) read = readExportRecords(context.store, checked.numbers, stop);
   if (!read) return hide();
 
   ExportJob job;
   job.targetPath = *target;
   job.pictureSourceFolder = context.paths.groupPictureFolder(groupKey);
   job.layout = context.settings.record()->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
-  job.options = [&settings = context.settings] { return optionsNow(settings); };
+  job.options = [&settings = context.settings, list = words.list] { return optionsNow(settings, list); };
   job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
   const ExportResult result = writeExportFile(read->records, job, context.busyPanel, stop);
   if (result.outcome == ExportOutcome::Stopped) return hide();

@@ -17,6 +17,9 @@
 #include "base/start_stop_command.h"
 #include "base/worker_threads.h"
 #include "export/assistant_csv.h"
+#include "export/banned_word_file.h"
+#include "export/listing_check.h"
+#include "export/listing_report_view.h"
 #include "export/record_preparation.h"
 #include "export/record_reading.h"
 #include "export/relocation_address.h"
@@ -54,12 +57,13 @@ struct ExportJob {
   std::function<Quoting()> quoting;
 };
 
-enum class ExportOutcome { Written, Failed, Stopped };
+enum class ExportOutcome { Written, Failed, Stopped, Refused };
 
 // What one data file's writing came to.
 struct ExportResult {
   ExportOutcome outcome = ExportOutcome::Written;
   std::optional<FileFailure> failure;         // why, when Failed
+  std::string refusal;                        // why, when Refused: a product holds a banned word
   std::vector<std::string> missingPictures;   // named in the file, but with no stored picture to copy
   std::vector<std::string> unsafePictureNames;  // names that would leave the folder: not copied
   std::vector<std::string> priceProblems;       // "title: why" for prices left as stored
@@ -72,7 +76,8 @@ std::string exportProgressText(std::size_t done, std::size_t total);
 // then writes the file through a temporary file beside it. The busy panel's label follows the
 // steps. A stop or a failure leaves any earlier file of that name as it was; a picture that
 // cannot be copied or a folder that cannot be made is a failure, and a failure removes the
-// pictures (and the folder) this run made.
+// pictures (and the folder) this run made. While the listing rules block banned words, a product
+// holding one refuses the whole file.
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop);
 
@@ -97,10 +102,30 @@ struct ExportContext {
   BusyPanel& busyPanel;
   ExportButton& button;
   TextFetcher fetch;  // the directory service's answer
+  // Shows the check before the export when the settings ask for one; none: no check.
+  ListingReportView* listingReport = nullptr;
 };
 
-// The export routine, from the checked rows to the closing message.
+// Why the export options cannot be applied (the price rules, then the listing rules), in the
+// words the export tells; nothing when they can.
+std::optional<std::string> exportRulesRefusal(const PanelOptions& panel);
+
+// The run directory's word list when the listing options need it (a check before the export or a
+// banned-word mode); an empty result when they do not.
+BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& runDirectory);
+
+// The check of products read for the export, with the options of the moment and `words`.
+ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read,
+                                  std::shared_ptr<const BannedWordList> words, const StopCheck& stop);
+
+// The export routine, from the checked rows to the closing message. When the settings ask for
+// a check first, the products are read and checked before the save dialog, and the export goes
+// on only when nothing blocks and the seller chose to export anyway.
 void runExport(const ExportContext& context, const StopCheck& stop);
+
+// 发布前检查: the checked products checked as the export would write them, the report shown with
+// no offer to export.
+void runListingCheck(const ExportContext& context);
 
 // 按钮3: starts the export on its worker, or asks a running one to stop.
 class ExportButtonCommand : public StartStopCommand {

@@ -96,6 +96,8 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
       case FieldForm::InputIds: inputIds = std::move(value); break;
       case FieldForm::InputValues: inputValues = std::move(value); break;
       case FieldForm::SellPoint: record[column->slot] = replaceAll(value, "\"\"", "\""); break;
+      case FieldForm::ShopCategory:
+      case FieldForm::PostageId: break;  // the uploading shop's own, not the product's
       case FieldForm::Constant:
         if (isItemNumberColumn(*column) && isWhole(value) && value.find_first_not_of('0') != std::string::npos)
           record[Slot::item_id] = std::move(value);

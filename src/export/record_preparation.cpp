@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "export/listing_rules.h"
 #include "settings/price_rules.h"
 #include "textutil/decimal.h"
 #include "textutil/encoding.h"
@@ -169,23 +170,54 @@ std::string withoutLinks(std::string_view quotedDescription, PatternEngine engin
   return text;
 }
 
+namespace {
+
+// The price, stock and sales-property options applied to a record; a price that could not be
+// rewritten exactly, in words, else empty.
+std::string applyPanelOptions(ProductRecord& record, const PanelOptions& panel, PatternEngine engine) {
+  std::string priceProblem;
+  if (panel.outPorp) {
+    leaveOutSalesProperties(record, engine);
+  } else {
+    if (panel.chNumber || panel.pricesRewritten()) priceProblem = rewriteStockAndPrices(record, panel);
+    replaceEvery(record[Slot::skus], ";;", ";");
+  }
+  return priceProblem;
+}
+
+std::string quotedDescriptionOf(std::string_view description, const PreparationOptions& options, const Quoting& quoting) {
+  std::string quoted = quotedForm(description, quoting);
+  if (options.delLink && linksRemovable(description)) quoted = withoutLinks(quoted, options.engine);
+  return quoted;
+}
+
+}  // namespace
+
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, std::string* priceProblem) {
+  ProductRecord record = stored;
+  std::string problem = applyPanelOptions(record, options.panel, options.engine);
+  if (priceProblem) *priceProblem = std::move(problem);
+  applyListingRules(record, parseListingRules(options.panel).rules, options.bannedWords.get());
+  return record;
+}
+
 AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting) {
   AssistantProduct product;
-  product.quotedDescription = quotedForm(stored[Slot::desc], quoting);
-  if (options.delLink && linksRemovable(stored[Slot::desc]))
-    product.quotedDescription = withoutLinks(product.quotedDescription, options.engine);
+  const ListingRules rules = parseListingRules(options.panel).rules;
+  if (rules.changeLines()) {
+    product.record = listedRecord(stored, options, &product.priceProblem);
+    product.quotedDescription = quotedDescriptionOf(product.record[Slot::desc], options, quoting);
+    product.record[Slot::desc].clear();
+    product.shopCategory = rules.shopCategory;
+    if (!rules.postageId.empty()) product.postageId = rules.postageId;
+    return product;
+  }
+  product.quotedDescription = quotedDescriptionOf(stored[Slot::desc], options, quoting);
   // The line takes the description in its quoted form only, so the long text is not copied again.
   ProductRecord& record = product.record;
   for (std::size_t slot = 0; slot < ProductRecord::kSlotCount; ++slot)
     if (slot != static_cast<std::size_t>(Slot::desc)) record.at(slot) = stored.at(slot);
-
-  if (options.panel.outPorp) {
-    leaveOutSalesProperties(record, options.engine);
-  } else {
-    if (options.panel.chNumber || options.panel.pricesRewritten())
-      product.priceProblem = rewriteStockAndPrices(record, options.panel);
-    replaceEvery(record[Slot::skus], ";;", ";");
-  }
+  product.priceProblem = applyPanelOptions(record, options.panel, options.engine);
   return product;
 }
 

@@ -2,11 +2,13 @@
 // What the export does to a product before writing its line: sales properties left out, or stock
 // and prices rewritten; the SKU list's ";;" made ";"; the description quoted, with its links
 // removed when the settings ask for it.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "export/assistant_csv.h"
+#include "export/banned_words.h"
 #include "product/product_record.h"
 #include "settings/settings.h"
 #include "textutil/pattern_helper.h"
@@ -17,9 +19,11 @@ namespace qm {
 inline constexpr std::size_t kLinkRemovalLimitBytes = 500000;
 
 struct PreparationOptions {
-  PanelOptions panel;  // OutPorp, ChNumber/Number, ChPrice/Multiple/AddPrice, Round
+  PanelOptions panel;  // OutPorp, ChNumber/Number, ChPrice/Multiple/AddPrice, Round, the listing rules
   bool delLink = true;
   PatternEngine engine = PatternEngine::Helper;
+  // The run directory's word list; needed when the listing rules replace banned words.
+  std::shared_ptr<const BannedWordList> bannedWords;
 };
 
 // value × factor + addend, each read as the decimal number its text begins with (0 when none),
@@ -44,6 +48,12 @@ std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& pan
 
 // Every "<a ...>" tag of a (quoted) description made "<a>".
 std::string withoutLinks(std::string_view quotedDescription, PatternEngine engine);
+
+// The stored product with every export rule applied (prices, stock, sales properties, the
+// listing rules), its description still in its slot and unquoted: what the check looks at.
+// A price it could not rewrite exactly goes, in words, to `priceProblem` when given.
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options,
+                           std::string* priceProblem = nullptr);
 
 // The product ready for its line. `stored` is taken as read back from the database; the
 // prepared record leaves its description slot empty, the description being in quoted form beside it.

@@ -84,16 +84,19 @@ std::optional<ExportRecords> readExportRecords(ProductStore& store, const std::v
       const SqlValue value = numberValue(numbers[i]);
       const auto* number = std::get_if<std::int64_t>(&value);
       if (!number) {
-        if (std::optional<ProductRecord> record = readExportRecord(store, numbers[i]))
+        if (std::optional<ProductRecord> record = readExportRecord(store, numbers[i])) {
           records.push_back(std::move(*record));
-        else
+          read.numbers.push_back(numbers[i]);
+        } else
           read.missing.push_back(numbers[i]);
       } else if (auto row = found.find(*number); row != found.end()) {
         placed.emplace(*number, records.size());
         records.push_back(std::move(row->second));
+        read.numbers.push_back(numbers[i]);
         found.erase(row);
       } else if (auto earlier = placed.find(*number); earlier != placed.end()) {
         records.push_back(records[earlier->second]);
+        read.numbers.push_back(numbers[i]);
       } else {
         read.missing.push_back(numbers[i]);
       }

@@ -22,6 +22,8 @@ std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::st
 // the list was filled, or never there), each in the list's order.
 struct ExportRecords {
   std::vector<ProductRecord> records;
+  std::vector<std::string> numbers;  // each record's number
+
   std::vector<std::string> missing;
 };
 // The products of `numbers` in order, each as readExportRecord gives it; nothing when asked to

@@ -48,6 +48,17 @@ const std::vector<SettingKey> kKeys = {
     {.key = "DownPicMode", .field = &Settings::downPicMode, .fallback = "1", .written = false},
     {.key = "PriceRulesOn", .field = &Settings::priceRulesOn, .fallback = "假", .written = true, .box = "选择框12"},
     {.key = "PriceRules", .field = &Settings::priceRules, .fallback = "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0", .written = true},
+    {.key = "ShipFrom", .field = &Settings::shipFrom, .fallback = "", .written = true, .box = "发货地"},
+    {.key = "PostageId", .field = &Settings::postageId, .fallback = "", .written = true, .box = "邮费模版ID"},
+    {.key = "ShopCategory", .field = &Settings::shopCategory, .fallback = "", .written = true, .box = "店铺类目"},
+    {.key = "TitleReplace", .field = &Settings::titleReplace, .fallback = "", .written = true, .box = "标题替换"},
+    {.key = "TitlePrefix", .field = &Settings::titlePrefix, .fallback = "", .written = true, .box = "标题前缀"},
+    {.key = "TitleSuffix", .field = &Settings::titleSuffix, .fallback = "", .written = true, .box = "标题后缀"},
+    {.key = "TitleLimit", .field = &Settings::titleLimit, .fallback = "", .written = true, .box = "标题限长"},
+    {.key = "BannedWords", .field = &Settings::bannedWords, .fallback = "off", .written = true},
+    {.key = "CleanDescription", .field = &Settings::cleanDescription, .fallback = "假", .written = true, .box = "选择框13"},
+    {.key = "SkuConsistent", .field = &Settings::skuConsistent, .fallback = "假", .written = true, .box = "选择框14"},
+    {.key = "CheckBeforeExport", .field = &Settings::checkBeforeExport, .fallback = "假", .written = true, .box = "选择框15"},
 };
 
 // A number as the profile functions read it: its leading integer, 0 when it has none.

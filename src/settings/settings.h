@@ -15,10 +15,28 @@ inline constexpr int kDescriptionPicturesDownload = 1;  // to this computer
 inline constexpr int kDescriptionPicturesLeave = 2;     // left as they are
 inline constexpr int kDescriptionPicturesRelocate = 3;  // pointed at the picture-relocation service
 
+// The listing rules the export applies to the lines it writes (stored products never change),
+// as the file keeps them; export/listing_rules.h reads them. Alone every rule is off.
+struct ListingOptions {
+  std::string shipFrom;      // ShipFrom: "省/城市" in place of each product's own
+  std::string postageId;     // PostageId: 邮费模版ID, one of the seller's templates
+  std::string shopCategory;  // ShopCategory: 店铺类目, ",cid1,cid2,"
+  std::string titleReplace;  // TitleReplace: "OLD=>NEW" entries joined by "|", applied in order
+  std::string titlePrefix;   // TitlePrefix
+  std::string titleSuffix;   // TitleSuffix
+  std::string titleLimit;    // TitleLimit: most GBK bytes of a title; empty or 0 for none
+  std::string bannedWords = "off";  // BannedWords: off, replace or block
+  bool cleanDescription = false;    // CleanDescription: image maps and contact text removed
+  bool skuConsistent = false;       // SkuConsistent: stock and price made to agree with the SKUs
+  bool checkBeforeExport = false;   // CheckBeforeExport: the window's export checks first
+
+  bool operator==(const ListingOptions&) const = default;
+};
+
 // The options the export and the item fetch take from the panel at the moment of use. Alone it
 // starts empty (the export's command line fills it from its flags); within Settings it starts
 // at the table's defaults.
-struct PanelOptions {
+struct PanelOptions : ListingOptions {
   bool outPorp = false;   // OutPorp, 选择框2: leave the sales properties out
   bool chNumber = false;  // ChNumber, 选择框3: replace the stock
   std::string number;     // Number, 商品件数

@@ -148,6 +148,50 @@ TEST(CliExport, WithoutPriceFlagsThePricesFollowTheSettings) {
   EXPECT_FALSE(fs::exists(run.dir.file("g.csv")));
 }
 
+TEST(CliCheck, PrintsOneLinePerFindingAndExitsByWhatBlocks) {
+  CliRunDirectory run;
+  const Outcome clean = runCli("check " + run.runDir());
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.output, "阻止 0, 提醒 0\n");
+  EXPECT_TRUE(fs::exists(run.dir.file("BannedWords.txt")));  // the default list, for the seller to edit
+
+  test::writeFile(run.dir.file("BannedWords.txt"), "连衣裙\n");
+  test::writeFile(run.dir.file("Config.ini"), utf8ToGbk("[Set]\r\nPostageId=55\r\n"));
+  const Outcome blocked = runCli("check " + run.runDir());
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.output, run.rich + "\t宝贝名称\t阻止:违禁词「连衣裙」\t连衣裙 \"新款\" \U0001F600\n"
+                                       "\t省\t提醒:发货地未设置, 使用原店铺的发货地\t\n"
+                                       "阻止 1, 提醒 1\n");
+  // The export's own options count: replaced words no longer block.
+  EXPECT_EQ(runCli("check " + run.runDir() + " --banned-words replace").status, 0);
+
+  for (const char* wrong : {" --out x.csv", " --check", " --ship-from 浙江", " --banned-words maybe", " --title-limit"})
+    EXPECT_EQ(runCli("check " + run.runDir() + wrong).status, 2) << wrong;
+}
+
+TEST(CliExport, ListingFlagsFillTheLinesAndCheckStopsABlockedExport) {
+  CliRunDirectory run;
+  test::writeFile(run.dir.file("BannedWords.txt"), "新款=潮款\n");
+  ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("l.csv") +
+                   "' --ship-from 浙江/杭州 --postage-id 55 --shop-category ,11,22, --title-prefix 【店】 "
+                   "--title-replace 'B=>C' --banned-words replace --check")
+                .status,
+            0);
+  const std::string text = run.exported("l.csv");
+  EXPECT_NE(text.find("\"【店】连衣裙 \"\"潮款\"\" \U0001F600\"\t50010850\t,11,22,\t0\t浙江\t杭州\t"), std::string::npos);
+  EXPECT_NE(text.find("\r\n\"【店】C\"\t"), std::string::npos);
+  EXPECT_NE(text.find("\t55\t\t\t100\t"), std::string::npos);  // 邮费模版ID, then 会员打折, 修改时间, 上传状态
+
+  const Outcome blocked = runCli("export " + run.runDir() + " --out '" + run.dir.file("b.csv") + "' --title-limit 3 --check");
+  EXPECT_EQ(blocked.status, 0);  // a limit cuts the title, so nothing is over it
+  const Outcome refused = runCli("export " + run.runDir() + " --out '" + run.dir.file("r.csv") + "' --check --banned-words block");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("阻止:违禁词「新款」"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run.dir.file("r.csv")));
+  EXPECT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("r.csv") + "' --banned-words block").status, 1);
+  EXPECT_FALSE(fs::exists(run.dir.file("r.csv")));
+}
+
 TEST(CliImport, ImportsAnExportedPackageIntoAnotherGroupAndExitsByTheOutcome) {
   CliRunDirectory run;
   ASSERT_EQ(runCli("export " + run.runDir() + " --out '" + run.dir.file("goods.csv") + "'").status, 0);

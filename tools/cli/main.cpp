@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/run_directory_choice.h"
+#include "check_command.h"
 #include "copy_command.h"
 #include "export_command.h"
 #include "import_command.h"
@@ -17,6 +18,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
+    {"check", qm::cli::runCheckCommand, qm::cli::kCheckUsage},
     {"copy", qm::cli::runCopyCommand, qm::cli::kCopyUsage},
     {"export", qm::cli::runExportCommand, qm::cli::kExportUsage},
     {"import", qm::cli::runImportCommand, qm::cli::kImportUsage},

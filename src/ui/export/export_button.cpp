@@ -2,6 +2,7 @@
 
 #include "app/command_wiring.h"
 #include "ui/common/busy_panel_view.h"
+#include "ui/export/listing_report_dialog.h"
 
 namespace qm {
 
@@ -10,9 +11,10 @@ ExportButtonWiring::ExportButtonWiring(QPushButton* button, std::shared_ptr<Busy
     : QObject(parent) {
   // The worker's thread may outlive the window: it keeps what it drives alive itself.
   auto caption = std::make_shared<PushButtonCaption>(button);
+  auto report = std::make_shared<QtListingReportView>(desktop, button->window());
   command_ = std::make_unique<ExportButtonCommand>(
-      state.exportWorker, *caption, [&state, &desktop, caption, panel](const StopCheck& stop) {
-        runExport(exportContext(state, desktop, *panel, *caption), stop);
+      state.exportWorker, *caption, [&state, &desktop, caption, panel, report](const StopCheck& stop) {
+        runExport(exportContext(state, desktop, *panel, *caption, report.get()), stop);
       });
   connect(button, &QPushButton::clicked, this, [this] { command_->click(); });
 }

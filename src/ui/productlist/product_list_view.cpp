@@ -240,6 +240,8 @@ void ProductListView::buildMenu() {
   downloadActions_[1]->setToolTip(QStringLiteral("暂不支持: 按类目搜索, 打开按商品地址下载"));
   importAction_ = add(kImportPackageCaption, nothing);
   importAction_->setToolTip(QStringLiteral("把淘宝助理导出的数据包 (.csv 和同名图片文件夹) 导入当前分组"));
+  listingCheckAction_ = add("发布前检查", nothing);
+  listingCheckAction_->setToolTip(QStringLiteral("按导出时的设置检查勾选的商品: 违禁词、标题长度、描述中的联系方式、SKU 合计、重复铺货"));
   menu_->setToolTipsVisible(true);
   menu_->addSeparator();
   add("勾选所有商品", [this] { setAllChecked(true); });

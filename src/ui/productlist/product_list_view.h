@@ -83,6 +83,8 @@ class ProductListView : public QObject {
   QAction* attributeAction() const { return attributeAction_; }
   // "导入淘宝助理数据包", which the window connects to the import.
   QAction* importAction() const { return importAction_; }
+  // "发布前检查", connected by the export's window part.
+  QAction* listingCheckAction() const { return listingCheckAction_; }
   ProductListModel* model() const { return model_; }
   // F5: the group's products read again, in the order shown.
   void refresh();
@@ -114,6 +116,7 @@ class ProductListView : public QObject {
   QAction* loginAction_ = nullptr;
   QAction* attributeAction_ = nullptr;
   QAction* importAction_ = nullptr;
+  QAction* listingCheckAction_ = nullptr;
   int scrollBeforeReset_ = 0;
 };
 

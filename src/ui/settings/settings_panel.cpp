@@ -12,12 +12,15 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QUrl>
 
 #include "ui/common/link_label_widget.h"
 #include "ui/common/picture_widgets.h"
 #include "app/process_state.h"
 #include "settings/settings_keys.h"
 #include "ui/common/qt_widget_placement.h"
+#include "ui/settings/listing_rules_dialog.h"
+#include "export/banned_word_file.h"
 
 namespace qm {
 namespace {
@@ -55,6 +58,7 @@ const ControlTip kControlTips[] = {
     {"单选框5", "描述图片改为图片搬家服务的地址"},
     {"透明标签5", "描述图片处理方式的说明"},
     {"超级链接框1", "每个参数的说明"},
+    {"按钮16", "导出时使用的发布规则: 自己店铺的发货地、运费模板和店铺类目, 标题规则, 违禁词, 描述清理, SKU 合计"},
     {"按钮12", "保存参数并关闭"},
     {"按钮13", "关闭, 不保存修改 (Esc)"},
     {"关闭1", "关闭, 不保存修改 (Esc)"},
@@ -123,6 +127,7 @@ SettingsPanel::SettingsPanel(QWidget* frame, ProcessState& state, Desktop& deskt
   buildDescriptionPictures();
   buildPriceRanges();
   buildButtons();
+  buildListingRules(state.paths.runDirectory, desktop);
   for (const ControlTip& control : kControlTips)
     if (auto* widget = findChild<QWidget*>(QString::fromUtf8(control.name))) widget->setToolTip(QString::fromUtf8(control.tip));
   showForm(state.settings.form());
@@ -226,6 +231,22 @@ void SettingsPanel::buildButtons() {
     connect(button, &QPushButton::clicked, this, [this] { commands_.close(); });
 }
 
+void SettingsPanel::buildListingRules(const std::string& runDirectory, Desktop& desktop) {
+  listingRules_ = new ListingRulesDialog(this, [this] { forwardEdit(); }, [runDirectory, &desktop] {
+    // The list is written with its defaults the first time, then opened for the seller to edit.
+    const std::string failure = ensureBannedWordFile(runDirectory);
+    if (!failure.empty())
+      return (void)desktop.showMessage({.text = failure, .title = "提示", .icon = MessageIcon::Warning});
+    desktop.openAddress(QUrl::fromLocalFile(QString::fromStdString(bannedWordFilePath(runDirectory))).toString().toStdString());
+  });
+  QPushButton* open = makeCommandButton(QStringLiteral("按钮16"), QStringLiteral("发布规则"), this);
+  open->setGeometry(200, kButtonsTop, 90, 28);
+  connect(open, &QPushButton::clicked, listingRules_, [this] {
+    listingRules_->show();
+    listingRules_->raise();
+  });
+}
+
 QCheckBox* SettingsPanel::addCheckBox(const char* name, const char* caption, QRect geometry) {
   return placeNamed(new QCheckBox(QString::fromUtf8(caption), this), name, geometry);
 }
@@ -264,6 +285,7 @@ void SettingsPanel::showForm(const Settings& form) {
   }
   showPriceRanges(form.priceRules);
   showWhichPriceRuleApplies(form.priceRulesOn);
+  listingRules_->showBannedWordMode(form.bannedWords);
   const bool editable = priceAndStockEditable(form);
   for (QWidget* control : std::initializer_list<QWidget*>{replaceStock_, rewritePrices_, stock_, factor_, addend_,
                                                          priceRangesOn_, priceRanges_, addRange_, removeRange_})
@@ -354,6 +376,7 @@ Settings SettingsPanel::formShown() const {
       }
     }
   }
+  form.bannedWords = listingRules_->bannedWordMode();
   return form;
 }
 

@@ -17,6 +17,7 @@ class QTableWidget;
 
 namespace qm {
 
+class ListingRulesDialog;
 struct ProcessState;
 struct SettingKey;
 class SettingsState;
@@ -46,6 +47,7 @@ class SettingsPanel : public QWidget, public SettingsView {
   void buildDescriptionPictures();
   void buildPriceRanges();
   void buildButtons();
+  void buildListingRules(const std::string& runDirectory, Desktop& desktop);
   QCheckBox* addCheckBox(const char* name, const char* caption, QRect geometry);
   // An edit box that takes only text matching the pattern `accepted`.
   QLineEdit* addEditBox(const char* name, QRect geometry, const char* accepted);
@@ -84,6 +86,7 @@ class SettingsPanel : public QWidget, public SettingsView {
   QTableWidget* priceRanges_ = nullptr;      // 价格区间表
   QPushButton* addRange_ = nullptr;          // 按钮14
   QPushButton* removeRange_ = nullptr;       // 按钮15
+  ListingRulesDialog* listingRules_ = nullptr;  // 发布规则, opened by 按钮16
 };
 
 }  // namespace qm

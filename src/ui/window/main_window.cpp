@@ -40,6 +40,7 @@
 #include "ui/common/qt_interface_thread.h"
 #include "ui/export/export_button.h"
 #include "ui/export/import_menu_entry.h"
+#include "ui/export/listing_check_menu_entry.h"
 #include "app/startup_steps.h"
 #include "ui/groups/group_tree_view.h"
 #include "ui/login/login_view.h"
@@ -386,6 +387,7 @@ void MainWindow::bindGroupTree() {
   }
   connectFirstPass(productListView_->attributeAction(), propertiesBusyPanel_, state_, desktop_);
   new ImportMenuEntry(productListView_->importAction(), importStopButton_, importPanel_, state_, desktop_, this);
+  new ListingCheckMenuEntry(productListView_->listingCheckAction(), importPanel_, state_, desktop_, this);
 }
 
 void MainWindow::showDefaultGroups() { groupTreeView_->showTree(); }

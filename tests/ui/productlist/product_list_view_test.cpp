@@ -82,7 +82,7 @@ class ProductListViewTest : public QObject {
     QCOMPARE(f.menuEntries("树型框菜单"), QStringList({"添加分组", "删除分组", "-", "修改分组"}));
     QCOMPARE(f.menuEntries("列表框菜单"),
              QStringList({"查看选定商品", "删除选定商品", "去重复勾选商品", "复制勾选商品连接", "-", "按店铺搜索商品",
-                          "按类目搜索商品", "按商品地址搜索", "导入淘宝助理数据包", "-", "勾选所有商品", "高级勾选商品", "取消所有勾选",
+                          "按类目搜索商品", "按商品地址搜索", "导入淘宝助理数据包", "发布前检查", "-", "勾选所有商品", "高级勾选商品", "取消所有勾选",
                           "删除勾选商品", "-", "登陆淘宝帐号", "补全商品属性"}));
     QVERIFY(!(f.tree()->model()->flags(root) & Qt::ItemIsEditable));  // the root keeps its name
   }

@@ -117,6 +117,7 @@ class SettingsPanelTest : public QObject {
     const QRect inside = f.panel()->rect();
     for (QWidget* control : f.panel()->findChildren<QWidget*>()) {
       if (control->objectName().isEmpty() || control->objectName() == "参数设置内容") continue;
+      if (control->window() != f.panel()->window()) continue;  // a window of its own (发布规则) lays out itself
       const QByteArray name = control->objectName().toUtf8();
       QVERIFY2(inside.contains(control->geometry()), name.constData());
       QString text;
