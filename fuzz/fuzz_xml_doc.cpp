@@ -23,7 +23,7 @@ void exercise(qm::XmlDoc& doc) {
     if (doc.deleteNode(number) < 0) break;
   }
   const int added = doc.addNode(0);
-  if (added > 0) doc.setNode(added, {.name = "n", .text = "<t>", .moveBy = -1});
+  if (added > 0) (void)doc.setNode(added, {.name = "n", .text = "<t>", .moveBy = -1});
   doc.toText();
   qm::XmlDoc copy;
   copy.importNodes(doc.exportNodes());
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (doc.load(answer, (flags & 1) != 0, (flags & 2) != 0)) {
     exercise(doc);
     qm::XmlDoc again;
-    again.load(doc.toText(), true);
+    (void)again.load(doc.toText(), true);
   }
   return 0;
 }
