@@ -8,7 +8,7 @@
 namespace qm {
 namespace {
 
-std::string priceText(Millionths value, int decimals) { return roundedDecimalText(value, kDecimalScaleDigits, decimals); }
+std::string priceText(ScaledDecimal value, int decimals) { return roundedDecimalText(value, kDecimalScaleDigits, decimals); }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ std::optional<SkuTotals> skuTotals(std::string_view skus) {
   for (std::string_view entry : splitParts(skus, ';')) {
     const std::vector<std::string_view> parts = splitParts(entry, ':', LastPart::KeptWhenEmpty);
     if (parts.size() < 2) continue;
-    const Millionths price = leadingDecimal(parts[0]);
+    const ScaledDecimal price = leadingDecimal(parts[0]);
     const long long stock = std::max(0LL, leadingNumber(parts[1]));
     totals.stock = stock > std::numeric_limits<long long>::max() - totals.stock ? std::numeric_limits<long long>::max()
                                                                                  : totals.stock + stock;
@@ -35,7 +35,7 @@ SkuContradiction skuContradiction(const ProductRecord& record) {
   if (!totals) return found;
   if (leadingNumber(record[Slot::num]) != totals->stock)
     found.stock = "宝贝数量 " + record[Slot::num] + " 与 SKU 库存合计 " + std::to_string(totals->stock) + " 不符";
-  const Millionths price = leadingDecimal(record[Slot::price]);
+  const ScaledDecimal price = leadingDecimal(record[Slot::price]);
   if (price < totals->lowest || price > totals->highest)
     found.price = "宝贝价格 " + record[Slot::price] + " 不在 SKU 价格 " + priceText(totals->lowest, 2) + "-" +
                   priceText(totals->highest, 2) + " 之内";
@@ -46,7 +46,7 @@ void makeConsistentWithSkus(ProductRecord& record) {
   const std::optional<SkuTotals> totals = skuTotals(record[Slot::skus]);
   if (!totals) return;
   record[Slot::num] = std::to_string(totals->stock);
-  const Millionths price = leadingDecimal(record[Slot::price]);
+  const ScaledDecimal price = leadingDecimal(record[Slot::price]);
   if (price < totals->lowest || price > totals->highest) record[Slot::price] = priceText(totals->lowest, 2);
 }
 

@@ -14,8 +14,8 @@ namespace qm {
 struct SkuTotals {
   std::size_t count = 0;
   long long stock = 0;
-  Millionths lowest = 0;
-  Millionths highest = 0;
+  ScaledDecimal lowest = 0;
+  ScaledDecimal highest = 0;
 };
 // Nothing when the list holds no SKU.
 std::optional<SkuTotals> skuTotals(std::string_view skus);
