@@ -416,9 +416,14 @@ TEST(PackageImport, PicturesOfAPackageAreTakenOnlyWhenTheyAreWholePicturesInThei
     EXPECT_EQ(storedPicture(fixture), c.picture);
     EXPECT_EQ(test::entryNames(group), c.group);
     const std::string line = importLineText(summary.lines[0]);
-    if (*c.reportSays) EXPECT_NE(line.find(c.reportSays), std::string::npos) << line;
-    else EXPECT_TRUE(summary.allWell()) << line;
-    if (fs::exists(fixture.path("precious"))) EXPECT_EQ(test::readFile(fixture.path("precious")), "keep");
+    if (*c.reportSays) {
+      EXPECT_NE(line.find(c.reportSays), std::string::npos) << line;
+    } else {
+      EXPECT_TRUE(summary.allWell()) << line;
+    }
+    if (fs::exists(fixture.path("precious"))) {
+      EXPECT_EQ(test::readFile(fixture.path("precious")), "keep");
+    }
   }
 }
 
