@@ -29,6 +29,9 @@ TEST(SettingsFile, AnEmptyFileGivesEveryKeysDefault) {
       {"CPImages", "1"},     {"OnSaveData", "0"},         {"Wireless", "1"},   {"NetWork", "0"},
       {"RegExp", "0"},       {"Thread", "5"},             {"NewSku", "1"},     {"TitleMd5", "0"},
       {"DownPicMode", "1"},  {"PriceRulesOn", "0"},      {"PriceRules", "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0"},
+      {"ShipFrom", ""},      {"PostageId", ""},           {"ShopCategory", ""}, {"TitleReplace", ""},
+      {"TitlePrefix", ""},   {"TitleSuffix", ""},         {"TitleLimit", ""},  {"BannedWords", "off"},
+      {"CleanDescription", "0"}, {"SkuConsistent", "0"},  {"CheckBeforeExport", "0"},
   };
   std::size_t checked = 0;
   for (const SettingKey& row : settingKeys()) {
@@ -151,6 +154,8 @@ TEST(SettingsFile, WritesItsKeysInPlaceAndKeepsEverythingElse) {
             "ChPrice=假\r\nMultiple=1.5\r\nAddPrice=0\r\nRound=假\r\nSellPic=真\r\nDownPicTimeOut=30000\r\n"
             "WinHttp=真\r\nOutTb5=真\r\nDownDesPic=1\r\nCPImages=真\r\nWireless=真\r\n"
             "PriceRulesOn=假\r\nPriceRules=0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0\r\n"
+            "ShipFrom=\r\nPostageId=\r\nShopCategory=\r\nTitleReplace=\r\nTitlePrefix=\r\nTitleSuffix=\r\nTitleLimit=\r\n"
+            "BannedWords=off\r\nCleanDescription=假\r\nSkuConsistent=假\r\nCheckBeforeExport=假\r\n"
             "\r\n"
             "[Other]\r\nA=1");
 }
@@ -172,7 +177,9 @@ TEST(SettingsFile, UnmarkedUtf8IsReadAsUtf8AndWrittenBackUnchanged) {
   const std::string file =
       "[Set]\nDownAllPic=真\nDownTwoPic=真\nOutPorp=假\nSpeel=100\nChNumber=真\nNumber=8\nChPrice=真\nMultiple=1.5\n"
       "AddPrice=0\nRound=假\nSellPic=真\nDownPicTimeOut=30000\nDelLink=假\nWinHttp=真\nOutTb5=真\nDownDesPic=3\n"
-      "CPImages=真\nOnSaveData=真\nWireless=真\nThread=3\nPriceRulesOn=真\nPriceRules=0-10:*2+0;10-:*1+1\n[Hosts]\nMakerSite=http://例子.example\n";
+      "CPImages=真\nOnSaveData=真\nWireless=真\nThread=3\nPriceRulesOn=真\nPriceRules=0-10:*2+0;10-:*1+1\n"
+      "ShipFrom=浙江/杭州\nPostageId=\nShopCategory=\nTitleReplace=\nTitlePrefix=\nTitleSuffix=\nTitleLimit=60\nBannedWords=off\n"
+      "CleanDescription=假\nSkuConsistent=真\nCheckBeforeExport=假\n[Hosts]\nMakerSite=http://例子.example\n";
   IniFile ini = IniFile::fromBytes(file);
   const Settings read = readSettings(ini, "");
   EXPECT_TRUE(read.downAllPic && read.downTwoPic && read.chNumber && read.chPrice && read.sellPic);

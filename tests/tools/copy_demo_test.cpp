@@ -199,7 +199,8 @@ TEST_F(CopyDemoTest, CopyThenExportAsTheReadmeShows) {
   EXPECT_NE(copied.output.find("成功 5, 重复 0, 失败 0, 跳过 0\n"), std::string::npos) << copied.output;
   const test::CommandOutcome exported = runCli(dir.str(), "export --run-dir run --out goods.csv --group 默认分组");
   ASSERT_EQ(exported.status, 0) << exported.output;
-  EXPECT_EQ(exported.output, dir.file("goods.csv") + "\n5\n");
+  // Standard error first names the price rule: Config.ini here asks for none.
+  EXPECT_EQ(exported.output, "价格: 不改 (Config.ini 没有勾选改价)\n" + dir.file("goods.csv") + "\n5\n");
   const std::vector<std::string> named = storedPictures(runDir);
   EXPECT_FALSE(named.empty());
   for (const std::string& name : named) EXPECT_TRUE(endsAsWholePicture(dir.file("goods/" + name))) << name;

@@ -164,6 +164,8 @@ class WindowConventionsTest : public QObject {
     f.window->resize(400, 300);
     QCOMPARE(f.window->size(), QSize(MainWindow::kWidth, MainWindow::kHeight));
     f.window->resize(1100, 700);
+    // The display server confirms a size after a moment; the window keeps the size it has.
+    QTRY_COMPARE(f.window->size(), QSize(1100, 700));
     f.close();
     f.open();
     QCOMPARE(f.window->size(), QSize(1100, 700));
