@@ -1,6 +1,7 @@
 // The desktop conventions of the main window: Esc closes the panel on top, one panel at a time
 // over the list, every control says what it does, and the window opens where it was closed,
 // showing the group it showed.
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -167,9 +168,15 @@ class WindowConventionsTest : public QObject {
     // The display server confirms a size after a moment; the window keeps the size it has.
     QTRY_COMPARE(f.window->size(), QSize(1100, 700));
     f.close();
+    QCOMPARE(loadWindowPlace(f.dir.file("Config.ini")).width, std::optional<int>(1100));
     f.open();
-    QCOMPARE(f.window->size(), QSize(1100, 700));
-    QCOMPARE(f.find<QTreeView>("超级列表框1")->width(), listBefore.width() + 290);
+    // Within the screen's room: the display's work area can be narrower while other windows of
+    // the test run hold a part of it.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize kept(std::clamp(1100, int(MainWindow::kWidth), std::max(int(MainWindow::kWidth), room.width())),
+                     std::clamp(700, int(MainWindow::kHeight), std::max(int(MainWindow::kHeight), room.height())));
+    QCOMPARE(f.window->size(), kept);
+    QCOMPARE(f.find<QTreeView>("超级列表框1")->width(), listBefore.width() + kept.width() - MainWindow::kWidth);
   }
 
   // The list's keys and the window's: Ctrl+A ticks all, F1 shows the help page, F2 renames while
