@@ -56,25 +56,32 @@ ReportDialog::ReportDialog(const QString& title, const QString& counts, const QS
   auto* save = new QPushButton(QStringLiteral("保存报告"), this);
   save->setObjectName(QStringLiteral("保存报告"));
   save->setToolTip(QStringLiteral("把整份报告保存成文本文件"));
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("确定"));
-  ok->setDefault(true);
+  close_ = new QPushButton(QStringLiteral("确定"), this);
+  close_->setObjectName(QStringLiteral("确定"));
+  close_->setDefault(true);
   buttons_->addWidget(copy);
   buttons_->addWidget(save);
   buttons_->addStretch(1);
-  buttons_->addWidget(ok);
+  buttons_->addWidget(close_);
   layout->addLayout(buttons_);
   connect(copy, &QPushButton::clicked, this, &ReportDialog::copyReport);
   connect(save, &QPushButton::clicked, this, &ReportDialog::saveReport);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(close_, &QPushButton::clicked, this, [this] { done(closeResult_); });
   resize(fittedSize(parent));
 }
 
 void ReportDialog::addButton(const QString& caption, int result) {
   auto* button = new QPushButton(caption, this);
+  button->setObjectName(caption);
   // Before 确定, after the ones added earlier.
   buttons_->insertWidget(buttons_->count() - 1, button);
   connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+}
+
+void ReportDialog::setCloseButton(const QString& caption, int result) {
+  close_->setText(caption);
+  close_->setObjectName(caption);
+  closeResult_ = result;
 }
 
 QString ReportDialog::reportText() const {

@@ -8,6 +8,7 @@
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 namespace qm {
 
@@ -16,9 +17,12 @@ class ReportDialog : public QDialog {
  public:
   ReportDialog(const QString& title, const QString& counts, const QStringList& lines, QWidget* parent = nullptr);
 
-  // A further button before 确定; clicking it closes the dialog and exec() returns `result`
-  // (确定 returns QDialog::Accepted, Esc and the frame's close QDialog::Rejected).
+  // A further button before 确定, named by its caption; clicking it closes the dialog and exec()
+  // returns `result` (确定 returns QDialog::Accepted, Esc and the frame's close QDialog::Rejected).
   void addButton(const QString& caption, int result);
+
+  // Gives the closing button another caption and answer, e.g. 取消 for a report that asks.
+  void setCloseButton(const QString& caption, int result);
 
   // The whole report as text: the counts, then the lines.
   QString reportText() const;
@@ -32,6 +36,8 @@ class ReportDialog : public QDialog {
   QLabel* countsLabel_ = nullptr;
   QListWidget* list_ = nullptr;
   QHBoxLayout* buttons_ = nullptr;
+  QPushButton* close_ = nullptr;
+  int closeResult_ = QDialog::Accepted;
 };
 
 }  // namespace qm

@@ -11,7 +11,7 @@ ExportButtonWiring::ExportButtonWiring(QPushButton* button, std::shared_ptr<Busy
     : QObject(parent) {
   // The worker's thread may outlive the window: it keeps what it drives alive itself.
   auto caption = std::make_shared<PushButtonCaption>(button);
-  auto report = std::make_shared<QtListingReportView>(desktop, button->window());
+  auto report = std::make_shared<QtListingReportView>(button->window());
   command_ = std::make_unique<ExportButtonCommand>(
       state.exportWorker, *caption, [&state, &desktop, caption, panel, report](const StopCheck& stop) {
         runExport(exportContext(state, desktop, *panel, *caption, report.get()), stop);

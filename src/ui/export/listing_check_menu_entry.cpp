@@ -24,7 +24,7 @@ ListingCheckMenuEntry::ListingCheckMenuEntry(QAction* entry, std::shared_ptr<Bus
     : QObject(owner) {
   connect(entry, &QAction::triggered, this, [panel, &state, &desktop, owner] {
     NoCaption caption;
-    QtListingReportView report(desktop, owner);
+    QtListingReportView report(owner);
     runListingCheck(exportContext(state, desktop, *panel, caption, &report));
   });
 }

@@ -45,15 +45,21 @@ class ReportDialogTest : public QObject {
     QVERIFY(copied.contains(QStringLiteral("第 30 行")));
   }
 
-  // A further button closes the dialog with its own answer.
-  void anExtraButtonGivesItsResult() {
-    ReportDialog dialog(QStringLiteral("导出前检查"), QStringLiteral("3 件商品有问题"), longLines(3));
-    dialog.addButton(QStringLiteral("仍然导出"), 7);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-      for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == QStringLiteral("仍然导出")) button->click();
-    });
-    QCOMPARE(dialog.exec(), 7);
+  // A further button, and the closing button under another caption, close the dialog with their
+  // own answers.
+  void eachButtonGivesItsResult() {
+    const struct {
+      const char* button;
+      int result;
+    } cases[] = {{"仍然导出", 7}, {"取消", QDialog::Rejected}};
+    for (const auto& c : cases) {
+      ReportDialog dialog(QStringLiteral("导出前检查"), QStringLiteral("3 件商品有问题"), longLines(3));
+      dialog.addButton(QStringLiteral("仍然导出"), 7);
+      dialog.setCloseButton(QStringLiteral("取消"), QDialog::Rejected);
+      QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("确定")));
+      QTimer::singleShot(0, &dialog, [&dialog, &c] { dialog.findChild<QPushButton*>(QString::fromUtf8(c.button))->click(); });
+      QCOMPARE(dialog.exec(), c.result);
+    }
   }
 
   // The desktop seam shows a long report in the dialog, a short one in a message box.

@@ -56,8 +56,8 @@ class ListingReportTest : public QObject {
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
       auto* dialog = window->findChild<QDialog*>("发布前检查报告");
       if (!dialog || !dialog->isVisible()) return;
-      seen->counts = dialog->findChild<QLabel*>("检查计数")->text();
-      seen->rows = dialog->findChild<QListWidget*>("检查结果")->count();
+      seen->counts = dialog->findChild<QLabel*>("报告统计")->text();
+      seen->rows = dialog->findChild<QListWidget*>("报告内容")->count();
       seen->exportOffered = dialog->findChild<QPushButton*>("仍然导出") != nullptr;
       dialog->findChild<QPushButton*>(button)->click();
       poll->deleteLater();
