@@ -35,7 +35,10 @@ constexpr const char* kFailed = "非常抱歉,导出失败!";
 constexpr const char* kDone = "导出商品文件完成!\r\n数据文件保存到:";
 constexpr const char* kSavedIncomplete = "数据文件保存到:";
 constexpr const char* kPicturesMissing = " 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片";
-constexpr const char* kUnsafePictureNames = " 张图片的名字含有 / \\ 或 .., 没有复制:";
+constexpr const char* kUnsafePictureNames = " 张图片的名字含有 / \\ 或 .., 没有复制";
+constexpr const char* kPricesKept = " 件商品的价格没有按设置改, 按存储的价格导出";
+constexpr const char* kPictureMissingLine = "图片文件夹中没有: ";
+constexpr const char* kUnsafePictureLine = "名字不安全, 没有复制: ";
 constexpr const char* kProductsMissing = " 件商品已不存在, 未导出";
 constexpr const char* kPriceRulesRefused = "价格规则有误, 没有导出, 请在参数设置中改正:\r\n";
 constexpr const char* kListingRulesRefused = "发布规则有误, 没有导出, 请在参数设置中改正:\r\n";
@@ -167,21 +170,24 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
 
 ExportReport exportReport(const ExportResult& result, const std::string& targetPath,
                           const std::vector<std::string>& missingProducts) {
-  if (result.outcome == ExportOutcome::Refused) return {result.refusal, false};
+  if (result.outcome == ExportOutcome::Refused) return {result.refusal, {}, false};
   if (result.outcome != ExportOutcome::Written)
-    return {std::string(kFailed) + (result.failure ? "\r\n" + describeFileFailure(*result.failure) : std::string()), false};
-  std::string tail;
-  if (!result.missingPictures.empty())
-    tail += "\r\n\r\n" + std::to_string(result.missingPictures.size()) + kPicturesMissing;
-  if (!result.unsafePictureNames.empty()) {
-    tail += "\r\n\r\n" + std::to_string(result.unsafePictureNames.size()) + kUnsafePictureNames;
-    for (const std::string& name : result.unsafePictureNames) tail += " " + name;
-  }
-  if (!missingProducts.empty()) tail += "\r\n\r\n" + std::to_string(missingProducts.size()) + kProductsMissing;
-  for (const std::string& problem : result.priceProblems) tail += "\r\n\r\n" + problem;
+    return {std::string(kFailed) + (result.failure ? "\r\n" + describeFileFailure(*result.failure) : std::string()), {}, false};
+  ExportReport report;
+  std::string counts;
+  const auto addItems = [&](const std::vector<std::string>& items, const char* sentence, const char* linePrefix) {
+    if (items.empty()) return;
+    counts += "\r\n\r\n" + std::to_string(items.size()) + sentence;
+    for (const std::string& item : items) report.lines.push_back(linePrefix + item);
+  };
+  addItems(result.missingPictures, kPicturesMissing, kPictureMissingLine);
+  addItems(result.unsafePictureNames, kUnsafePictureNames, kUnsafePictureLine);
+  if (!missingProducts.empty()) counts += "\r\n\r\n" + std::to_string(missingProducts.size()) + kProductsMissing;
+  addItems(result.priceProblems, kPricesKept, "");
   // Only a file whose every named picture is in place and every price as asked is done.
-  if (!result.missingPictures.empty() || !result.unsafePictureNames.empty() || !result.priceProblems.empty()) return {kSavedIncomplete + targetPath + tail, false};
-  return {kDone + targetPath + tail, missingProducts.empty()};
+  report.complete = report.lines.empty() && missingProducts.empty();
+  report.text = (report.lines.empty() ? kDone : kSavedIncomplete) + targetPath + counts;
+  return report;
 }
 
 namespace {
@@ -311,8 +317,10 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   if (result.outcome == ExportOutcome::Stopped) return hide();
   const ExportReport report = exportReport(result, *target, read->missing);
   const bool written = result.outcome == ExportOutcome::Written;
-  tell(context.desktop, report.text, kMessageTitle,
-       !written || report.complete ? MessageIcon::Information : MessageIcon::Warning);
+  context.desktop.showReport({.title = kMessageTitle,
+                              .counts = report.text,
+                              .lines = report.lines,
+                              .icon = !written || report.complete ? MessageIcon::Information : MessageIcon::Warning});
   hide();
   finish();
 }

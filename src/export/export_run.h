@@ -81,9 +81,12 @@ std::string exportProgressText(std::size_t done, std::size_t total);
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop);
 
-// The message of an export that ended, as the window shows it and the command line prints it.
+// The message of an export that ended, as the window shows it and the command line prints it:
+// the outcome and its counts, then one line for each picture not copied and each price left as
+// stored.
 struct ExportReport {
   std::string text;
+  std::vector<std::string> lines;
   bool complete = false;  // every product asked for and every picture it names is in place
 };
 ExportReport exportReport(const ExportResult& result, const std::string& targetPath,

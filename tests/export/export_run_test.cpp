@@ -277,9 +277,40 @@ TEST(ExportRun, AMissingStoredPictureIsNotCalledDone) {
   ASSERT_EQ(f.run.desktop.messages().size(), 1u);
   const Message message = f.run.desktop.messages()[0];
   EXPECT_EQ(message.text, "数据文件保存到:" + f.run.dir.file("goods.csv") +
-                              "\r\n\r\n1 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片");
+                              "\r\n\r\n1 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片" +
+                              "\r\n图片文件夹中没有: " + test::richProductPictureFiles()[2]);
   EXPECT_EQ(message.icon, MessageIcon::Warning);
   EXPECT_TRUE(fs::exists(f.run.dir.file("goods.csv")));
+}
+
+// Each picture not copied and each price left as stored gets its own line under the counts, and
+// any of them keeps the file from being called done.
+TEST(ExportRun, TheReportCountsFirstAndListsEachItem) {
+  const struct {
+    ExportResult result;
+    std::string counts;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{.missingPictures = {"a.tbi", "b.tbi"}},
+       "\r\n\r\n2 张图片在图片文件夹中不存在, 没有复制; 导入后这些商品缺少图片",
+       {"图片文件夹中没有: a.tbi", "图片文件夹中没有: b.tbi"}},
+      {{.unsafePictureNames = {"../evil.tbi"}},
+       "\r\n\r\n1 张图片的名字含有 / \\ 或 .., 没有复制",
+       {"名字不安全, 没有复制: ../evil.tbi"}},
+      {{.priceProblems = {"连衣裙: 价格区间不全"}},
+       "\r\n\r\n1 件商品的价格没有按设置改, 按存储的价格导出",
+       {"连衣裙: 价格区间不全"}},
+  };
+  for (const auto& c : cases) {
+    const ExportReport report = exportReport(c.result, "/t/goods.csv", {});
+    EXPECT_EQ(report.text, "数据文件保存到:/t/goods.csv" + c.counts);
+    EXPECT_EQ(report.lines, c.lines);
+    EXPECT_FALSE(report.complete);
+  }
+  const ExportReport done = exportReport({}, "/t/goods.csv", {});
+  EXPECT_EQ(done.text, std::string(kDone) + "/t/goods.csv");
+  EXPECT_TRUE(done.lines.empty());
+  EXPECT_TRUE(done.complete);
 }
 
 // The question before replacing is asked about the file really written, whatever case was typed;
