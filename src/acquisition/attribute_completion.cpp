@@ -22,12 +22,27 @@ CollectedProperties collectItemProperties(const std::string& itemId, const ItemS
   return collected;
 }
 
+namespace {
+
+std::string propertyPassCounts(const PropertyPassResult& result) {
+  if (!result.updateFailure.empty()) return "补全商品属性失败, 没有写入数据库: " + result.updateFailure;
+  return "补全商品属性完毕: 补全 " + std::to_string(result.completed) + " 件, 失败 " + std::to_string(result.failed) + " 件";
+}
+
+}  // namespace
+
 std::string propertyPassMessage(const PropertyPassResult& result) {
-  std::string message = "补全商品属性完毕: 补全 " + std::to_string(result.completed) + " 件, 失败 " +
-                        std::to_string(result.failed) + " 件";
-  if (result.failed > 0) message += "\r\n第一个失败的原因: " + describeOutcome(result.firstFailure).detail;
-  if (!result.updateFailure.empty()) message = "补全商品属性失败, 没有写入数据库: " + result.updateFailure;
+  std::string message = propertyPassCounts(result);
+  if (result.failed > 0 && result.updateFailure.empty())
+    message += "\r\n第一个失败的原因: " + describeOutcome(result.firstFailure).detail;
   return message;
+}
+
+Report propertyPassReport(const PropertyPassResult& result) {
+  const bool allWell = result.failed == 0 && result.updateFailure.empty();
+  return {.counts = propertyPassCounts(result),
+          .lines = result.updateFailure.empty() ? result.failures : std::vector<std::string>{},
+          .icon = allWell ? MessageIcon::Information : MessageIcon::Warning};
 }
 
 std::string updateProperties(ProductStore& store, const std::vector<KeptProperties>& kept) {
@@ -46,6 +61,7 @@ void AttributeCompletion::collect(const ProductRows& rows, std::size_t row, std:
   CollectedProperties collected = collectItemProperties(rows.data().itemIds[row], source);
   if (collected.properties.empty()) {
     if (result.failed++ == 0) result.firstFailure = collected.outcome;
+    result.failures.push_back(rows.row(row).title + ": " + describeOutcome(collected.outcome).detail);
     return;
   }
   kept.push_back({rows.data().numbers[row], std::move(collected.properties)});

@@ -44,9 +44,12 @@ struct PropertyPassResult {
   int failed = 0;
   ItemOutcome firstFailure;
   std::string updateFailure;  // the engine's error text when the update was refused
+  std::vector<std::string> failures;  // "title: why" for each product the service could not complete
 };
 // "补全商品属性完毕: 补全 N 件, 失败 M 件 (…)" for the seller.
 std::string propertyPassMessage(const PropertyPassResult& result);
+// The same counts on top, then one line for each product not completed.
+Report propertyPassReport(const PropertyPassResult& result);
 
 // Writes every non-empty text into 宝贝属性 of its product, all in one transaction; the others are
 // left as they were. The engine's error text, empty on success.

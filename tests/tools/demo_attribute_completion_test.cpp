@@ -72,6 +72,10 @@ TEST_F(AttributeCompletionFixture, ProductsWithoutPropertiesGetThoseTheServiceKn
   EXPECT_EQ(result.firstFailure.fate, ItemFate::ServiceError);
   EXPECT_EQ(propertyPassMessage(result).substr(0, propertyPassMessage(result).find("\r\n")),
             "补全商品属性完毕: 补全 2 件, 失败 1 件");
+  const Report report = propertyPassReport(result);
+  EXPECT_EQ(report.counts, "补全商品属性完毕: 补全 2 件, 失败 1 件");
+  ASSERT_EQ(report.lines.size(), 1u);
+  EXPECT_EQ(report.lines[0].rfind("四: ", 0), 0u) << report.lines[0];
   EXPECT_EQ(panel.calls(), expectedCalls(4));
   EXPECT_EQ(asked.size(), 3u);  // the product with properties is not asked for
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{kFirstProps, "1:2;", kSecondProps, ""}));

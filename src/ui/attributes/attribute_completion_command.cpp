@@ -16,9 +16,7 @@ void connectFirstPass(QAction* action, std::shared_ptr<BusyPanelView> panel, Pro
           const PropertyPassResult result =
               attributeCompletion(state).runFirstPass(*panel, [&state] { return state.attributeWorker.stopRequested(); });
           if (state.attributeWorker.stopRequested()) return;  // stopped on the way out: nothing to tell
-          const bool allWell = result.failed == 0 && result.updateFailure.empty();
-          (void)desktop.showMessage({.text = propertyPassMessage(result),
-                               .icon = allWell ? MessageIcon::Information : MessageIcon::Warning});
+          desktop.showReport(propertyPassReport(result));
         },
         2);
   });

@@ -70,6 +70,10 @@ class AttributeCompletionWindowTest : public QObject {
     for (int r : {0, 1, 2}) QVERIFY2(column[r] != QStringLiteral("无属性"), qPrintable(column[r]));
     QCOMPARE(column[3], QStringLiteral("无属性"));  // unknown to the service
     QCOMPARE(f.service.itemRequests(), 3);
+    // The report names the product the service did not know, under the counts.
+    QTRY_COMPARE(f.messageTexts().size(), 1);
+    QVERIFY2(f.messageTexts()[0].startsWith(QStringLiteral("补全商品属性完毕: 补全 2 件, 失败 1 件\r\n四: ")),
+             qPrintable(f.messageTexts()[0]));
   }
 
   void theAccountPanelAsksForBothBoxesAndRefusesWithoutASignInAddress() {
