@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <algorithm>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include "base/replace_file.h"
 
 namespace qm {
 namespace {
@@ -92,22 +93,22 @@ QString ReportDialog::reportText() const {
 
 void ReportDialog::copyReport() { QGuiApplication::clipboard()->setText(reportText()); }
 
-// Saved as UTF-8 text with Windows line ends, as a seller's text editor reads it.
+// Saved as UTF-8 text with Windows line ends, as a seller's text editor reads it, through the one
+// safe replace: a failure leaves any earlier file whole, and a link at the name is refused.
 void ReportDialog::saveReport() {
   const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存报告"),
                                                     QDir::home().filePath(windowTitle() + QStringLiteral(".txt")),
                                                     QStringLiteral("文本文件 (*.txt)"));
   if (path.isEmpty()) return;
-  QFile file(path);
   QString text = reportText();
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   const QByteArray bytes = text.toUtf8();
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-    QMessageBox::warning(this, QStringLiteral("保存报告"),
-                         QStringLiteral("报告没有保存: ") + file.errorString() + QStringLiteral("\n") + path);
+  const std::string failure = replaceFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+  if (!failure.empty()) {
+    QMessageBox::warning(this, QStringLiteral("保存报告"), QStringLiteral("报告没有保存:\n") + QString::fromStdString(failure));
     return;
   }
-  file.close();
+  QMessageBox::information(this, QStringLiteral("保存报告"), QStringLiteral("报告已保存到:\n") + path);
 }
 
 }  // namespace qm
