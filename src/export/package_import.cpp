@@ -101,14 +101,25 @@ class PackageImport {
     if (std::string refusal = unstorable(record); !refusal.empty())
       return add(std::move(report), ImportFate::Skipped, std::move(refusal));
     std::string identity = identityOf(record[Slot::item_id], record[Slot::title], record[Slot::picture]);
+    if (awaitsStoring(identity)) storePending();
     if (known_.contains(identity)) return add(std::move(report), ImportFate::Duplicate, {});
+    const std::string listed = record[Slot::picture];
     LinePictures pictures;
-    if (std::optional<FileFailure> failure = copyPictures(record[Slot::picture], pictures)) {
+    for (;;) {
+      if (std::optional<FileFailure> failure = copyPictures(record[Slot::picture], pictures)) {
+        removePictures(pictures.created);
+        return add(std::move(report), ImportFate::Failed, "图片无法复制: " + describeFileFailure(*failure));
+      }
+      // A picture stored under a new name makes the product the one an earlier line stored.
+      identity = identityOf(record[Slot::item_id], record[Slot::title], record[Slot::picture]);
+      if (!awaitsStoring(identity)) break;
+      // That line's transaction decides first; its refusal may remove pictures this line shares,
+      // so they are brought in again after it.
       removePictures(pictures.created);
-      return add(std::move(report), ImportFate::Failed, "图片无法复制: " + describeFileFailure(*failure));
+      storePending();
+      record[Slot::picture] = listed;
+      pictures = {};
     }
-    // A picture stored under a new name makes the product the one an earlier import stored.
-    identity = identityOf(record[Slot::item_id], record[Slot::title], record[Slot::picture]);
     if (!known_.insert(identity).second) {
       removePictures(pictures.created);
       return add(std::move(report), ImportFate::Duplicate, {});
@@ -155,6 +166,15 @@ class PackageImport {
     report.fate = fate;
     report.reason = std::move(reason);
     summary.lines.push_back(std::move(report));
+  }
+
+  // Whether a product taken but not yet in the database has this identity: only its transaction
+  // tells whether a later line of it is a duplicate or must be stored itself.
+  bool awaitsStoring(const std::string& identity) const {
+    if (!known_.contains(identity)) return false;
+    for (const Pending& product : pending_)
+      if (product.identity == identity) return true;
+    return false;
   }
 
   void fail(const Pending& product, const std::string& reason) {

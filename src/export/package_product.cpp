@@ -46,7 +46,9 @@ bool isItemNumberColumn(const AssistantColumn& column) {
 
 std::string pictureListFromForm(std::string_view form) {
   std::string list;
-  // Each entry is "piece|address;", the address mostly empty; the picture is the piece's file.
+  // Each entry is "piece|address;", the address mostly empty; the picture is the piece's file. The
+  // address is not kept: the stored list separates its pieces with "|" and the export writes every
+  // entry with an empty address, so no stored form would give it back.
   for (std::size_t at = 0; at < form.size();) {
     const std::size_t bar = std::min(form.find('|', at), form.size());
     const std::size_t end = std::min(form.find(';', bar), form.size());

@@ -10,6 +10,7 @@
 #include "export/assistant_file_reading.h"
 #include "export/package_product.h"
 #include "export_doubles.h"
+#include "product/picture_names.h"
 #include "support/picture_fixtures.h"
 #include "support/export_products.h"
 #include "textutil/encoding.h"
@@ -86,6 +87,16 @@ struct PackageFixture : test::ExportRunFixture {
 
 // The package's text (UTF-8) as the assistant writes it.
 void writePackage(const std::string& path, const std::string& text) { test::writeFile(path, assistantFileBytes(text)); }
+
+// A product line of a package, with the line break before it.
+std::string packageLine(const std::string& title, const std::string& price, const std::string& picture = {},
+                        AssistantLayout layout = AssistantLayout::Older) {
+  ProductRecord record;
+  record[Slot::title] = title;
+  record[Slot::price] = price;
+  record[Slot::picture] = picture;
+  return "\r\n" + assistantLine({record, "\"\""}, layout, {});
+}
 
 std::string packageText(const std::string& path) {
   std::string problem;
@@ -324,13 +335,7 @@ namespace {
 
 // A package of one product whose picture list is `picture`, its picture folder made empty.
 void onePicturePackage(PackageFixture& fixture, const std::string& picture) {
-  std::string text = assistantHeader(AssistantLayout::Older);
-  ProductRecord record;
-  record[Slot::title] = "带图片的商品";
-  record[Slot::price] = "5";
-  record[Slot::picture] = picture;
-  text += "\r\n" + assistantLine({record, "\"\""}, AssistantLayout::Older, {});
-  writePackage(fixture.path("pkg.csv"), text);
+  writePackage(fixture.path("pkg.csv"), assistantHeader(AssistantLayout::Older) + packageLine("带图片的商品", "5", picture));
   fs::create_directories(fixture.path("pkg"));
 }
 
@@ -458,12 +463,14 @@ TEST(PackageImport, ALineTheTableWouldRefuseIsSkippedBeforeItsPicturesCome) {
   EXPECT_FALSE(fs::exists(fixture.run.state.paths.groupPictureFolder(kTarget) + "p1.tbi"));
 }
 
-// A line the database refuses takes back the pictures it brought, but not one another line shares.
+// A line the database refuses takes back the pictures it brought, but not one another line shares;
+// the same product again later is no duplicate of it but is tried on its own.
 TEST(PackageImport, ARefusedLineRemovesThePicturesItCopied) {
   PackageFixture fixture;
   refuseTitledProducts(fixture.run.state.productStore);
   std::string text = assistantHeader(AssistantLayout::Older);
-  for (const auto& [title, picture] : {std::pair{"好", "shared|"}, std::pair{kRefusedTitle, "own|shared|"}}) {
+  for (const auto& [title, picture] : {std::pair{"好", "shared|"}, std::pair{kRefusedTitle, "own|shared|"},
+                                       std::pair{kRefusedTitle, "own|shared|"}}) {
     ProductRecord record;
     record[Slot::title] = title;
     record[Slot::picture] = picture;
@@ -474,8 +481,32 @@ TEST(PackageImport, ARefusedLineRemovesThePicturesItCopied) {
   for (const char* name : {"own", "shared"}) test::writeFile(fixture.path("pkg/") + name + ".tbi", test::taggedGif(name));
 
   const ImportSummary summary = fixture.importInto(kTarget, fixture.path("pkg.csv"));
-  EXPECT_EQ(countsLine(summary.counts()), "成功 1, 重复 0, 失败 1, 跳过 0");
+  EXPECT_EQ(countsLine(summary.counts()), "成功 1, 重复 0, 失败 2, 跳过 0");
+  ASSERT_EQ(summary.lines.size(), 3u);
+  EXPECT_NE(summary.lines[2].reason.find("保存失败:"), std::string::npos) << importLineText(summary.lines[2]);
   EXPECT_EQ(test::entryNames(fixture.run.state.paths.groupPictureFolder(kTarget)), std::vector<std::string>{"shared.tbi"});
+
+  // Where the group holds a picture of the name with other bytes, both lines take the new name: the
+  // refused one removes it, and the later one, stored, brings it in again.
+  ASSERT_EQ(fixture.run.state.productStore.write(
+                "CREATE TRIGGER refusePrice BEFORE INSERT ON 商品数据 WHEN NEW.宝贝价格='7' BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            "");
+  std::string again = assistantHeader(AssistantLayout::Older);
+  for (const char* price : {"7", "5"}) again += packageLine("再来", price, "own|");
+  writePackage(fixture.path("pkg.csv"), again);
+  const std::string renaming = "改名";
+  const std::string folder = fixture.run.state.paths.groupPictureFolder(renaming);
+  fs::create_directories(folder);
+  test::writeFile(folder + "own.tbi", test::taggedGif("other"));
+  const ImportSummary renamed = fixture.importInto(renaming, fixture.path("pkg.csv"));
+  EXPECT_EQ(countsLine(renamed.counts()), "成功 1, 重复 0, 失败 1, 跳过 0") << importSummaryText(renamed);
+  ProductCursor stored = fixture.run.state.productStore.query("SELECT 宝贝图片 FROM 商品数据 WHERE 分类=?", {renaming});
+  ASSERT_FALSE(stored.atEnd());
+  const std::vector<std::string> names = pictureFileNames(stored.field(0));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_NE(names[0], "own.tbi");
+  EXPECT_EQ(test::readFile(folder + names[0]), test::taggedGif("own"));
+  EXPECT_EQ(test::readFile(folder + "own.tbi"), test::taggedGif("other"));
 }
 
 // What stands at the package's own path is refused with its reason, and a line longer than the
@@ -527,7 +558,19 @@ TEST(PackageImport, PricesTheExportWritesAreReadBack) {
     EXPECT_EQ(row.field(0), price);
     row.next();
   }
-  for (const char* notAPrice : {"12元", "1,23", "-5", "1.2.3", "1e3", "1.000000001"}) EXPECT_FALSE(isPriceText(notAPrice)) << notAPrice;
+  const std::vector<std::string> notPrices = {"12元", "1,23", "-5", "-0", "1.2.3", "1e3", "1.000000001"};
+  for (const std::string& notAPrice : notPrices) EXPECT_FALSE(isPriceText(notAPrice)) << notAPrice;
+  // In a package, each is refused by its line with the price it holds.
+  std::string text = assistantHeader(AssistantLayout::Layout5);
+  for (const std::string& notAPrice : notPrices) text += packageLine("价格 " + notAPrice, notAPrice, {}, AssistantLayout::Layout5);
+  writePackage(fixture.path("bad.csv"), text);
+  const ImportSummary refused = fixture.importInto("错", fixture.path("bad.csv"));
+  ASSERT_EQ(refused.lines.size(), notPrices.size());
+  for (std::size_t i = 0; i < notPrices.size(); ++i) {
+    EXPECT_EQ(refused.lines[i].fate, ImportFate::Skipped) << notPrices[i];
+    EXPECT_EQ(refused.lines[i].reason, "宝贝价格 \"" + notPrices[i] + "\" 不是数字");
+  }
+  EXPECT_EQ(fixture.rowsIn("错"), 0u);
 }
 
 // A spreadsheet that saves the file again quotes every field holding a double quote, a TAB or a
