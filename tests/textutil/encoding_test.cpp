@@ -144,6 +144,7 @@ TEST(XmlAnswerEncoding, EveryDeclarationAndEveryByteReadsAsWellFormedUtf8) {
 TEST(XmlAnswerEncoding, TheBytesWinOverAWrongDeclaration) {
   const std::string utf8Text = "连衣裙 女";  // odd length in UTF-8 bytes: no GBK reading
   const std::string gbk = utf8ToGbk("连衣裙");
+  const std::string both = "连衣裙女";  // its UTF-8 bytes are well-formed GBK too: the declaration decides
   const auto declared = [](const std::string& encoding, const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?><t>" + body + "</t>";
   };
@@ -162,6 +163,8 @@ TEST(XmlAnswerEncoding, TheBytesWinOverAWrongDeclaration) {
       {"GBK undeclared", "<t>" + gbk + "</t>", "<t>连衣裙</t>", false},
       {"GBK declared UTF-8", declared("utf-8", gbk), declared("utf-8", "连衣裙"), true},
       {"UTF-8 declared UTF-8", declared("utf-8", utf8Text), declared("utf-8", utf8Text), false},
+      {"GBK and UTF-8 at once, declared GBK", declared("gbk", both), declared("gbk", gbkToUtf8(both)), false},
+      {"GBK and UTF-8 at once, declared UTF-8", declared("utf-8", both), declared("utf-8", both), false},
   };
   for (const auto& c : cases) {
     std::string converted;
