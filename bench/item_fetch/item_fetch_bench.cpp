@@ -11,8 +11,6 @@
 namespace qm {
 namespace {
 
-using bench::NoMedia;
-using bench::NoRows;
 
 const std::string& dressAnswer() {
   static const std::string answer =
@@ -30,18 +28,8 @@ void BM_LoadAnswerBaseline(benchmark::State& state) {
 BENCHMARK(BM_LoadAnswerBaseline);
 
 void BM_FetchAndMapAnswer(benchmark::State& state) {
-  test::TempDir dir;
-  WorkerLock lock;
-  NoRows rows;
-  NoMedia media;
-  ErrorLog log(dir.file("ErrorLog.log"), std::make_shared<SystemClock>());
-  Settings settings;
-  settings.downDesPic = 2;  // nothing to create on disk
-  Endpoints endpoints = Endpoints::defaults();
-  const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return std::optional<std::string>(); },
-                                             [] { return true; },
-                                             ItemSource{endpoints, [](const std::string&) { return dressAnswer(); }},
-                                             std::make_shared<const Settings>(settings), {}});
+  bench::FetchSurroundings around;
+  const ItemFetcher fetcher(around.context([](const std::string&) { return dressAnswer(); }, true));
   for (auto _ : state) benchmark::DoNotOptimize(fetcher.fetch("https://item.taobao.com/item.htm?id=520000000001", 0));
 }
 BENCHMARK(BM_FetchAndMapAnswer);

@@ -15,8 +15,6 @@
 namespace qm {
 namespace {
 
-using bench::NoMedia;
-using bench::NoRows;
 
 enum Form { kXmlUtf8, kXmlGbk, kJson };
 
@@ -46,18 +44,8 @@ std::string largeAnswer(std::size_t bytes, Form form) {
 void BM_OneWorkerHoldsAtMost(benchmark::State& state) {
   const Form form = static_cast<Form>(state.range(1));
   const std::string answer = largeAnswer(static_cast<std::size_t>(state.range(0)) << 20, form);
-  test::TempDir dir;
-  WorkerLock lock;
-  NoRows rows;
-  NoMedia media;
-  ErrorLog log(dir.file("ErrorLog.log"), std::make_shared<SystemClock>());
-  Settings settings;
-  settings.downDesPic = 2;
-  Endpoints endpoints = Endpoints::defaults();
-  const ItemFetcher fetcher(ItemFetchContext{lock, rows, log, media, [](const std::string&) { return std::optional<std::string>(); },
-                                             [] { return false; },
-                                             ItemSource{endpoints, [&answer](const std::string&) { return PageAnswer(answer); }},
-                                             std::make_shared<const Settings>(settings), {}});
+  bench::FetchSurroundings around;
+  const ItemFetcher fetcher(around.context([&answer](const std::string&) { return PageAnswer(answer); }, false));
   long long peak = 0;
   for (auto _ : state) {
     const long long before = test::allocated.load();

@@ -86,8 +86,11 @@ bool isClosingTagOf(std::string_view piece, std::string_view name) {
 
 // Room for the elements of a text at once: growing instead copies a large table and touches
 // twice its memory. Item answers take some thirty bytes an element; a denser text still grows
-// from a fair start, and counting the tags first would cost another pass over the text.
-std::size_t elementsExpected(std::string_view text) { return text.size() / 16 + 16; }
+// from a fair start, and counting the tags first would cost another pass over the text. A large
+// answer is mostly one long description, not elements: past a cap the table grows as it fills,
+// so that tens of megabytes of text do not reserve hundreds of megabytes of nodes.
+constexpr std::size_t kMostElementsReserved = std::size_t{1} << 16;
+std::size_t elementsExpected(std::string_view text) { return std::min(text.size() / 16 + 16, kMostElementsReserved); }
 
 bool isBareName(std::string_view tagText) {
   return std::none_of(tagText.begin(), tagText.end(), [](char c) { return c == ' ' || c == '=' || c == '"'; });
