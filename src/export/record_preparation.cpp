@@ -191,21 +191,27 @@ std::string quotedDescriptionOf(std::string_view description, const PreparationO
   return quoted;
 }
 
-}  // namespace
-
-ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, std::string* priceProblem) {
+// The stored product with every export rule applied, the listing rules already read.
+ProductRecord listedRecordBy(const ProductRecord& stored, const PreparationOptions& options, const ListingRules& rules,
+                             std::string* priceProblem) {
   ProductRecord record = stored;
   std::string problem = applyPanelOptions(record, options.panel, options.engine);
   if (priceProblem) *priceProblem = std::move(problem);
-  applyListingRules(record, parseListingRules(options.panel).rules, options.bannedWords.get());
+  applyListingRules(record, rules, options.bannedWords.get());
   return record;
+}
+
+}  // namespace
+
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, std::string* priceProblem) {
+  return listedRecordBy(stored, options, parseListingRules(options.panel).rules, priceProblem);
 }
 
 AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting) {
   AssistantProduct product;
   const ListingRules rules = parseListingRules(options.panel).rules;
   if (rules.changeLines()) {
-    product.record = listedRecord(stored, options, &product.priceProblem);
+    product.record = listedRecordBy(stored, options, rules, &product.priceProblem);
     product.quotedDescription = quotedDescriptionOf(product.record[Slot::desc], options, quoting);
     product.record[Slot::desc].clear();
     product.shopCategory = rules.shopCategory;
