@@ -113,7 +113,10 @@ void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine) {
   record[Slot::property_alias].clear();
 }
 
-std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
+namespace {
+
+// As rewriteStockAndPrices, the SKUs still separated by ";;".
+std::string rewriteStockAndPricesOfEntries(ProductRecord& record, const PanelOptions& panel) {
   const long long stock = panel.chNumber ? leadingWholeNumber(panel.number) : 0;
   const bool newStock = stock > 0;
   const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
@@ -148,7 +151,7 @@ std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& pan
     } else {
       skus.append(entry);
     }
-    skus += ';';
+    skus += ";;";  // the line's ";" comes when the SKUs are joined, after the listing rules
   }
   record[Slot::skus] = std::move(skus);
 
@@ -159,6 +162,14 @@ std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& pan
   }
   if (newPrices)
     if (std::optional<std::string> rewritten = newPrice(record[Slot::price])) record[Slot::price] = std::move(*rewritten);
+  return problem;
+}
+
+}  // namespace
+
+std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
+  std::string problem = rewriteStockAndPricesOfEntries(record, panel);
+  replaceEvery(record[Slot::skus], ";;", ";");
   return problem;
 }
 
@@ -173,16 +184,21 @@ std::string withoutLinks(std::string_view quotedDescription, PatternEngine engin
 namespace {
 
 // The price, stock and sales-property options applied to a record; a price that could not be
-// rewritten exactly, in words, else empty.
+// rewritten exactly, in words, else empty. The SKU list keeps its ";;" between SKUs, so that the
+// listing rules can still tell one SKU from the next.
 std::string applyPanelOptions(ProductRecord& record, const PanelOptions& panel, PatternEngine engine) {
   std::string priceProblem;
   if (panel.outPorp) {
     leaveOutSalesProperties(record, engine);
-  } else {
-    if (panel.chNumber || panel.pricesRewritten()) priceProblem = rewriteStockAndPrices(record, panel);
-    replaceEvery(record[Slot::skus], ";;", ";");
+  } else if (panel.chNumber || panel.pricesRewritten()) {
+    priceProblem = rewriteStockAndPricesOfEntries(record, panel);
   }
   return priceProblem;
+}
+
+// The SKU list as the line carries it: ";" between SKUs.
+void joinSkus(ProductRecord& record, const PanelOptions& panel) {
+  if (!panel.outPorp) replaceEvery(record[Slot::skus], ";;", ";");
 }
 
 std::string quotedDescriptionOf(std::string_view description, const PreparationOptions& options, const Quoting& quoting) {
@@ -212,6 +228,7 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   const ListingRules rules = parseListingRules(options.panel).rules;
   if (rules.changeLines()) {
     product.record = listedRecordBy(stored, options, rules, &product.priceProblem);
+    joinSkus(product.record, options.panel);
     product.quotedDescription = quotedDescriptionOf(product.record[Slot::desc], options, quoting);
     product.record[Slot::desc].clear();
     product.shopCategory = rules.shopCategory;
@@ -224,6 +241,7 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   for (std::size_t slot = 0; slot < ProductRecord::kSlotCount; ++slot)
     if (slot != static_cast<std::size_t>(Slot::desc)) record.at(slot) = stored.at(slot);
   product.priceProblem = applyPanelOptions(record, options.panel, options.engine);
+  joinSkus(record, options.panel);
   return product;
 }
 

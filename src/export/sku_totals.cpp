@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "product/sku_table.h"
 #include "textutil/text_parts.h"
 
 namespace qm {
@@ -14,11 +15,9 @@ std::string priceText(ScaledDecimal value, int decimals) { return roundedDecimal
 
 std::optional<SkuTotals> skuTotals(std::string_view skus) {
   SkuTotals totals;
-  for (std::string_view entry : splitParts(skus, ';')) {
-    const std::vector<std::string_view> parts = splitParts(entry, ':', LastPart::KeptWhenEmpty);
-    if (parts.size() < 2) continue;
-    const ScaledDecimal price = leadingDecimal(parts[0]);
-    const long long stock = std::max(0LL, leadingNumber(parts[1]));
+  for (const SkuRow& row : skuRows(skus, {})) {
+    const ScaledDecimal price = leadingDecimal(row.price);
+    const long long stock = std::max(0LL, leadingNumber(row.stock));
     totals.stock = stock > std::numeric_limits<long long>::max() - totals.stock ? std::numeric_limits<long long>::max()
                                                                                  : totals.stock + stock;
     if (totals.count == 0 || price < totals.lowest) totals.lowest = price;

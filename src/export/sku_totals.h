@@ -10,7 +10,8 @@
 
 namespace qm {
 
-// The SKUs of a prepared SKU list ("price:stock:outer id:properties;" each).
+// The SKUs of a SKU list as stored ("price:stock:outer id:properties;;" each, properties
+// "pid:vid;pid:vid").
 struct SkuTotals {
   std::size_t count = 0;
   long long stock = 0;

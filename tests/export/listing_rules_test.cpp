@@ -183,6 +183,21 @@ TEST(SkuTotals, StockSumAndPriceRangeWithPriceRules) {
   noSkus[Slot::num] = "5";
   options.panel.skuConsistent = true;
   EXPECT_EQ(listedRecord(noSkus, options)[Slot::num], "5");
+
+  // SKUs of two sales properties each, as copied items mostly have: "pid:vid;pid:vid" is one SKU's
+  // properties, not two SKUs; the line still carries ";" between SKUs.
+  ProductRecord twoProperties;
+  twoProperties[Slot::skus] = "59.000000:40::1627207:28341;20509:28317;;61.000000:30::1627207:28332;20509:28316;;";
+  twoProperties[Slot::price] = "59.00";
+  twoProperties[Slot::num] = "70";
+  const SkuContradiction none = skuContradiction(listedRecord(twoProperties, PreparationOptions{}));
+  EXPECT_EQ(none.stock, "");
+  EXPECT_EQ(none.price, "");
+  twoProperties[Slot::num] = "9";
+  const ProductRecord mended = listedRecord(twoProperties, options);
+  EXPECT_EQ(mended[Slot::num], "70");
+  EXPECT_EQ(prepareProduct(twoProperties, PreparationOptions{}, Quoting{}).record[Slot::skus],
+            "59.000000:40::1627207:28341;20509:28317;61.000000:30::1627207:28332;20509:28316;");
 }
 
 // Shop values reach both layouts' columns; the stored record is what prepareProduct was given.
