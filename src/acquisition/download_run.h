@@ -63,7 +63,7 @@ struct DownloadRunSetup {
   AppPaths paths;
   int pollMs = 1000;        // the watch loop's period
   int settleMs = 500;       // pause after the list is reloaded
-  int stopWaitMs = 30000;   // how long a stop waits for busy workers
+  int stopWaitMs = 30000;   // how long a stop waits for busy workers (the callers give AnswerTimeOut)
 };
 
 class DownloadRun {

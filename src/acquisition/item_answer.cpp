@@ -72,7 +72,7 @@ void noteReading(const TextReading& reading, ItemOutcome& outcome) {
 
 }  // namespace
 
-ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc) {
+ItemOutcome readItemAnswer(std::string& answer, XmlDoc& doc) {
   doc.clear();
   const std::string_view text = withoutBlanksAndMark(answer);
   if (text.empty()) return {ItemFate::NoAnswer};
@@ -82,23 +82,25 @@ ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc) {
     TextReading reading;
     std::optional<std::string> xml = jsonAsXml(textAsUtf8(text, converted, &reading));
     std::string().swap(converted);
-    if (!xml || !doc.load(*xml, true)) {
+    if (!xml || !doc.loadTaking(std::move(*xml), true)) {
       doc.clear();
       return {ItemFate::Unreadable};
     }
-    xml.reset();
     ItemOutcome outcome = itemOrServiceError(doc);
     noteReading(reading, outcome);
     return outcome;
   }
   if (text.front() != '<') return {ItemFate::NotXml};
-  if (!doc.load(answer, true) || !endsWhole(text)) {
+  if (!endsWhole(text)) return {ItemFate::Unreadable};
+  // The document reads the answer by the same rule; this only tells what that reading takes.
+  const TextReading reading = xmlTextReading(answer, true);
+  if (!doc.loadTaking(std::move(answer), true)) {
     doc.clear();
     return {ItemFate::Unreadable};
   }
   ItemOutcome outcome = itemOrServiceError(doc);
-  // The document read the answer by the same rule; this only tells what that reading took.
-  noteReading(xmlTextReading(answer, true), outcome);
+  noteReading(reading, outcome);
+  if (outcome.fate != ItemFate::Pending) answer = doc.loadedData();  // for the log, in UTF-8
   return outcome;
 }
 

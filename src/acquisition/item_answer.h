@@ -19,8 +19,10 @@ inline constexpr const char* kTextReplaced = "文字中有无法识别的字节"
 // Reads `answer` into `doc`. Fate Pending when the document holds an item to map, with the notes
 // kTextRepaired when some of its text was not in the encoding it declared and kTextReplaced when
 // some bytes were no character at all; otherwise the failure: ServiceError (code, msg, sub_msg as answered), NoAnswer (nothing came), NotXml,
-// Unreadable (XML cut short or broken), NotItemData (XML without an item title).
-ItemOutcome readItemAnswer(std::string_view answer, XmlDoc& doc);
+// Unreadable (XML cut short or broken), NotItemData (XML without an item title). An XML item is
+// moved into the document rather than copied, so `answer` is left empty when the fate is Pending;
+// on any failure it still holds what came back, for the log.
+ItemOutcome readItemAnswer(std::string& answer, XmlDoc& doc);
 
 // Where item answers come from: the service's endpoints and the page fetch
 // (HttpRequest::fetchPageAnswer; a plain text counts as a whole answer).

@@ -143,7 +143,7 @@ ItemOutcome ItemFetcher::repairListed(XmlDoc& doc, const std::string& id, int ro
     // The media go where the first copy put them: the same folder, the same names.
     ProductRecord scratch;
     const std::string folder = productFolderName(decodeEntities(at(doc, "title")), context_.settings->titleMd5);
-    if (mapDescriptions(doc, scratch, folder, row, shortfalls.media))
+    if (mapDescriptions(takeDescriptions(doc), scratch, folder, row, shortfalls.media))
       context_.media.noteMediaShortfall(id, shortfalls.media);
   }
   if (stopped()) return {ItemFate::Stopped};
@@ -231,8 +231,6 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   record[Slot::stuff_status] = stuffStatusCode(at(doc, "stuff_status"));
   const std::string properties = at(doc, "props");
   record[Slot::props] = (properties.empty() ? propertiesFromNames(at(doc, "props_name")) : properties) + ";";
-  if (!mapDescriptions(doc, record, folder, row, shortfalls.media)) return false;
-  context_.media.noteMediaShortfall(id, shortfalls.media);
   record[Slot::property_alias] = at(doc, "property_alias");
   record[Slot::num] = at(doc, "num");
   const SkuTexts skus = takeSkus(doc, stop);
@@ -246,16 +244,29 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
     record[Slot::property_alias] = rebuildPropertyAlias(skus.propertyNames, inputValues, record[Slot::property_alias]);
   record[Slot::property_names] = distinctPropertyNames(decodeEntities(at(doc, "props_name") + ";" + skus.propertyNames));
   record[Slot::food_security] = foodSecurityText(doc);
-  doc.clear();
+  if (!mapDescriptions(takeDescriptions(doc), record, folder, row, shortfalls.media)) return false;
+  context_.media.noteMediaShortfall(id, shortfalls.media);
   record.fillDefaults();
   return true;
 }
 
-bool ItemFetcher::mapDescriptions(const XmlDoc& doc, ProductRecord& record, const std::string& folder, int row,
+ItemFetcher::Descriptions ItemFetcher::takeDescriptions(XmlDoc& doc) const {
+  Descriptions descriptions;
+  descriptions.desc = descriptionAt(doc, "desc");
+  if (context_.settings->wireless) descriptions.wireless = descriptionAt(doc, "wireless_desc");
+  doc.clear();
+  return descriptions;
+}
+
+bool ItemFetcher::mapDescriptions(Descriptions descriptions, ProductRecord& record, const std::string& folder, int row,
                                   MediaShortfall& shortfall) const {
   const Settings& settings = *context_.settings;
-  record[Slot::desc] = decodeEntities(descriptionAt(doc, "desc"));
-  if (settings.wireless) record[Slot::wireless_desc] = decodeEntities(descriptionAt(doc, "wireless_desc"));
+  decodeEntitiesInPlace(descriptions.desc);
+  record[Slot::desc] = std::move(descriptions.desc);
+  if (settings.wireless) {
+    decodeEntitiesInPlace(descriptions.wireless);
+    record[Slot::wireless_desc] = std::move(descriptions.wireless);
+  }
   // Any value but leave and relocate downloads.
   if (settings.downDesPic == kDescriptionPicturesRelocate) {
     record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);

@@ -74,7 +74,14 @@ class ItemFetcher {
   // False when a stop came on the way.
   bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record, Shortfalls& shortfalls) const;
   // The description texts of the answer into `record`, and their media where the settings say.
-  bool mapDescriptions(const XmlDoc& doc, ProductRecord& record, const std::string& folder, int row,
+  // The descriptions as answered, taken out of the document last: they are most of a large answer,
+  // and the document is let go before they are decoded and their media fetched.
+  struct Descriptions {
+    std::string desc;
+    std::string wireless;
+  };
+  Descriptions takeDescriptions(XmlDoc& doc) const;
+  bool mapDescriptions(Descriptions descriptions, ProductRecord& record, const std::string& folder, int row,
                        MediaShortfall& shortfall) const;
 
   ItemFetchContext context_;

@@ -30,7 +30,10 @@ struct PageAnswer {
   AnswerEnd end = AnswerEnd::Whole;
 };
 
+// How long one answer or one picture may take, all its attempts together, unless the
+// AnswerTimeOut setting says otherwise; in the settings file's words too.
 inline constexpr int kAnswerDeadlineMs = 60000;
+inline constexpr const char* kAnswerDeadlineText = "60000";
 
 struct HttpOptions {
   int netWork = 0;              // NetWork: 1 request object, 2 XMLHTTP, else the page reader first

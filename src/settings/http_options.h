@@ -7,7 +7,7 @@ namespace qm {
 
 // The options from a settings snapshot and the Speel value kept beside it.
 inline HttpOptions httpOptionsFrom(const Settings& settings, int speelMs) {
-  return {settings.netWork, settings.downPicMode, settings.winHttp, settings.downPicTimeOut, speelMs};
+  return {settings.netWork, settings.downPicMode, settings.winHttp, settings.downPicTimeOut, speelMs, settings.answerTimeOut};
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/ini_file.h"
+#include "net/http_request.h"
 #include "settings/settings_keys.h"
 #include "textutil/text_parts.h"
 
@@ -59,6 +60,8 @@ const std::vector<SettingKey> kKeys = {
     {.key = "CleanDescription", .field = &Settings::cleanDescription, .fallback = "假", .written = true, .box = "选择框13"},
     {.key = "SkuConsistent", .field = &Settings::skuConsistent, .fallback = "假", .written = true, .box = "选择框14"},
     {.key = "CheckBeforeExport", .field = &Settings::checkBeforeExport, .fallback = "假", .written = true, .box = "选择框15"},
+    {.key = "AnswerTimeOut", .field = &Settings::answerTimeOut, .fallback = kAnswerDeadlineText, .written = false,
+     .correction = Correction::OutsideIsDefault, .low = 1, .high = INT_MAX},
 };
 
 // A number as the profile functions read it: its leading integer, 0 when it has none.

@@ -61,6 +61,7 @@ struct Settings : PanelOptions {
   Settings();
 
   int downPicTimeOut{};  // DownPicTimeOut, ms for a picture fetched as bytes
+  int answerTimeOut{};   // AnswerTimeOut, ms for one item answer or one picture, all attempts together
   bool delLink{};        // DelLink: remove the links of descriptions at export
   bool winHttp{};        // WinHttp: transport of the fallback picture download
   bool outTb5{};         // OutTb5: the 46-column export layout

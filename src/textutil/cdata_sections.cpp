@@ -53,6 +53,8 @@ std::string makeCdataMarker(std::string_view data) {
   return makeCdataMarker(data, [&] { return static_cast<char>('A' + letter(generator)); });
 }
 
+bool holdsCdata(std::string_view data) { return findFrom(data, kCdataStart, 0) != std::string_view::npos; }
+
 std::optional<CdataExtraction> extractCdata(std::string_view data, std::string_view marker) {
   struct Found {
     std::size_t start;  // of "<![CDATA["

@@ -30,6 +30,9 @@ struct CdataExtraction {
   std::vector<CdataSection> sections;  // in document order
 };
 
+// Whether `data` opens a CDATA section anywhere.
+bool holdsCdata(std::string_view data);
+
 // Replaces each "<![CDATA[...]]>" by the marker, a ",", its ordinal from 1 and a ".". A section
 // without its "]]>" makes the whole text unreadable: nothing is returned.
 std::optional<CdataExtraction> extractCdata(std::string_view data, std::string_view marker);

@@ -69,7 +69,8 @@ class Converter {
   std::string run(std::string_view input, Refusal refused) {
     std::string out;
     if (!ok()) return out;
-    out.reserve(input.size() * 2 + 16);
+    // Room for GBK read as UTF-8 (two bytes become three); rarer growth appends.
+    out.reserve(input.size() + input.size() / 2 + 16);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(input.data());
     std::size_t inLeft = input.size();
@@ -226,7 +227,16 @@ bool appendWellFormedUtf16leAsUtf8(std::string& out, std::string_view utf16le) {
   return true;
 }
 
-// The length of the well-formed UTF-8 that begins the text.
+// How many bytes a malformed sequence at the start of `text` takes: its lead byte and the
+// continuation bytes that follow it, so one broken character gives one replacement.
+std::size_t malformedUtf8Length(std::string_view text) {
+  std::size_t length = 1;
+  while (length < text.size() && length < 4 && isContinuation(static_cast<unsigned char>(text[length]))) ++length;
+  return length;
+}
+
+}  // namespace
+
 std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
   const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
@@ -246,23 +256,11 @@ std::size_t wellFormedUtf8Prefix(std::string_view utf8) {
   return size;
 }
 
-// How many bytes a malformed sequence at the start of `text` takes: its lead byte and the
-// continuation bytes that follow it, so one broken character gives one replacement.
-std::size_t malformedUtf8Length(std::string_view text) {
-  std::size_t length = 1;
-  while (length < text.size() && length < 4 && isContinuation(static_cast<unsigned char>(text[length]))) ++length;
-  return length;
-}
-
-}  // namespace
-
 bool isAscii(std::string_view text) {
   for (unsigned char c : text)
     if (c >= 0x80) return false;
   return true;
 }
-
-bool isWellFormedUtf8(std::string_view bytes) { return wellFormedUtf8Prefix(bytes) == bytes.size(); }
 
 bool isWellFormedGbk(std::string_view bytes) {
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "textutil/utf8_check.h"
+
 namespace qm {
 
 // GBK bytes to UTF-8. A byte sequence that is neither GBK nor GB18030 becomes "?" so that a
@@ -45,8 +47,9 @@ std::string utf16leToUtf8(std::string_view utf16le);
 
 // Whether every byte is below 0x80.
 bool isAscii(std::string_view text);
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isWellFormedUtf8(std::string_view bytes);
+// The length of the well-formed UTF-8 (no overlong forms, no surrogates) that begins the text,
+// read one sequence at a time. Whether a whole text is: isWellFormedUtf8 in utf8_check.h.
+std::size_t wellFormedUtf8Prefix(std::string_view utf8);
 // Whether the bytes read as GBK as this program writes it: single bytes below 0x80 (and the lone
 // 0x80 of the platform's euro sign), double-byte characters, and GB18030's four-byte codes.
 bool isWellFormedGbk(std::string_view bytes);

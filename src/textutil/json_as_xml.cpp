@@ -87,11 +87,20 @@ std::optional<std::string> withBrokenEscapesMended(std::string_view json) {
   return mended;
 }
 
+// Room for the XML of `json` at once: each "<", ">" and "&" grows by three or four bytes, and a
+// quarter more covers the closing names. Growing a large answer's text instead would hold it
+// twice over while it is copied.
+std::size_t expectedSize(std::string_view json) {
+  std::size_t escapes = 0;
+  for (const char c : json) escapes += static_cast<std::size_t>(c == '<' || c == '>' || c == '&');
+  return json.size() + json.size() / 4 + 4 * escapes + 64;
+}
+
 // Builds the XML as the reader walks the JSON. Each open object or array remembers the element
 // name its members take: an object member its key, an array item the array's own key.
 class XmlBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, XmlBuilder> {
  public:
-  explicit XmlBuilder(std::size_t sizeHint) { out_.reserve(sizeHint + sizeHint / 4 + 64); }
+  explicit XmlBuilder(std::string_view json) { out_.reserve(expectedSize(json)); }
 
   bool Null() { return value({}); }
   bool Bool(bool b) { return value(b ? "true" : "false"); }
@@ -165,7 +174,7 @@ std::optional<std::string> jsonAsXml(std::string_view json) {
   const std::optional<std::string> mended = withBrokenEscapesMended(json);
   if (mended) json = *mended;
   rapidjson::MemoryStream stream(json.data(), json.size());
-  XmlBuilder builder(json.size());
+  XmlBuilder builder(json);
   rapidjson::Reader reader;
   // Iterative: nesting depth costs heap, not stack; numbers stay as written ("168.00").
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag |

@@ -1,6 +1,7 @@
 #include "textutil/text_cleanup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -27,6 +28,13 @@ constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
     {"&mdash;", "\u2014"},
     {"&times;", "\u00D7"},
 };
+
+constexpr bool everyReferenceLonger() {
+  for (const auto& [reference, replacement] : kEntities)
+    if (replacement.size() > reference.size()) return false;
+  return true;
+}
+static_assert(everyReferenceLonger(), "decoding in place needs every reference at least as long as its text");
 
 // Keeps the first entry of each key, in order, each followed by ";". The keys are views: the texts
 // they lie in must outlive the set.
@@ -66,6 +74,28 @@ std::unordered_set<std::string_view> valuesBetweenSemicolons(std::string_view se
   return values;
 }
 
+// replaceAll within `text` for a `to` no longer than `from`: what is written never passes what is
+// still to be read.
+void shortenAll(std::string& text, std::string_view from, std::string_view to) {
+  std::size_t found = text.find(from);
+  if (found == std::string::npos) return;
+  char* const bytes = text.data();
+  std::size_t written = found;
+  std::size_t read = found;
+  const auto keep = [&](std::size_t end) {
+    std::memmove(bytes + written, bytes + read, end - read);
+    written += end - read;
+  };
+  for (; found != std::string::npos; found = text.find(from, read)) {
+    keep(found);
+    std::memcpy(bytes + written, to.data(), to.size());
+    written += to.size();
+    read = found + from.size();
+  }
+  keep(text.size());
+  text.resize(written);
+}
+
 }  // namespace
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
@@ -82,9 +112,13 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 
 std::string decodeEntities(std::string_view text) {
   std::string decoded(text);
-  if (decoded.find('&') == std::string::npos) return decoded;
-  for (const auto& [reference, replacement] : kEntities) decoded = replaceAll(decoded, reference, replacement);
+  decodeEntitiesInPlace(decoded);
   return decoded;
+}
+
+void decodeEntitiesInPlace(std::string& text) {
+  if (text.find('&') == std::string::npos) return;
+  for (const auto& [reference, replacement] : kEntities) shortenAll(text, reference, replacement);
 }
 
 std::string rebuildPropertyAlias(std::string_view propertyNames, std::string_view inputValues,

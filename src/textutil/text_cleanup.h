@@ -17,6 +17,9 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
 // fixed order, each over the whole text. "&amp;" goes second, so "&amp;lt;" becomes "<" in one
 // pass while "&amp;nbsp;" needs two. Numeric and other references stay.
 std::string decodeEntities(std::string_view text);
+// The same within `text`: every reference is longer than what it stands for, so a large
+// description is decoded without a second copy of it.
+void decodeEntitiesInPlace(std::string& text);
 
 // The sales-property alias list for an item: the SKUs' "pid:vid:name:value" entries (as
 // `propertyNames`, ";"-separated) that name one of the input values (`inputValues`,

@@ -35,9 +35,13 @@ class XmlDoc {
   // `splitOutsideQuotes` keeps a "<" between double quotes inside its piece. Empty data changes
   // nothing and gives false; a syntax fault leaves an empty document and gives false.
   [[nodiscard]] bool load(std::string_view data, bool convertEncoding = false, bool splitOutsideQuotes = false);
+  // The same, keeping `data` itself instead of a copy, and of data that had to be converted only
+  // the conversion, which loadedData then gives. When the data does not read, `data` is given
+  // back as it was.
+  [[nodiscard]] bool loadTaking(std::string&& data, bool convertEncoding = false, bool splitOutsideQuotes = false);
   void clear();
 
-  // The bytes last given to load, unchanged.
+  // The bytes last given to load, unchanged (see loadTaking).
   const std::string& loadedData() const { return store_.data(); }
 
   // Path queries. A missing path gives empty text, -1 or nothing. Queries remember what they
@@ -92,6 +96,8 @@ class XmlDoc {
   void importNodes(const XmlNodeTable& table);
 
  private:
+  [[nodiscard]] bool loadKeeping(std::string& data, bool convertEncoding, bool splitOutsideQuotes, bool keepBytes);
+  [[nodiscard]] bool readLoadedData(bool convertEncoding, bool splitOutsideQuotes);
   [[nodiscard]] bool parse(std::string_view text, const std::vector<CdataSection>& sections, std::size_t contentsStart,
              bool splitOutsideQuotes);
   [[nodiscard]] bool readTag(std::string_view tagText, XmlLoadedNode& node);

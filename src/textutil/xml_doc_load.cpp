@@ -115,25 +115,46 @@ bool readTokens(std::string_view tight, std::string_view& name, OnAttribute onAt
 
 bool XmlDoc::load(std::string_view data, bool convertEncoding, bool splitOutsideQuotes) {
   if (data.empty()) return false;
+  std::string copy(data);
+  return loadKeeping(copy, convertEncoding, splitOutsideQuotes, true);
+}
+
+bool XmlDoc::loadTaking(std::string&& data, bool convertEncoding, bool splitOutsideQuotes) {
+  if (data.empty()) return false;
+  return loadKeeping(data, convertEncoding, splitOutsideQuotes, false);
+}
+
+bool XmlDoc::loadKeeping(std::string& data, bool convertEncoding, bool splitOutsideQuotes, bool keepBytes) {
   clear();
-  store_.setData(data);
+  store_.setData(std::move(data));
+  if (readLoadedData(convertEncoding, splitOutsideQuotes)) {
+    if (!keepBytes) store_.keepOnlyConverted();
+    return true;
+  }
+  data = store_.takeData();
+  clear();
+  return false;
+}
+
+bool XmlDoc::readLoadedData(bool convertEncoding, bool splitOutsideQuotes) {
   std::string converted;
-  const std::string_view text = xmlTextAsUtf8(store_.data(), convertEncoding, converted);
+  std::string_view text = xmlTextAsUtf8(store_.data(), convertEncoding, converted);
   // Where the text starts in the source: past a byte order mark when it was not converted.
   const std::size_t contentsStart = converted.empty() && !text.empty() ? static_cast<std::size_t>(text.data() - store_.data().data()) : 0;
+  if (!converted.empty()) {
+    store_.setConverted(std::move(converted));
+    text = store_.source();  // the whole conversion, now where the store keeps it
+  }
+  if (store_.source().size() > kXmlMostBytes) return false;  // past what a node's offsets reach
+  if (!holdsCdata(text)) {
+    store_.useSourceAsText();
+    return parse(text, {}, contentsStart, splitOutsideQuotes);
+  }
   cdataMarker_ = makeCdataMarker(text);
   auto extraction = extractCdata(text, cdataMarker_);
-  if (!extraction) {
-    clear();
-    return false;
-  }
-  store_.setConverted(std::move(converted));
+  if (!extraction) return false;
   store_.setText(std::move(extraction->text));
-  if (!parse(store_.text(), extraction->sections, contentsStart, splitOutsideQuotes)) {
-    clear();
-    return false;
-  }
-  return true;
+  return parse(store_.markedText(), extraction->sections, contentsStart, splitOutsideQuotes);
 }
 
 // Names and attribute values stay views into the text unless whitespace around an "=" has to go.
@@ -206,7 +227,7 @@ bool XmlDoc::parse(std::string_view text, const std::vector<CdataSection>& secti
     const CdataSection* section = cdata.sectionIn(textAt, textAt + ownText.size());
     if (section) ownText = store_.source().substr(contentsStart + section->contentOffset, section->contentSize);
     if (!isXmlBlank(ownText)) {
-      element.text = section ? XmlSpan{contentsStart + section->contentOffset, section->contentSize} : store_.spanOf(ownText);
+      element.text = section ? XmlSpan::of(contentsStart + section->contentOffset, section->contentSize) : store_.spanOf(ownText);
       element.textInSource = section != nullptr;
     }
     open.push_back({element, completedChildren.size()});

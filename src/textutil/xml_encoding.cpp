@@ -40,67 +40,16 @@ bool declaresChineseEncoding(const std::string& encoding) {
   return encoding == "gb2312" || encoding == "gbk" || encoding == "gb18030";
 }
 
-// The offset of the first byte of 0x80 or above among the sixteen at `at`, or 16 when there is none.
-std::size_t firstHighByteOfSixteen(const unsigned char* at) {
-  std::uint64_t low, high;
-  std::memcpy(&low, at, 8);
-  std::memcpy(&high, at + 8, 8);
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  if (((low | high) & kHighBits) == 0) return 16;
-  return (low & kHighBits) != 0 ? std::countr_zero(low & kHighBits) / 8 : 8 + std::countr_zero(high & kHighBits) / 8;
-}
-
-// The length of the two- or three-byte sequence that begins the four bytes at `at` when it is
-// well-formed (no overlong form, no surrogate), else 0: the sequences of Chinese text, checked
-// without a call or a branch per byte.
-std::size_t commonUtf8Sequence(const unsigned char* at) {
-  std::uint32_t bytes;
-  std::memcpy(&bytes, at, 4);
-  if ((bytes & 0xC0C0F0u) == 0x8080E0u) {
-    // The code point without its last six bits: from 0x20 up, and not among the surrogates.
-    const std::uint32_t high = (bytes & 0x0Fu) << 6 | (bytes >> 8 & 0x3Fu);
-    return high >= 0x20 && (high & 0x3E0u) != 0x360u ? 3 : 0;
-  }
-  return (bytes & 0xC0E0u) == 0x80C0u && (bytes & 0xFFu) >= 0xC2u ? 2 : 0;
-}
-
-}  // namespace
-
-bool answerIsWellFormedUtf8(std::string_view data) {
-  const auto* at = reinterpret_cast<const unsigned char*>(data.data());
-  const auto* const end = at + data.size();
-  while (at < end) {
-    if (end - at >= 16) {
-      const std::size_t ascii = firstHighByteOfSixteen(at);
-      at += ascii;
-      if (ascii == 16) continue;
-    } else if (*at < 0x80) {
-      ++at;
-      continue;
-    }
-    // Chinese characters come in runs: stay with the sequences until the next ASCII byte.
-    do {
-      const std::size_t length = end - at >= 4 ? commonUtf8Sequence(at) : 0;
-      // Sequences start and end between characters, so the general check can take over the rest.
-      if (length == 0) return isWellFormedUtf8({reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at)});
-      at += length;
-    } while (at < end && *at >= 0x80);
-  }
-  return true;
-}
-
-namespace {
-
 // Well-formed UTF-8 that holds characters beyond ASCII and could not be GBK: nothing else it
 // can be, whatever it declares.
-bool plainlyUtf8(std::string_view data) { return !isAscii(data) && answerIsWellFormedUtf8(data) && !isWellFormedGbk(data); }
+bool plainlyUtf8(std::string_view data) { return !isAscii(data) && isWellFormedUtf8(data) && !isWellFormedGbk(data); }
 
 // Each reading below makes its text into `*converted` and returns a view of the result; with no
 // `converted` it only tells `reading` (the result is then meaningless).
 
 // UTF-8 with any stray GBK read as GBK.
 std::string_view mendedUtf8(std::string_view data, std::string* converted, TextReading& reading) {
-  if (answerIsWellFormedUtf8(data)) return data;
+  if (isWellFormedUtf8(data)) return data;
   MixedTextReading mixed;
   if (converted)
     *converted = utf8WithStrayGbkRead(data, &mixed);
@@ -125,7 +74,7 @@ std::string_view asGb18030(std::string_view data, std::string* converted, TextRe
 
 std::string_view readText(std::string_view data, std::string* converted, TextReading& read) {
   // A whole text in GBK is read as GBK; UTF-8 with stray GBK keeps its UTF-8.
-  return answerIsWellFormedUtf8(data) || !isWellFormedGbk(data) ? mendedUtf8(data, converted, read)
+  return isWellFormedUtf8(data) || !isWellFormedGbk(data) ? mendedUtf8(data, converted, read)
                                                           : asGb18030(data, converted, read);
 }
 
@@ -148,7 +97,7 @@ std::string_view readXmlText(std::string_view data, bool takeUndeclaredAsUtf8, s
   }
   if (encoding == "utf-8" || takeUndeclaredAsUtf8) {
     const std::string_view text = readText(data, converted, read);
-    read.repaired = read.repaired || (encoding == "utf-8" && !answerIsWellFormedUtf8(data));
+    read.repaired = read.repaired || (encoding == "utf-8" && !isWellFormedUtf8(data));
     return text;
   }
   return asGb18030(data, converted, read);

@@ -27,10 +27,6 @@ struct TextReading {
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted,
                                TextReading* reading = nullptr);
 
-// Whether the bytes are well-formed UTF-8, as isWellFormedUtf8 tells, at the speed a long answer
-// needs: ASCII sixteen bytes at a time, two- and three-byte sequences inline.
-bool answerIsWellFormedUtf8(std::string_view data);
-
 // Text that should be UTF-8 and declares nothing: kept when it is well-formed UTF-8, read as
 // GB18030 when it is wholly that, else UTF-8 with each stray GBK stretch read as GBK.
 std::string_view textAsUtf8(std::string_view data, std::string& converted, TextReading* reading = nullptr);

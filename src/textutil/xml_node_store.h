@@ -22,11 +22,16 @@
 
 namespace qm {
 
-// A stretch of the store's text.
+// A stretch of the store's text. Offsets of 32 bits keep a node small, so that the table of a
+// large answer fits the caches better; a document is refused past kXmlMostBytes.
 struct XmlSpan {
-  std::size_t offset = 0;
-  std::size_t size = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
+  static XmlSpan of(std::size_t offset, std::size_t size) {
+    return {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size)};
+  }
 };
+inline constexpr std::size_t kXmlMostBytes = 0xFFFFFFFFu;
 
 // A node as the loader hands it over: views into the text, or its own strings (`owned` >= 0). A
 // text taken from a CDATA section lies in the loaded bytes instead (`textInSource`).
@@ -34,37 +39,55 @@ struct XmlLoadedNode {
   XmlSpan name{};
   XmlSpan text{};
   bool textInSource = false;
-  std::size_t firstAttribute = 0;
-  std::size_t attributeCount = 0;
+  std::uint32_t firstAttribute = 0;
+  std::uint32_t attributeCount = 0;
   int owned = -1;
 };
 
 class XmlNodeStore {
  public:
+  // Lets go of the memory too: a document of a large answer is cleared to make room.
   void clear() {
     forgetLookups();
-    text_.clear();
-    data_.clear();
-    converted_.clear();
-    slots_.clear();
-    keys_.clear();
-    attributes_.clear();
-    children_.clear();
-    owned_.clear();
+    release(text_);
+    textIsSource_ = false;
+    release(data_);
+    release(converted_);
+    release(slots_);
+    release(keys_);
+    release(attributes_);
+    release(children_);
+    release(owned_);
   }
 
   // Loading: the bytes as given, and their conversion when texts could not be read from them
   // directly; CDATA contents stay where they lie in these, the source. Then the marked text
   // every other span points into; then attributes and owned fields as tags are read, and nodes in
   // the order they complete.
-  void setData(std::string_view data) { data_.assign(data); }
+  void setData(std::string data) { data_ = std::move(data); }
   const std::string& data() const { return data_; }
+  std::string takeData() { return std::move(data_); }
+  // Lets the bytes go once they were converted: the conversion becomes the data. Spans into the
+  // source stay valid, as a moved string keeps its buffer.
+  void keepOnlyConverted() {
+    if (converted_.empty()) return;
+    data_.swap(converted_);
+    release(converted_);
+  }
   void setConverted(std::string converted) { converted_ = std::move(converted); }
   std::string_view source() const { return converted_.empty() ? data_ : converted_; }
-  void setText(std::string text) { text_ = std::move(text); }
-  const std::string& text() const { return text_; }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    textIsSource_ = false;
+  }
+  std::string_view markedText() const { return text_; }
+  // A text with no section to take out is read where it lies, not copied.
+  void useSourceAsText() {
+    text_.clear();
+    textIsSource_ = true;
+  }
   XmlSpan spanOf(std::string_view part) const {
-    return {static_cast<std::size_t>(part.data() - text_.data()), part.size()};
+    return XmlSpan::of(static_cast<std::size_t>(part.data() - textBase()), part.size());
   }
   void reserve(std::size_t nodes) {
     slots_.reserve(nodes);
@@ -216,11 +239,11 @@ class XmlNodeStore {
   struct Slot {
     XmlSpan name{};
     XmlSpan text{};
-    std::size_t firstAttribute = 0;
-    std::size_t attributeCount = 0;
-    std::size_t firstChild = 0;
-    std::size_t childCount = 0;
-    std::size_t childCapacity = 0;
+    std::uint32_t firstAttribute = 0;
+    std::uint32_t attributeCount = 0;
+    std::uint32_t firstChild = 0;
+    std::uint32_t childCount = 0;
+    std::uint32_t childCapacity = 0;
     int parent = 0;
     int owned = -1;  // index of the node's own strings once it has them
     std::uint32_t listVersion = 0;  // counts the changes of the child list
@@ -263,7 +286,13 @@ class XmlNodeStore {
   static std::size_t lookupIndex(int parent, std::uint64_t key) {
     return static_cast<std::size_t>(((key ^ static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u) >> (64 - kLookupBits));
   }
-  std::string_view view(XmlSpan span) const { return {text_.data() + span.offset, span.size}; }
+  // clear() would keep the capacity, and a moved-to string may hand its old buffer to the source.
+  template <typename Container>
+  static void release(Container& container) {
+    Container().swap(container);
+  }
+  const char* textBase() const { return textIsSource_ ? source().data() : text_.data(); }
+  std::string_view view(XmlSpan span) const { return {textBase() + span.offset, span.size}; }
   std::string_view textView(XmlSpan span, bool inSource) const {
     return inSource ? std::string_view(source().data() + span.offset, span.size) : view(span);
   }
@@ -302,6 +331,7 @@ class XmlNodeStore {
   }
 
   std::string text_;
+  bool textIsSource_ = false;  // spans point into source() instead of text_
   std::string data_;
   std::string converted_;
   std::vector<Slot> slots_;

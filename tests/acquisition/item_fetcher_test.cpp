@@ -311,6 +311,7 @@ TEST_F(FetchFixture, FailedAnswersAreToldByKindAndLoggedWithTheKeyMasked) {
       {"Service Unavailable", ItemFate::NotXml, "下载失败:返回的数据不是商品数据"},
       {"<item_get_response><item><ti", ItemFate::Unreadable, "下载失败:返回的数据不完整"},
       {itemAnswer().substr(0, itemAnswer().size() / 2), ItemFate::Unreadable, "下载失败:返回的数据不完整"},
+      {"<item_get_response><item></b></item_get_response>", ItemFate::Unreadable, "下载失败:返回的数据不完整"},
       {"<item_get_response><item><title></title></item></item_get_response>", ItemFate::NotItemData,
        "下载失败:返回的数据中没有商品"},
   };
@@ -328,6 +329,9 @@ TEST_F(FetchFixture, FailedAnswersAreToldByKindAndLoggedWithTheKeyMasked) {
             std::string::npos);
   EXPECT_EQ(logged.find("K%269"), std::string::npos);
   EXPECT_EQ(logged.find("K&9"), std::string::npos);
+  // The document takes an answer it reads instead of copying it; a failure still logs every byte.
+  for (const auto& c : cases)
+    if (c.fate != ItemFate::NoAnswer) EXPECT_NE(logged.find("\r\n" + c.answer), std::string::npos) << c.answer;
 }
 
 TEST_F(FetchFixture, AnAnswerWithoutItsPictureListStillGivesItsMainPicture) {

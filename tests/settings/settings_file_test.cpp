@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/ini_file.h"
+#include "settings/http_options.h"
 #include "settings/settings.h"
 #include "settings/settings_keys.h"
 #include "textutil/encoding.h"
@@ -31,7 +32,7 @@ TEST(SettingsFile, AnEmptyFileGivesEveryKeysDefault) {
       {"DownPicMode", "1"},  {"PriceRulesOn", "0"},      {"PriceRules", "0-50:*1.5+2;50-200:*1.3+0;200-:*1.2+0"},
       {"ShipFrom", ""},      {"PostageId", ""},           {"ShopCategory", ""}, {"TitleReplace", ""},
       {"TitlePrefix", ""},   {"TitleSuffix", ""},         {"TitleLimit", ""},  {"BannedWords", "off"},
-      {"CleanDescription", "0"}, {"SkuConsistent", "0"},  {"CheckBeforeExport", "0"},
+      {"CleanDescription", "0"}, {"SkuConsistent", "0"},  {"CheckBeforeExport", "0"}, {"AnswerTimeOut", "60000"},
   };
   std::size_t checked = 0;
   for (const SettingKey& row : settingKeys()) {
@@ -63,6 +64,8 @@ struct ReadCase {
 
 int thread(const Settings& c) { return c.thread; }
 int timeOut(const Settings& c) { return c.downPicTimeOut; }
+// What the transfers are given, not only what was read.
+int answerDeadline(const Settings& c) { return httpOptionsFrom(c, 0).answerDeadlineMs; }
 int desPic(const Settings& c) { return c.downDesPic; }
 int delLink(const Settings& c) { return c.delLink; }
 int allPic(const Settings& c) { return c.downAllPic; }
@@ -80,6 +83,10 @@ TEST(SettingsFile, ReadsValuesWithTheirCorrections) {
       {"a time limit that is no number becomes 30000", "[Set]\nDownPicTimeOut=abc\n", timeOut, 30000},
       {"a time limit is used as read", "[Set]\nDownPicTimeOut=4500ms\n", timeOut, 4500},
       {"a huge time limit saturates", "[Set]\nDownPicTimeOut=99999999999\n", timeOut, 2147483647},
+      {"an answer deadline is 60000 when missing", "[Set]\n", answerDeadline, 60000},
+      {"an answer deadline of 0 becomes 60000", "[Set]\nAnswerTimeOut=0\n", answerDeadline, 60000},
+      {"a negative answer deadline becomes 60000", "[Set]\nAnswerTimeOut=-5\n", answerDeadline, 60000},
+      {"an answer deadline is used as read", "[Set]\nAnswerTimeOut=5000\n", answerDeadline, 5000},
       {"description pictures 7 become 1", "[Set]\nDownDesPic=7\n", desPic, 1},
       {"description pictures 0 become 1", "[Set]\nDownDesPic=0\n", desPic, 1},
       {"description pictures 2 stay", "[Set]\nDownDesPic=2\n", desPic, 2},

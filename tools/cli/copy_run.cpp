@@ -74,7 +74,8 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
                          .itemListFile = state.paths.itemListFile,
                          .taiwanItemHost = state.endpoints.taiwanItemHost,
                          .paths = state.paths,
-                         .settleMs = 0};
+                         .settleMs = 0,
+                         .stopWaitMs = settings->answerTimeOut};
   DownloadRun run({panel, state.workerLock, state.productStore, state.errorLog, state.productList, state.run}, setup,
                   fetchFactory(state, guardedRows));
   state.run.downloading = true;

@@ -212,7 +212,8 @@ void DownloadPanelView::pressStartButton() {
                          .groupKey = state_.currentGroupKey.get(),
                          .itemListFile = state_.paths.itemListFile,
                          .taiwanItemHost = state_.endpoints.taiwanItemHost,
-                         .paths = state_.paths};
+                         .paths = state_.paths,
+                         .stopWaitMs = settings->answerTimeOut};
   auto run = std::make_shared<DownloadRun>(
       DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
       fetchFactory_(*guardedRows_));
