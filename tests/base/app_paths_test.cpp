@@ -10,6 +10,7 @@
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "support/temp_dir.h"
+#include "textutil/utf8_check.h"
 
 namespace qm {
 namespace {
@@ -46,6 +47,7 @@ TEST(AppPaths, GroupFoldersStayInsideAndWithinTheNameLimit) {
     EXPECT_LE(name.size(), kFolderNameLimit) << key.size();
     EXPECT_EQ(name.find('/'), std::string::npos);
     EXPECT_EQ(name.find('\0'), std::string::npos);
+    EXPECT_TRUE(isWellFormedUtf8(name)) << "cut inside a character";
     EXPECT_EQ(name, folderNameFrom(key));
     EXPECT_NE(name, folderNameFrom(key + "!"));
   }

@@ -85,6 +85,21 @@ TEST(ReplaceFile, RefusesToWriteThroughALink) {
   EXPECT_EQ(test::entryNames(dir.path()), (std::vector<std::string>{"Config.ini", "elsewhere"}));
 }
 
+// A link that appears in the file's place while the new bytes are written is not replaced either.
+TEST(ReplaceFile, RefusesALinkThatAppearsBeforeTheReplaceCommits) {
+  test::TempDir dir;
+  test::writeFile(dir.file("elsewhere"), "kept");
+  FileReplacement file(dir.file("Config.ini"), FileReplacement::Durability::OnDisk);
+  ASSERT_TRUE(file.write("new"));
+  std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("Config.ini"));
+  const std::optional<FileFailure> failure = file.finish();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error, ELOOP);
+  EXPECT_EQ(test::readFile(dir.file("elsewhere")), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Config.ini")));
+  EXPECT_EQ(test::entryNames(dir.path()), (std::vector<std::string>{"Config.ini", "elsewhere"}));
+}
+
 TEST(FileFailure, SaysWhatTheSystemSaidInChinese) {
   EXPECT_EQ(describeFileFailure({FileFailure::Action::Write, "/x/goods.csv", ENOSPC}), "无法写入文件 /x/goods.csv: 磁盘空间不足");
   EXPECT_EQ(describeFileFailure({FileFailure::Action::MakeFolder, "/x/goods", EACCES}), "无法创建文件夹 /x/goods: 没有权限");
