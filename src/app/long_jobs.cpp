@@ -15,9 +15,9 @@ constexpr unsigned kStoreCommands =
 
 constexpr const char* kListingCheckCaption = "发布前检查";
 
-// The export and the listing check read the products and their pictures: what they read may not
-// go meanwhile, nor an import come into the group. The listing check reads a group's rows once
-// and refuses nothing a download would write, as the export does not.
+// The export and the listing check read the ticked products and their pictures: what they read
+// may not go meanwhile. The export also keeps an import out, as it always has; the check reads its
+// rows once at its start, so an import may run beside it.
 const std::array<LongJobRow, kLongJobCount> kTable{{
     {LongJob::Download, download_text::kStart, download_text::kStop, true, true, kStoreCommands,
      "正在下载商品, 请等下载结束后再", nullptr, download_text::kSaveQuestion, CloseAnswers::KeepDropOrStay},
