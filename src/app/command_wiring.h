@@ -13,12 +13,9 @@
 
 namespace qm {
 
-// The long work running now, which imports, deletes and the clearing wait for.
-inline LongWork longWorkRunning(const ProcessState& state) {
-  if (state.run.downloading.load()) return LongWork::Download;
-  if (state.exportWorker.running()) return LongWork::Export;
-  if (state.importWorker.running()) return LongWork::Import;
-  return LongWork::None;
+// Why `command` may not run now: the long jobs' table decides.
+inline RefusalCheck refusalOf(const ProcessState& state, GuardedCommand command) {
+  return [&jobs = state.jobs, command] { return jobs.refusal(command); };
 }
 
 inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
@@ -29,14 +26,14 @@ inline GroupCommandTargets groupCommandTargets(ProcessState& state) {
           .paths = state.paths,
           .started = state.started,
           .downloading = state.run.downloading,
-          .longWork = [&state] { return longWorkRunning(state); }};
+          .deleteRefusal = refusalOf(state, GuardedCommand::DeleteGroup)};
 }
 
 inline ProductListCommands productListCommands(ProcessState& state, Desktop& desktop) {
   ProductListCommands commands(state.productList, state.productStore, desktop, state.endpoints, state.currentGroupKey,
                                state.paths);
-  commands.keepFilesWhile([&state] { return state.run.downloading.load() || state.importWorker.running(); });
-  commands.refuseDeletesDuring([&state] { return longWorkRunning(state); });
+  commands.keepFilesWhile([&state] { return state.jobs.picturesBeingWritten(); });
+  commands.refuseDeletesWhen(refusalOf(state, GuardedCommand::DeleteProducts));
   return commands;
 }
 
@@ -66,17 +63,16 @@ inline ImportContext importContext(ProcessState& state, Desktop& desktop, std::s
           .paths = state.paths,
           .desktop = desktop,
           .progress = std::move(progress),
-          .worker = state.importWorker,
-          .longWork = [&state] { return longWorkRunning(state); }};
+          .slot = state.jobs.slot(LongJob::Import),
+          .refusal = refusalOf(state, GuardedCommand::Import)};
 }
 
 // "清空所有数据" as the window runs it: after the clearing the list shows what the database now
 // holds (nothing), so that no row names a product that is gone.
 inline bool clearAllData(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel) {
-  // A download or an import would go on storing into a database being emptied, an export would
-  // read it.
-  if (const LongWork running = longWorkRunning(state); running != LongWork::None) {
-    desktop.showMessage({.text = longWorkRefusal(running, "清空数据"), .title = "提示", .icon = MessageIcon::Warning});
+  // A job would go on storing into a database being emptied, or reading it.
+  if (const std::optional<std::string> refusal = state.jobs.refusal(GuardedCommand::ClearAll)) {
+    desktop.showMessage({.text = *refusal, .title = "提示", .icon = MessageIcon::Warning});
     return false;
   }
   const bool cleared = clearAll(state.productStore, state.paths.runDirectory, desktop, busyPanel);

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "acquisition/download_run.h"
+#include "app/long_jobs.h"
 #include "base/app_paths.h"
 #include "base/clock.h"
 #include "base/error_log.h"
 #include "base/ranked_mutex.h"
 #include "base/shared_text.h"
-#include "base/worker_threads.h"
 #include "export/relocation_address.h"
 #include "groups/group_tree.h"
 #include "net/endpoints.h"
@@ -52,11 +52,9 @@ struct ProcessState {
   // The current picture-relocation address exported texts carry, asked for once per process.
   RelocationAddress relocationAddress;
 
-  // Last, so that they are destroyed first: their threads are waited for while everything they
-  // read still exists.
-  WorkerThread attributeWorker;
-  WorkerThread exportWorker;
-  WorkerThread importWorker;
+  // Last, so that they are destroyed first: their runs are waited for while everything they read
+  // still exists.
+  LongJobs jobs;
 };
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "base/worker_threads.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace qm {
@@ -52,6 +53,11 @@ std::thread::id WorkerThread::threadId() const {
 bool WorkerThread::running() const {
   std::lock_guard lock(mutex_);
   return !threads_.empty() && !threads_.back().finished->load();
+}
+
+bool WorkerThread::anyRunning() const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(threads_.begin(), threads_.end(), [](const Started& started) { return !started.finished->load(); });
 }
 
 void WorkerThread::joinFinished() {

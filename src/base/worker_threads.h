@@ -1,6 +1,6 @@
 #pragma once
-// Running work off the interface thread: one-off threads and the two long-lived worker objects
-// (export, attribute completion). Stops are requests that the routine honours at its safe points;
+// Running work off the interface thread: one-off threads and the worker object under each long
+// job's slot. Stops are requests that the routine honours at its safe points;
 // no thread is ever killed.
 #include <atomic>
 #include <cstdint>
@@ -37,6 +37,8 @@ class WorkerThread {
   int lastError() const { return lastError_.load(); }
   // True while the newest thread is still running its routine.
   bool running() const;
+  // True while any thread this object started is still running its routine.
+  bool anyRunning() const;
 
  private:
   struct Started {

@@ -252,7 +252,7 @@ bool checkedBeforeExport(const ExportContext& context, const std::vector<std::st
 
 }  // namespace
 
-void runListingCheck(const ExportContext& context) {
+void runListingCheck(const ExportContext& context, const StopCheck& stop) {
   const CheckedRows checked = context.list.checkedRows(true);
   if (checked.numbers.empty()) return tell(context.desktop, kNothingCheckedToCheck, kMakerMessageTitle, MessageIcon::Warning);
   PanelOptions panel = context.settings.panelOptions();
@@ -261,9 +261,10 @@ void runListingCheck(const ExportContext& context) {
   panel.checkBeforeExport = true;  // the word list is wanted whatever the mode
   const BannedWordFile words = bannedWordsFor(panel, context.paths.runDirectory);
   if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
-  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, [] { return false; });
+  const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, stop);
   if (!read || !context.listingReport) return;
-  (void)context.listingReport->showListingReport(checkCheckedProducts(context, *read, words.list, {}), false);
+  const ListingCheck check = checkCheckedProducts(context, *read, words.list, stop);
+  if (!check.stopped) (void)context.listingReport->showListingReport(check, false);
 }
 
 void runExport(const ExportContext& context, const StopCheck& stop) {

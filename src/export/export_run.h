@@ -14,8 +14,7 @@
 #include "base/file_failure.h"
 #include "base/desktop.h"
 #include "base/shared_text.h"
-#include "base/start_stop_command.h"
-#include "base/worker_threads.h"
+#include "base/caption_button.h"
 #include "export/assistant_csv.h"
 #include "export/banned_word_file.h"
 #include "export/listing_check.h"
@@ -127,14 +126,7 @@ ListingCheck checkCheckedProducts(const ExportContext& context, const ExportReco
 void runExport(const ExportContext& context, const StopCheck& stop);
 
 // 发布前检查: the checked products checked as the export would write them, the report shown with
-// no offer to export.
-void runListingCheck(const ExportContext& context);
-
-// 按钮3: starts the export on its worker, or asks a running one to stop.
-class ExportButtonCommand : public StartStopCommand {
- public:
-  ExportButtonCommand(WorkerThread& worker, ExportButton& button, Routine routine)
-      : StartStopCommand(worker, button, {kExportCaption, kStopExportCaption}, std::move(routine), 1) {}
-};
+// no offer to export. A stop ends it before the report.
+void runListingCheck(const ExportContext& context, const StopCheck& stop);
 
 }  // namespace qm

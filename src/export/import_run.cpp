@@ -9,10 +9,6 @@
 namespace qm {
 namespace {
 
-std::string otherWorkText(LongWork work) {
-  return work == LongWork::Import ? "正在导入数据包, 请等这次导入结束" : longWorkRefusal(work, "导入数据包");
-}
-
 void tell(Desktop& desktop, const std::string& text, MessageIcon icon) {
   desktop.showMessage({.text = text, .title = "提示", .icon = icon});
 }
@@ -33,9 +29,9 @@ ImportStart startImport(const ImportContext& context) {
     return ImportStart::NoGroup;
   }
   const auto refusedForOtherWork = [&] {
-    const LongWork running = context.longWork ? context.longWork() : LongWork::None;
-    if (running != LongWork::None) tell(context.desktop, otherWorkText(running), MessageIcon::Warning);
-    return running != LongWork::None;
+    const std::optional<std::string> refusal = refusalNow(context.refusal);
+    if (refusal) tell(context.desktop, *refusal, MessageIcon::Warning);
+    return refusal.has_value();
   };
   if (refusedForOtherWork()) return ImportStart::OtherWork;
   const std::optional<std::string> file = context.desktop.chooseOpenFile(
@@ -44,27 +40,29 @@ ImportStart startImport(const ImportContext& context) {
   if (refusedForOtherWork()) return ImportStart::OtherWork;  // one may have begun while the dialog was open
   const ImportJob job{*file, groupKey, context.paths.groupPictureFolder(groupKey)};
   context.progress->showWithText(kImportReading);
-  const bool started = context.worker.start(
-      [context, job, &worker = context.worker](std::intptr_t) {
-        runImport(context, job, [&worker] { return worker.stopRequested(); });
-      },
-      0);
-  if (started) return ImportStart::Started;
+  const JobStart started = context.slot.start([context, job](const JobRun& run) { runImport(context, job, run); },
+                                              importProgressFace(context.progress));
+  if (started == JobStart::Started) return ImportStart::Started;
   context.progress->hideWithText({});
   tell(context.desktop, "无法启动导入: 系统不能创建新的线程", MessageIcon::Error);
   return ImportStart::NoThread;
 }
 
-void runImport(const ImportContext& context, const ImportJob& job, const StopCheck& stop) {
-  // The panel follows the counts at most ten times a second, so that a large package does not
-  // flood the interface thread; the first line shows at once, so that the seller sees it move.
-  ProgressThrottle throttle;
+JobSlot::Face importProgressFace(std::shared_ptr<BusyPanel> panel) {
+  // A large package must not flood the interface thread; the first line shows at once, so that
+  // the seller sees it move.
+  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
+    if (throttle.due()) panel->showWithText(importProgressText(progress.done, progress.total, progress.failed));
+  };
+}
+
+void runImport(const ImportContext& context, const ImportJob& job, const JobRun& run) {
+  const StopCheck stop = run.stopCheck();
   const ImportSummary summary =
       importPackage(context.store, context.log, job, stop, [&](const ImportSummary& soFar, std::size_t total) {
-        if (isStopped(stop) || !throttle.due()) return;  // a stop's own text stays
+        if (isStopped(stop)) return;  // a stop's own text stays
         const RunCounts counts = soFar.counts();
-        context.progress->showWithText(
-            importProgressText(soFar.lines.size(), total, static_cast<std::size_t>(counts.failed + counts.skippedLines)));
+        run.report({soFar.lines.size(), total, static_cast<std::size_t>(counts.failed + counts.skippedLines)});
       });
   // The list shows the group of the moment, which need not be the one imported into.
   const std::string shown = context.currentGroupKey.get();
@@ -77,8 +75,8 @@ void runImport(const ImportContext& context, const ImportJob& job, const StopChe
 }
 
 void stopImport(const ImportContext& context) {
-  if (!context.worker.running()) return;
-  context.worker.requestStop();
+  if (!context.slot.running()) return;
+  context.slot.requestStop();
   context.progress->showWithText("正在停止: 当前商品保存后停止...");
 }
 

@@ -9,10 +9,9 @@
 #include "base/busy_panel.h"
 #include "base/desktop.h"
 #include "base/error_log.h"
-#include "base/long_work.h"
+#include "base/job_slot.h"
+#include "base/refusal_check.h"
 #include "base/shared_text.h"
-#include "base/stop_check.h"
-#include "base/worker_threads.h"
 #include "export/package_import.h"
 
 namespace qm {
@@ -40,17 +39,19 @@ struct ImportContext {
   const AppPaths& paths;
   Desktop& desktop;
   std::shared_ptr<BusyPanel> progress;  // the run holds it: the window may go while it goes on
-  WorkerThread& worker;
-  std::function<LongWork()> longWork;   // the long work running now, this worker's included
+  JobSlot& slot;                        // the import's own
+  RefusalCheck refusal;                 // why no import may start now: a long job beside it
 };
 
 // The menu entry: checks the group and the other work (saying why it refuses), asks for the file
 // and starts the import on the worker. Interface thread.
 ImportStart startImport(const ImportContext& context);
 
-// The import itself, on the worker: the package into `job`'s group, the count of lines on the
-// panel, then the list refilled and the report shown.
-void runImport(const ImportContext& context, const ImportJob& job, const StopCheck& stop);
+// The import itself, on its slot's thread: the package into `job`'s group, the count of lines
+// reported to the slot, then the list refilled and the report shown.
+void runImport(const ImportContext& context, const ImportJob& job, const JobRun& run);
+// The panel's face of the import's counts: at most ten lines a second, the first at once.
+JobSlot::Face importProgressFace(std::shared_ptr<BusyPanel> panel);
 
 // The panel's 停止: the import ends before its next product; the products stored stay.
 void stopImport(const ImportContext& context);

@@ -53,8 +53,8 @@ void GroupCommands::addGroup() {
 void GroupCommands::deleteGroup() {
   if (!usableSelection()) return;
   // Products fetched or imported after the deletion would belong to no group.
-  if (const LongWork running = targets_.longWork(); running != LongWork::None) {
-    desktop_.showMessage(Message{longWorkRefusal(running, "删除分组"), "提示", MessageIcon::Warning});
+  if (const std::optional<std::string> refusal = refusalNow(targets_.deleteRefusal)) {
+    desktop_.showMessage(Message{*refusal, "提示", MessageIcon::Warning});
     return;
   }
   const int index = tree_.selected();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/desktop.h"
-#include "base/long_work.h"
+#include "base/refusal_check.h"
 #include "base/shared_text.h"
 #include "groups/group_tree.h"
 #include "product/product_store.h"
@@ -32,9 +32,8 @@ struct GroupCommandTargets {
   // A selection lists its group only once start-up has begun and while no run keeps its group.
   const std::atomic<bool>& started;
   const std::atomic<bool>& downloading;
-  // The long work running now: no group is deleted while a download, an export or an import
-  // reads or fills the products.
-  std::function<LongWork()> longWork = [] { return LongWork::None; };
+  // Why no group may be deleted now: a long job reads or fills the products.
+  RefusalCheck deleteRefusal;
 };
 
 class GroupCommands : public GroupTreeListener {

@@ -20,8 +20,8 @@ void ProductListCommands::refill() {
 
 bool ProductListCommands::confirmDelete(std::size_t count) {
   // A download or an import may be storing what the seller deletes, an export reading it.
-  if (const LongWork running = longWork_(); running != LongWork::None) {
-    desktop_.showMessage(Message{longWorkRefusal(running, "删除商品"), "提示", MessageIcon::Warning});
+  if (const std::optional<std::string> refusal = refusalNow(deleteRefusal_)) {
+    desktop_.showMessage(Message{*refusal, "提示", MessageIcon::Warning});
     return false;
   }
   const Message question{.text = "确定删除选中的 " + std::to_string(count) + " 件商品吗?",

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/desktop.h"
-#include "base/long_work.h"
+#include "base/refusal_check.h"
 #include "base/shared_text.h"
 #include "net/endpoints.h"
 #include "product/product_store.h"
@@ -38,8 +38,8 @@ class ProductListCommands {
   // While `busy` answers true (a download or an import writing pictures), deletes leave the
   // files: a product not stored yet may name the same picture as one deleted now.
   void keepFilesWhile(std::function<bool()> busy) { filesInUse_ = std::move(busy); }
-  // No delete runs while `running` names a long job (a download, an export or an import).
-  void refuseDeletesDuring(std::function<LongWork()> running) { longWork_ = std::move(running); }
+  // No delete runs while `refusal` names a long job that reads or fills the products.
+  void refuseDeletesWhen(RefusalCheck refusal) { deleteRefusal_ = std::move(refusal); }
 
  private:
   // Refuses while long work runs, else asks before `count` products go for good; Cancel is the
@@ -57,7 +57,7 @@ class ProductListCommands {
   const SharedText& currentGroupKey_;
   const AppPaths& paths_;
   std::function<bool()> filesInUse_ = [] { return false; };
-  std::function<LongWork()> longWork_ = [] { return LongWork::None; };
+  RefusalCheck deleteRefusal_;
 };
 
 }  // namespace qm

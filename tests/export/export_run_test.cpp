@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "export_doubles.h"
+#include "app/long_jobs.h"
 #include "base/file_failure.h"
 #include "net/endpoints.h"
 #include "support/export_products.h"
@@ -439,14 +440,32 @@ TEST(RelocationAddress, AskedOnceAndUsedOnlyWithADirectoryHost) {
   EXPECT_EQ(quotedForm("http://dir.example/repic.asp", quoting), "\"http://dir.example/repic.asp\"");
 }
 
-// The button starts the run on the worker and stops it; a run superseded by a newer start stops
-// even though the newer start cleared the worker's stop request.
+// 按钮3 as the window wires it: a click starts `routine` on the export's slot, or stops it.
+class ExportButtonCommand {
+ public:
+  using Routine = std::function<void(const StopCheck& stop)>;
+  ExportButtonCommand(LongJobs& jobs, ExportButton& button, Routine routine)
+      : jobs_(jobs), button_(button), routine_(std::move(routine)) {}
+  void click() { click(routine_); }
+  void click(Routine routine) {
+    (void)clickStartStop(jobs_, LongJob::Export, button_,
+                         [routine = std::move(routine)](const JobRun& run) { routine(run.stopCheck()); });
+  }
+
+ private:
+  LongJobs& jobs_;
+  ExportButton& button_;
+  Routine routine_;
+};
+
+// The button starts the run on its slot and stops it; a run superseded by a newer start stops
+// even though the newer start cleared the slot's stop request.
 TEST(ExportButtonCommand, StartsStopsAndStopsASupersededRun) {
-  WorkerThread worker;
   test::FakeExportButton button;
   std::promise<void> firstStopped;
   std::promise<void> secondStarted;
   std::atomic<int> started{0};
+  LongJobs worker;  // last: its end waits for the runs, which use the above
   ExportButtonCommand command(worker, button, [&](const StopCheck& stop) {
     if (++started == 1) {
       while (!stop()) std::this_thread::yield();
@@ -468,11 +487,11 @@ TEST(ExportButtonCommand, StartsStopsAndStopsASupersededRun) {
 }
 
 TEST(ExportButtonCommand, ANewStartStopsTheRunItReplaces) {
-  WorkerThread worker;
   test::FakeExportButton button;
   std::promise<void> firstStopped;
   std::atomic<int> started{0};
   std::atomic<bool> release{false};
+  LongJobs worker;
   ExportButtonCommand command(worker, button, [&](const StopCheck& stop) {
     if (++started == 1) {
       while (!release) std::this_thread::yield();  // e.g. waiting in a long request
@@ -497,7 +516,7 @@ TEST(ExportButtonCommand, AReplacedRunLeavesTheCaptionToTheRunAfterIt) {
   std::shared_future<void> goOn[2] = {mayGoOn[0].get_future().share(), mayGoOn[1].get_future().share()};
   std::future<void> hasEnded[2] = {ended[0].get_future(), ended[1].get_future()};
   TwoCheckedProducts f;  // no save dialog answer: each run ends as cancelled
-  WorkerThread worker;
+  LongJobs worker;
   const auto run = [&](int n) {
     return [&, n](const StopCheck& stop) {
       (void)goOn[n].wait_for(std::chrono::seconds(10));

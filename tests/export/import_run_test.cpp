@@ -8,6 +8,7 @@
 #include "export/assistant_file_reading.h"
 #include "export_doubles.h"
 #include "groups/group_tree.h"
+#include "support/busy_job.h"
 #include "support/export_products.h"
 
 namespace qm {
@@ -34,47 +35,35 @@ struct ImportRunFixture {
   std::size_t storedRows() { return run.state.productStore.query("SELECT 1 FROM 商品数据", {}).rowCount(); }
 };
 
-// Holds `worker` busy until the returned flag is set.
-std::shared_ptr<std::atomic<bool>> keepBusy(WorkerThread& worker) {
-  auto release = std::make_shared<std::atomic<bool>>(false);
-  EXPECT_TRUE(worker.start([release](std::intptr_t) {
-    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }, 0));
-  return release;
-}
-
 // A refused import asks for no file, stores nothing and says why.
 TEST(ImportRun, IsRefusedOutsideAGroupAndBesideOtherLongWork) {
   struct Case {
     const char* name;
     std::string group;
-    std::function<std::shared_ptr<std::atomic<bool>>(ProcessState&)> busy;
+    std::optional<LongJob> busy;
     ImportStart expected;
     std::string message;
   };
-  const auto none = [](ProcessState&) { return std::shared_ptr<std::atomic<bool>>(); };
   const Case cases[] = {
-      {"the root", kRootGroupName, none, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
-      {"no group", "", none, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
-      {"a download", kDefaultGroupName,
-       [](ProcessState& state) {
-         state.run.downloading = true;
-         return std::shared_ptr<std::atomic<bool>>();
-       },
-       ImportStart::OtherWork, "正在下载商品, 请等下载结束后再导入数据包"},
-      {"an export", kDefaultGroupName, [](ProcessState& state) { return keepBusy(state.exportWorker); },
-       ImportStart::OtherWork, "正在导出商品文件, 请等导出结束后再导入数据包"},
-      {"an import", kDefaultGroupName, [](ProcessState& state) { return keepBusy(state.importWorker); },
-       ImportStart::OtherWork, "正在导入数据包, 请等这次导入结束"},
+      {"the root", kRootGroupName, std::nullopt, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
+      {"no group", "", std::nullopt, ImportStart::NoGroup, kRootGroupHoldsNoProducts},
+      {"a download", kDefaultGroupName, LongJob::Download, ImportStart::OtherWork,
+       "正在下载商品, 请等下载结束后再导入数据包"},
+      {"an export", kDefaultGroupName, LongJob::Export, ImportStart::OtherWork,
+       "正在导出商品文件, 请等导出结束后再导入数据包"},
+      {"an import", kDefaultGroupName, LongJob::Import, ImportStart::OtherWork, "正在导入数据包, 请等这次导入结束"},
+      {"an attribute pass", kDefaultGroupName, LongJob::AttributePass, ImportStart::OtherWork,
+       "正在补全商品属性, 请等补全结束后再导入数据包"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportRunFixture f;
     f.run.state.currentGroupKey.set(c.group);
-    const std::shared_ptr<std::atomic<bool>> release = c.busy(f.run.state);
+    std::optional<test::BusyJob> busy;
+    if (c.busy) busy.emplace(f.run.state.jobs.slot(*c.busy));
     f.run.desktop.answerNextOpenFile(f.run.dir.file("package.csv"));
     EXPECT_EQ(startImport(f.context), c.expected);
-    if (release) *release = true;
+    if (busy) busy->release();
     ASSERT_EQ(f.run.desktop.messages().size(), 1u);
     EXPECT_EQ(f.run.desktop.messages()[0].text, c.message);
     EXPECT_EQ(f.run.desktop.messages()[0].icon, MessageIcon::Warning);
@@ -103,9 +92,9 @@ TEST(ImportRun, StopEndsAtAProductBoundaryAndTheReportSaysSo) {
   f.run.desktop.answerNextOpenFile(f.run.dir.file("package.csv"));
 
   ASSERT_EQ(startImport(context), ImportStart::Started);
-  for (int waited = 0; f.run.state.importWorker.running() && waited < 10000; waited += 5)
+  for (int waited = 0; f.run.state.jobs.running(LongJob::Import) && waited < 10000; waited += 5)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_FALSE(f.run.state.importWorker.running());
+  ASSERT_FALSE(f.run.state.jobs.running(LongJob::Import));
 
   EXPECT_EQ(f.storedRows(), 1u);
   const std::vector<std::string> events{"show:" + std::string(kImportReading), "show:" + importProgressText(1, 3, 0),

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/busy_job.h"
 #include "support/recording_busy_panel.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
@@ -145,40 +146,28 @@ TEST_F(CommandsFixture, RefusedNamesChangeNothing) {
   EXPECT_EQ(tree.count(), 6);
 }
 
-// While a download, an export or an import runs, neither a group, nor products, nor all the data
-// may go: the products stored afterwards would belong to no group, an export would lose its rows.
+// While a long job runs, neither a group, nor products, nor all the data may go: the products
+// stored afterwards would belong to no group, an export or a check would lose its rows.
 TEST_F(CommandsFixture, NothingIsDeletedWhileLongWorkRuns) {
-  const struct {
-    LongWork work;
-    WorkerThread* worker;
-  } cases[] = {{LongWork::Download, nullptr}, {LongWork::Export, &state.exportWorker}, {LongWork::Import, &state.importWorker}};
-  for (const auto& c : cases) {
+  for (const LongJob job : {LongJob::Download, LongJob::Export, LongJob::AttributePass, LongJob::Import,
+                            LongJob::ListingCheck}) {
+    SCOPED_TRACE(static_cast<int>(job));
     select("other");
-    std::atomic<bool> release = false;
-    if (c.worker) {
-      ASSERT_TRUE(c.worker->start([&release](std::intptr_t) {
-        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }, 0));
-    } else {
-      state.run.downloading = true;
-    }
+    test::BusyJob busy(state.jobs.slot(job));
+    ASSERT_TRUE(busy.started());
     desktop.answerNext(MessageAnswer::Yes);
     commands.deleteGroup();
     EXPECT_EQ(tree.count(), 6);
-    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "删除分组"));
+    EXPECT_EQ(desktop.messages().back().text, jobRefusal(job, GuardedCommand::DeleteGroup));
     test::RecordingBusyPanel panel;
     desktop.answerNext(MessageAnswer::Yes);
     EXPECT_FALSE(clearAllData(state, desktop, panel));
-    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "清空数据"));
+    EXPECT_EQ(desktop.messages().back().text, jobRefusal(job, GuardedCommand::ClearAll));
     state.productList.setAllChecked(true);
     desktop.answerNext(MessageAnswer::Ok);
     productListCommands(state, desktop).deleteCheckedProducts();
-    EXPECT_EQ(desktop.messages().back().text, longWorkRefusal(c.work, "删除商品"));
+    EXPECT_EQ(desktop.messages().back().text, jobRefusal(job, GuardedCommand::DeleteProducts));
     EXPECT_EQ(under("默认分组-other"), std::vector<std::string>{"p4"});
-    release = true;
-    state.run.downloading = false;
-    for (int waited = 0; c.worker && c.worker->running() && waited < 10000; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/command_wiring.h"
 #include "base/folder_name.h"
+#include "support/busy_job.h"
 #include "support/run_directory.h"
 #include "support/temp_dir.h"
 
@@ -74,24 +75,14 @@ TEST_F(FilesFixture, ADeletedProductTakesOnlyTheFilesNoStoredProductNames) {
 // While a download or an import may be writing pictures for products not stored yet, a delete
 // leaves the files: one of them may be the picture such a product names.
 TEST_F(FilesFixture, ADeleteDuringADownloadOrAnImportLeavesTheFiles) {
-  for (const char* work : {"download", "import"}) {
-    SCOPED_TRACE(work);
-    std::atomic<bool> release = false;
-    if (std::string(work) == "download") {
-      state.run.downloading = true;
-    } else {
-      ASSERT_TRUE(state.importWorker.start([&release](std::intptr_t) {
-        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }, 0));
-    }
+  for (const LongJob job : {LongJob::Download, LongJob::Import}) {
+    SCOPED_TRACE(static_cast<int>(job));
+    test::BusyJob busy(state.jobs.slot(job));
+    ASSERT_TRUE(busy.started());
     commands.refill();
     state.productList.setSelectedRow(0);
     commands.deleteSelectedProduct();
     EXPECT_TRUE(picture("g", kOwnA) && picture("g", kOwnB));  // the deleted one's own picture stays
-    state.run.downloading = false;
-    release = true;
-    for (int waited = 0; state.importWorker.running() && waited < 10000; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/download_job.h"
 #include "base/replace_file.h"
 #include "console_desktop.h"
 #include "console_panel.h"
@@ -67,37 +68,25 @@ int copyItems(const CopyOptions& options, const std::string& addresses, const Co
   state.productList.fill(ProductFilter{options.groupKey});  // the ids a fetch finds duplicates among
   ConsolePanel panel(interrupts);
   PoolGuardedRows guardedRows(panel);
-  const std::shared_ptr<const Settings> settings = state.settings.record();
-  DownloadRunSetup setup{.threads = settings->thread,
-                         .saveAtOnce = settings->onSaveData,
-                         .groupKey = options.groupKey,
-                         .itemListFile = state.paths.itemListFile,
-                         .taiwanItemHost = state.endpoints.taiwanItemHost,
-                         .paths = state.paths,
-                         .settleMs = 0,
-                         .stopWaitMs = settings->answerTimeOut};
-  DownloadRun run({panel, state.workerLock, state.productStore, state.errorLog, state.productList, state.run}, setup,
-                  fetchFactory(state, guardedRows));
-  state.run.downloading = true;
-  std::atomic<bool> finished{false};
-  std::thread runThread([&] {
-    run.run(addresses);
-    finished = true;
-  });
+  const std::shared_ptr<DownloadRun> run = composeDownloadRun(state, panel, fetchFactory(state, guardedRows), 0);
+  if (startDownload(state, panel, run, addresses) != JobStart::Started) {
+    err << "quillmark-cli: 无法启动下载: 系统不能创建新的线程\n";
+    return kCopySetupError;
+  }
+  JobSlot& slot = state.jobs.slot(LongJob::Download);
   bool stopped = false;
-  while (!finished) {
+  while (slot.running()) {
     const int interrupted = interrupts ? interrupts() : 0;
     if (!stopped && interrupted > 0) {
       stopped = true;
-      run.stop();  // the items being fetched finish
+      stopDownload(state);  // the items being fetched finish
     }
     // A second interrupt gives up what is not stored: the items being fetched end now.
     if (interrupted > 1) state.run.abandonFetches = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
   }
-  runThread.join();
 
-  const RunSummary summary = run.summary();
+  const RunSummary summary = run->summary();
   if (summary.items.empty() && summary.setAside.empty() && !stopped) {
     err << "quillmark-cli: " << download_text::kNoItems << "\n";
     return kCopySetupError;

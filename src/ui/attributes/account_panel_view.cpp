@@ -49,9 +49,6 @@ AccountPanelView::AccountPanelView(QFrame* panel, QPushButton* showButton, Proce
     : QObject(parent), panel_(panel), state_(state), desktop_(desktop) {
   build();
   caption_ = std::make_shared<PushButtonCaption>(startStop_);
-  command_ = std::make_unique<StartStopCommand>(state_.attributeWorker, *caption_,
-                                                StartStopCaptions{kStartPropertyDownload, kStopPropertyDownload},
-                                                StartStopCommand::Routine(), 2);
   connect(showButton, &QPushButton::clicked, this, &AccountPanelView::open);
   connect(startStop_, &QPushButton::clicked, this, &AccountPanelView::onStartStop);
 }
@@ -84,11 +81,13 @@ void AccountPanelView::onStartStop() {
     return;
   }
   auto panel = std::make_shared<QueuedAccountPanel>(messages_, caption_);
-  command_->click([&state = state_, &desktop = desktop_, panel, user, password](const StopCheck& stop) {
+  const auto pass = [&state = state_, &desktop = desktop_, panel, user, password](const JobRun& run) {
     const std::string signInAddress = state.endpoints.signInAddress;
     attributeCompletion(state).runSecondPass(
-        *panel, desktop, [&] { return signInAccepted(signInAddress, user, password); }, stop);
-  });
+        *panel, desktop, [&] { return signInAccepted(signInAddress, user, password); }, run.stopCheck());
+  };
+  // Without a thread the caption goes back and nothing runs.
+  (void)clickStartStop(state_.jobs, LongJob::AttributePass, *caption_, pass);
 }
 
 }  // namespace qm

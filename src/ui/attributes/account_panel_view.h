@@ -5,7 +5,7 @@
 #include <QObject>
 #include <memory>
 
-#include "base/start_stop_command.h"
+#include "base/caption_button.h"
 
 class QFrame;
 class QLineEdit;
@@ -38,7 +38,6 @@ class AccountPanelView : public QObject {
   QPlainTextEdit* messages_ = nullptr;
   QPushButton* startStop_ = nullptr;
   std::shared_ptr<PushButtonCaption> caption_;
-  std::unique_ptr<StartStopCommand> command_;
 };
 
 }  // namespace qm

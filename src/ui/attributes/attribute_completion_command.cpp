@@ -11,14 +11,12 @@ namespace qm {
 void connectFirstPass(QAction* action, std::shared_ptr<BusyPanelView> panel, ProcessState& state, Desktop& desktop) {
   QObject::connect(action, &QAction::triggered, action, [&state, &desktop, panel] {
     // Without a thread nothing runs and nothing changes; the menu entry has no caption to restore.
-    (void)state.attributeWorker.start(
-        [&state, &desktop, panel](std::intptr_t) {
-          const PropertyPassResult result =
-              attributeCompletion(state).runFirstPass(*panel, [&state] { return state.attributeWorker.stopRequested(); });
-          if (state.attributeWorker.stopRequested()) return;  // stopped on the way out: nothing to tell
-          desktop.showReport(propertyPassReport(result));
-        },
-        2);
+    // While a pass runs the entry does nothing: two passes would write the same properties.
+    (void)state.jobs.slot(LongJob::AttributePass).start([&state, &desktop, panel](const JobRun& run) {
+      const PropertyPassResult result = attributeCompletion(state).runFirstPass(*panel, run.stopCheck());
+      if (run.stopped()) return;  // stopped on the way out: nothing to tell
+      desktop.showReport(propertyPassReport(result));
+    });
   });
 }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "base/start_stop_command.h"
+#include "base/caption_button.h"
 
 namespace qm {
 

@@ -1,5 +1,7 @@
 #include "ui/download/download_panel_view.h"
 
+#include "app/download_job.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFrame>
@@ -54,8 +56,7 @@ DownloadPanelView::DownloadPanelView(QFrame* panel, QLabel* statusLine, QLabel* 
       fetchFactory_(std::move(fetchFactory)),
       statusLine_(statusLine),
       clockWarning_(clockWarning),
-      guardedRows_(std::make_unique<PoolGuardedRows>(*this)),
-      runner_(*this, state.run) {
+      guardedRows_(std::make_unique<PoolGuardedRows>(*this)) {
   buildControls();
 }
 
@@ -66,9 +67,9 @@ void DownloadPanelView::shutdown(bool keepFetched) {
   answerSaveQuestionWith(keepFetched);
   const auto serveCalls = [] { QCoreApplication::processEvents(); };
   if (keepFetched)
-    runner_.finishKeepingFetched(serveCalls);
+    finishDownloadKeepingFetched(state_, serveCalls);
   else
-    runner_.stopAndWait(serveCalls);
+    stopDownloadAndWait(state_, serveCalls);
 }
 
 void DownloadPanelView::buildControls() {
@@ -148,7 +149,7 @@ void DownloadPanelView::hideSummary() {
 // The addresses pasted stay until a run takes them, and a run still going keeps its rows.
 void DownloadPanelView::openPanel() {
   if (panel_->isVisible()) return;
-  if (!runner_.running()) {
+  if (!state_.jobs.running(LongJob::Download)) {
     progress_->clear();
     hideSummary();
     statusLine_->clear();  // the last run's line belongs to that run
@@ -195,7 +196,7 @@ void DownloadPanelView::applySingleItemsLayout() {
 
 void DownloadPanelView::pressStartButton() {
   if (startButton_->text() != QString::fromUtf8(download_text::kStart)) {
-    runner_.stop();
+    stopDownload(state_);
     return;
   }
   options_[2]->setChecked(true);
@@ -206,18 +207,11 @@ void DownloadPanelView::pressStartButton() {
     return;
   }
   hideSummary();
-  const std::shared_ptr<const Settings> settings = state_.settings.record();
-  DownloadRunSetup setup{.threads = settings->thread,
-                         .saveAtOnce = settings->onSaveData,
-                         .groupKey = state_.currentGroupKey.get(),
-                         .itemListFile = state_.paths.itemListFile,
-                         .taiwanItemHost = state_.endpoints.taiwanItemHost,
-                         .paths = state_.paths,
-                         .stopWaitMs = settings->answerTimeOut};
-  auto run = std::make_shared<DownloadRun>(
-      DownloadRunPlace{*this, state_.workerLock, state_.productStore, state_.errorLog, state_.productList, state_.run}, setup,
-      fetchFactory_(*guardedRows_));
-  runner_.start(std::move(run), text);
+  const JobStart started = startDownload(state_, *this, composeDownloadRun(state_, *this, fetchFactory_(*guardedRows_)), text);
+  // Busy: the last run has put the caption back and is ending on its own; the click came early.
+  if (started == JobStart::NoThread)
+    desktop_.showMessage({.text = "无法启动下载: 系统不能创建新的线程", .icon = MessageIcon::Error});
+  if (started != JobStart::Started) return;
   addresses_->clear();  // the run has them; those it cannot store come back through the summary
 }
 

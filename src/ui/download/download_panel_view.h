@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "acquisition/download_panel.h"
-#include "acquisition/download_runner.h"
 #include "app/process_state.h"
 #include "base/desktop.h"
 
@@ -49,7 +48,6 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   void openPanel();
   // The start button: start checks and a new run, or a stop.
   void pressStartButton();
-  DownloadRunner& runner() { return runner_; }
 
   void appendRow(const std::string& number, const std::string& address, const std::string& status) override;
   void setRowStatus(int row, const std::string& status) override;
@@ -102,7 +100,6 @@ class DownloadPanelView : public QObject, public DownloadPanel {
   QLabel* clockWarning_;
 
   std::unique_ptr<PoolGuardedRows> guardedRows_;
-  DownloadRunner runner_;
 };
 
 }  // namespace qm

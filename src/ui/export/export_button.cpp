@@ -9,14 +9,15 @@ namespace qm {
 ExportButtonWiring::ExportButtonWiring(QPushButton* button, std::shared_ptr<BusyPanelView> panel, ProcessState& state,
                                        Desktop& desktop, QObject* parent)
     : QObject(parent) {
-  // The worker's thread may outlive the window: it keeps what it drives alive itself.
+  // A run may outlive the window: it keeps what it drives alive itself.
   auto caption = std::make_shared<PushButtonCaption>(button);
   auto report = std::make_shared<QtListingReportView>(button->window());
-  command_ = std::make_unique<ExportButtonCommand>(
-      state.exportWorker, *caption, [&state, &desktop, caption, panel, report](const StopCheck& stop) {
-        runExport(exportContext(state, desktop, *panel, *caption, report.get()), stop);
-      });
-  connect(button, &QPushButton::clicked, this, [this] { command_->click(); });
+  connect(button, &QPushButton::clicked, this, [&state, &desktop, caption, panel, report] {
+    // Without a thread the caption goes back and nothing runs.
+    (void)clickStartStop(state.jobs, LongJob::Export, *caption, [&state, &desktop, caption, panel, report](const JobRun& run) {
+      runExport(exportContext(state, desktop, *panel, *caption, report.get()), run.stopCheck());
+    });
+  });
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 #pragma once
-// 按钮3 "导出商品文件": starts the export on its worker and stops it; the busy panel 画板4 shows
+// 按钮3 "导出商品文件": starts the export on its slot and stops it; the busy panel 画板4 shows
 // the run's steps. The run itself is the core's.
 #include <QObject>
 #include <QPointer>
@@ -23,9 +23,6 @@ class ExportButtonWiring : public QObject {
  public:
   ExportButtonWiring(QPushButton* button, std::shared_ptr<BusyPanelView> panel, ProcessState& state, Desktop& desktop,
                      QObject* parent);
-
- private:
-  std::unique_ptr<ExportButtonCommand> command_;
 };
 
 }  // namespace qm

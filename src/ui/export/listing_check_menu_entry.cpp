@@ -23,9 +23,13 @@ ListingCheckMenuEntry::ListingCheckMenuEntry(QAction* entry, std::shared_ptr<Bus
                                              Desktop& desktop, QWidget* owner)
     : QObject(owner) {
   connect(entry, &QAction::triggered, this, [panel, &state, &desktop, owner] {
-    NoCaption caption;
-    QtListingReportView report(owner);
-    runListingCheck(exportContext(state, desktop, *panel, caption, &report));
+    // Off the interface thread, so that a long check leaves the window answering; while one runs
+    // the entry does nothing, its report is on the way.
+    (void)state.jobs.slot(LongJob::ListingCheck).start([panel, &state, &desktop, owner](const JobRun& run) {
+      NoCaption caption;
+      QtListingReportView report(owner);
+      runListingCheck(exportContext(state, desktop, *panel, caption, &report), run.stopCheck());
+    });
   });
 }
 

@@ -574,35 +574,11 @@ void MainWindow::setHintPicturesVisible(bool visible) {
   }
 }
 
-bool MainWindow::stopWorkerIfConfirmed(WorkerThread& worker, const char* question) {
-  if (!worker.running()) return true;
-  const Message ask{.text = question,
-                    .title = download_text::kSaveQuestionTitle,
-                    .icon = MessageIcon::Question,
-                    .buttons = MessageButtons::YesNo,
-                    .defaultAnswer = MessageAnswer::No};
-  if (desktop_.showMessage(ask) != MessageAnswer::Yes) return false;
-  worker.requestStop();
-  while (worker.running()) {  // the routine may still wait for a call of this thread
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
 bool MainWindow::settleRunningWork() {
-  if (downloadPanelView_->runner().running()) {
-    const Message ask{.text = download_text::kSaveQuestion,
-                      .title = download_text::kSaveQuestionTitle,
-                      .icon = MessageIcon::Question,
-                      .buttons = MessageButtons::YesNoCancel,
-                      .defaultAnswer = MessageAnswer::Yes};
-    const MessageAnswer answer = desktop_.showMessage(ask);
-    if (answer == MessageAnswer::Cancel) return false;
-    downloadPanelView_->shutdown(answer == MessageAnswer::Yes);
-  }
-  return stopWorkerIfConfirmed(state_.exportWorker, "正在导出商品文件, 是否停止导出并关闭程序?") &&
-         stopWorkerIfConfirmed(state_.attributeWorker, "正在补全商品属性, 是否停止并关闭程序?") &&
-         stopWorkerIfConfirmed(state_.importWorker, "正在导入淘宝助理数据包, 是否停止导入并关闭程序?");
+  return settleLongJobs(state_.jobs, desktop_,
+                        {.endDownload = [this](bool keepFetched) { downloadPanelView_->shutdown(keepFetched); },
+                         // a stopped routine may still wait for a call of this thread
+                         .whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }});
 }
 
 void MainWindow::runClosingSteps() {

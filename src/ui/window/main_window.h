@@ -100,10 +100,9 @@ class MainWindow : public QWidget {
   void openMakerPage(const std::string& address);
   void fitSettingsPanelToRows();
   void runClosingSteps();
-  // Asks what becomes of the work still running (a download run, an export, a property pass, an import)
-  // and winds it down as answered. False when the seller chose not to close after all.
+  // Asks what becomes of the long jobs still running and winds them down as answered. False when
+  // the seller chose not to close after all.
   bool settleRunningWork();
-  bool stopWorkerIfConfirmed(WorkerThread& worker, const char* question);
   void onHintTimerTick();
   void setHintPicturesVisible(bool visible);
 

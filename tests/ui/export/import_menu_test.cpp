@@ -85,14 +85,14 @@ class ImportMenuTest : public QObject {
   // Closing the window while an import runs asks first; Yes stops it and the window closes.
   void closingDuringAnImportAsksToStopIt() {
     Fixture f;
-    QVERIFY(f.state.importWorker.start([&worker = f.state.importWorker](std::intptr_t) {
-      while (!worker.stopRequested()) QThread::msleep(1);
-    }, 0));
+    QVERIFY(f.state.jobs.slot(LongJob::Import).start([](const JobRun& run) {
+      while (!run.stopped()) QThread::msleep(1);
+    }) == JobStart::Started);
     f.desktop.answerNext(MessageAnswer::No);
     QVERIFY(!f.window->close());
-    QVERIFY(f.state.importWorker.running());
+    QVERIFY(f.state.jobs.running(LongJob::Import));
     QVERIFY(f.window->close());
-    QVERIFY(!f.state.importWorker.running());
+    QVERIFY(!f.state.jobs.running(LongJob::Import));
     const auto messages = f.desktop.messages();
     QCOMPARE(messages.size(), std::size_t{2});
     QCOMPARE(messages[0].text, std::string("正在导入淘宝助理数据包, 是否停止导入并关闭程序?"));

@@ -95,7 +95,7 @@ class ListingReportTest : public QObject {
     Seen seen;
     answerReport(f.window.get(), "取消", &seen);
     f.window->findChild<QAction*>("发布前检查")->trigger();
-    QCOMPARE(seen.rows, 1);
+    QTRY_COMPARE(seen.rows, 1);  // the check runs on its own thread
     QVERIFY(!seen.exportOffered);
   }
 

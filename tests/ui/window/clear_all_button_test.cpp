@@ -7,6 +7,7 @@
 
 #include "ui/common/busy_panel_view.h"
 #include "ui/window/main_window.h"
+#include "support/busy_job.h"
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
@@ -66,11 +67,11 @@ class ClearAllButtonTest : public QObject {
   void clearIsRefusedDuringADownload() {
     Fixture f;
     QCOMPARE(QString::fromStdString(f.state.productStore.write("insert into 商品数据(宝贝名称) values(?)", {"商品"})), QString());
-    f.state.run.downloading = true;
+    test::BusyJob download(f.state.jobs.slot(LongJob::Download));
     QTest::mouseClick(f.find<QPushButton>("按钮10"), Qt::LeftButton);
     QTRY_COMPARE(f.desktop.messages().size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(f.desktop.messages()[0].text), QString("正在下载商品, 请等下载结束后再清空数据"));
-    f.state.run.downloading = false;
+    download.release();
     QVERIFY(f.state.productStore.isOpen());
     QCOMPARE(f.state.productStore.query("select * from 商品数据").rowCount(), std::size_t{1});
   }
