@@ -8,17 +8,20 @@ namespace qm {
 namespace {
 
 // Both quick checks must agree with the sequence-by-sequence reading on every lead byte and second
-// byte, with the third byte from each class that matters, at the end of the text, inside a
-// sixteen-byte read and across the edge between two of them.
+// byte, with the third byte from each class that matters and with a fourth, at the end of the
+// text, at the end of a whole 32-byte read, inside one and across the edge between two of them.
 TEST(Utf8Check, AgreesWithTheSequenceBySequenceReading) {
   const unsigned char thirds[] = {0x00, 0x41, 0x7F, 0x80, 0xA5, 0xBF, 0xC0, 0xE4, 0xFF};
   const std::string before(14, 'a');
+  const std::string full(32, 'a');
   for (int lead = 0x80; lead <= 0xFF; ++lead) {
     for (int second = 0; second <= 0xFF; ++second) {
       for (unsigned char third : thirds) {
         const std::string sequence{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
         for (const std::string& text : {sequence, sequence.substr(0, 2), sequence + "z", sequence + "0123456789abcdef",
-                                        "ab" + sequence, before + sequence, before + sequence + "\x80\x80" + before}) {
+                                        "ab" + sequence, before + sequence, before + sequence + "\x80\x80" + before,
+                                        sequence + "\x80", before + sequence + "\x80" + before,
+                                        full.substr(3) + sequence, full.substr(2) + sequence.substr(0, 2)}) {
           const bool expected = wellFormedUtf8Prefix(text) == text.size();
           ASSERT_EQ(isWellFormedUtf8(text), expected)
               << std::hex << lead << " " << second << " " << static_cast<int>(third) << " in " << text.size();
