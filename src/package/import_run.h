@@ -13,7 +13,7 @@
 #include "base/shared_text.h"
 #include "base/stop_check.h"
 #include "base/worker_threads.h"
-#include "export/package_import.h"
+#include "package/package_import.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/start_stop_command.h"
+#include "base/stop_check.h"
 #include "product/product_record.h"
 
 namespace qm {
