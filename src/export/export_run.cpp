@@ -64,11 +64,9 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// The options of one run: the panel's as they were checked at its start, the record's of that moment.
-PreparationOptions preparationOptions(const SettingsState& settings, PanelOptions panel,
-                                      std::shared_ptr<const BannedWordList> words) {
-  const auto record = settings.record();
-  return {std::move(panel), record->delLink, patternEngineFor(record->regExp, false), std::move(words)};
+// The options of one run: the panel's as they were checked at its start, and the record's.
+PreparationOptions preparationOptions(const Settings& record, PanelOptions panel, std::shared_ptr<const BannedWordList> words) {
+  return {std::move(panel), record.delLink, patternEngineFor(record.regExp, false), std::move(words)};
 }
 
 // Why the product may not be written while banned words block; empty when it may.
@@ -265,7 +263,8 @@ void runListingCheck(const ExportContext& context) {
   if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
   const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, [] { return false; });
   if (!read || !context.listingReport) return;
-  (void)context.listingReport->showListingReport(checkCheckedProducts(context, *read, preparationOptions(context.settings, panel, words.list), {}), false);
+  const PreparationOptions options = preparationOptions(*context.settings.record(), panel, words.list);
+  (void)context.listingReport->showListingReport(checkCheckedProducts(context, *read, options, {}), false);
 }
 
 void runExport(const ExportContext& context, const StopCheck& stop) {
@@ -288,7 +287,8 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
     tell(context.desktop, kNotExported + words.failure, kMessageTitle, MessageIcon::Warning);
     return finish();
   }
-  const PreparationOptions options = preparationOptions(context.settings, panel, words.list);
+  const std::shared_ptr<const Settings> record = context.settings.record();
+  const PreparationOptions options = preparationOptions(*record, panel, words.list);
   std::optional<ExportRecords> read;
   if (panel.checkBeforeExport && context.listingReport && !checkedBeforeExport(context, checked.numbers, options, read, stop))
     return finish();
@@ -313,7 +313,7 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   ExportJob job;
   job.targetPath = *target;
   job.pictureSourceFolder = context.paths.groupPictureFolder(groupKey);
-  job.layout = context.settings.record()->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
+  job.layout = record->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = options;
   job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
   const ExportResult result = writeExportFile(read->records, job, context.busyPanel, stop);
