@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/assistant_file_reading.h"
-#include "export/package_product.h"
+#include "package/assistant_file_reading.h"
+#include "package/package_product.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string problem;

@@ -3,7 +3,7 @@
 # Layers, lowest first; a folder may include its own headers and those of the folders before it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-layers=(textutil base product net settings productlist groups media acquisition export app ui)
+layers=(textutil base product net settings productlist groups media package export acquisition app ui)
 
 rank_of() {
   local i

@@ -53,7 +53,7 @@ void exportStoredProducts(benchmark::State& state) {
   ExportJob job;
   job.targetPath = products.dir.file("goods.csv");
   job.pictureSourceFolder = products.dir.file("images/默认分组/");
-  job.options = [] { return PreparationOptions{}; };  // links removed, as by default
+  job.options = PreparationOptions{};  // links removed, as by default
   job.quoting = [&] { return relocation.quoting(Endpoints{}, {}); };
   NoBusyPanel busyPanel;
   const auto never = [] { return false; };

@@ -7,7 +7,7 @@
 
 #include "base/clock.h"
 #include "export/export_run.h"
-#include "export/package_import.h"
+#include "package/package_import.h"
 #include "net/endpoints.h"
 #include "support/sample_export_products.h"
 #include "support/temp_dir.h"
@@ -43,7 +43,7 @@ struct Package {
     ExportJob job;
     job.targetPath = file;
     job.pictureSourceFolder = dir.file("images/默认分组/");
-    job.options = [] { return PreparationOptions{}; };
+    job.options = PreparationOptions{};
     job.quoting = [&] { return relocation.quoting(Endpoints{}, {}); };
     NoBusyPanel busyPanel;
     const auto never = [] { return false; };

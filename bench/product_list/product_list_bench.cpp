@@ -54,7 +54,7 @@ LargeGroup& largeGroup() {
 
 void BM_RawSelect(benchmark::State& bench) {
   LargeGroup& group = largeGroup();
-  const ProductQuery query = productListQuery({kGroup, ProductOrder::Stored});
+  const ProductQuery query = productListQuery(std::string(kGroup), ProductOrder::Stored);
   group.state.productStore.close();  // the program's connection keeps the file to itself
   sqlite3* db = nullptr;
   sqlite3_open_v2(group.state.paths.databaseFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 

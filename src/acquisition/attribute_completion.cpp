@@ -1,6 +1,6 @@
 #include "acquisition/attribute_completion.h"
 
-#include "product/product_store.h"
+#include "product/product_queries.h"
 #include "textutil/text_parts.h"
 #include "productlist/product_list.h"
 
@@ -49,8 +49,7 @@ std::string updateProperties(ProductStore& store, const std::vector<KeptProperti
   ProductStore::Transaction transaction = store.begin();
   for (const KeptProperties& item : kept) {
     if (item.properties.empty()) continue;
-    const std::string error =
-        transaction.execute("update 商品数据 set 宝贝属性=? where 编号=?", {item.properties, item.number});
+    const std::string error = updateProductProperties(transaction, item.number, item.properties);
     if (!error.empty()) return error;  // the transaction rolls back as it goes
   }
   return transaction.commit();

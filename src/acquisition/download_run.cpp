@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "base/progress_throttle.h"
 #include "base/thread_pool.h"
 

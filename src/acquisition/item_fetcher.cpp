@@ -238,7 +238,7 @@ bool ItemFetcher::mapItem(XmlDoc& doc, const std::string& id, int row, ProductRe
   record[Slot::skus] = skus.skus;
   if (!skus.unreadablePrices.empty()) shortfalls.notes.push_back(unreadablePricesNote(skus.unreadablePrices));
   const std::string inputValues = at(doc, "input_str");
-  record[Slot::input_text] = at(doc, "input_pids") + "<:FG:>" + inputValues;
+  record[Slot::input_text] = at(doc, "input_pids") + std::string(kInputTextSeparator) + inputValues;
   record[Slot::outer_id] = at(doc, "outer_id");
   if (settings.newSku)
     record[Slot::property_alias] = rebuildPropertyAlias(skus.propertyNames, inputValues, record[Slot::property_alias]);

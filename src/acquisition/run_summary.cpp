@@ -47,15 +47,6 @@ std::string setAsideStatus(const SetAsideLine& line) {
   return "重复:同第 " + std::to_string(line.sameAsLine) + " 行";
 }
 
-std::string countsLine(const RunCounts& counts) {
-  return "成功 " + std::to_string(counts.succeeded) + ", 重复 " + std::to_string(counts.duplicates) + ", 失败 " +
-         std::to_string(counts.failed) + ", 跳过 " + std::to_string(counts.skippedLines);
-}
-
-std::string progressLine(std::size_t done, std::size_t total, std::size_t failed) {
-  return "已完成 " + std::to_string(done) + " / " + std::to_string(total) + ", 失败 " + std::to_string(failed);
-}
-
 std::string endingText(RunEnding ending) {
   switch (ending) {
     case RunEnding::Completed:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "acquisition/item_list.h"
+#include "base/run_counts.h"
 #include "acquisition/item_outcome.h"
 
 namespace qm {
@@ -21,14 +22,6 @@ enum class RunEnding {
   Completed,         // every entry was processed
   StoppedKept,       // stopped; what was fetched was stored
   StoppedDiscarded,  // stopped; what was fetched but not yet stored was dropped
-};
-
-struct RunCounts {
-  int succeeded = 0;
-  int duplicates = 0;  // items already in the group, and lines of an item another line lists
-  int failed = 0;
-  int skippedLines = 0;  // lines that are no item address
-  bool allWell() const { return failed == 0 && skippedLines == 0; }
 };
 
 // One pasted line that is not blank, as the run ends: an entry's report or a line set aside.
@@ -55,10 +48,6 @@ struct RunSummary {
 // The status of a line set aside: "跳过:不是商品地址" or "重复:同第 N 行".
 std::string setAsideStatus(const SetAsideLine& line);
 
-// "成功 N, 重复 N, 失败 N, 跳过 N"
-std::string countsLine(const RunCounts& counts);
-// A long job's progress as the seller reads it, counts first: "已完成 120 / 300, 失败 3".
-std::string progressLine(std::size_t done, std::size_t total, std::size_t failed);
 // What a stop did with the fetched products, empty for a completed run.
 std::string endingText(RunEnding ending);
 

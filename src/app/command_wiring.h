@@ -3,7 +3,7 @@
 #include "acquisition/attribute_completion.h"
 #include "app/process_state.h"
 #include "export/export_run.h"
-#include "export/import_run.h"
+#include "package/import_run.h"
 #include "groups/group_commands.h"
 #include "net/http_request.h"
 #include "net/raw_get.h"

@@ -3,7 +3,7 @@
 #include "acquisition/attribute_completion.h"
 #include "acquisition/download_panel.h"
 #include "export/export_run.h"
-#include "export/import_run.h"
+#include "package/import_run.h"
 
 namespace qm {
 namespace {

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <utility>
 
-#include "acquisition/run_summary.h"
+#include "base/run_counts.h"
 #include "base/app_paths.h"
 #include "base/progress_throttle.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "export/banned_word_file.h"
 #include "export/listing_rules.h"
-#include "export/picture_folder.h"
+#include "package/picture_folder.h"
 #include "product/product_store.h"
 #include "productlist/product_list.h"
 #include "settings/settings_state.h"
@@ -64,14 +64,14 @@ std::string folderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-PreparationOptions optionsNow(const SettingsState& settings, std::shared_ptr<const BannedWordList> words) {
-  const auto record = settings.record();
-  return {settings.panelOptions(), record->delLink, patternEngineFor(record->regExp, false), std::move(words)};
+// The options of one run: the panel's as they were checked at its start, and the record's.
+PreparationOptions preparationOptions(const Settings& record, PanelOptions panel, std::shared_ptr<const BannedWordList> words) {
+  return {std::move(panel), record.delLink, patternEngineFor(record.regExp, false), std::move(words)};
 }
 
 // Why the product may not be written while banned words block; empty when it may.
-std::string bannedWordRefusal(const AssistantProduct& product, const PreparationOptions& options) {
-  if (!options.bannedWords || parseListingRules(options.panel).rules.bannedWords != BannedWordMode::Block) return {};
+std::string bannedWordRefusal(const AssistantProduct& product, const PreparationOptions& options, const RunRules& rules) {
+  if (!options.bannedWords || rules.listing.bannedWords != BannedWordMode::Block) return {};
   const std::string word = firstBannedWord(product.record, product.quotedDescription, *options.bannedWords);
   if (word.empty()) return {};
   return "商品“" + product.record[Slot::title] + "”含违禁词「" + word + kBannedWordBlocks;
@@ -132,12 +132,12 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
   bytes.reserve(kBytesPerWrite + kBytesPerWrite / 4);
   std::string line;
   std::optional<Quoting> quoting;
+  const RunRules rules = readRunRules(job.options.panel);
   for (const ProductRecord& record : records) {
     if (stop()) return {ExportOutcome::Stopped};
     if (!quoting) quoting = job.quoting();
-    const PreparationOptions options = job.options();
-    const AssistantProduct product = prepareProduct(record, options, *quoting);
-    if (std::string refusal = bannedWordRefusal(product, options); !refusal.empty()) {
+    const AssistantProduct product = prepareProduct(record, job.options, rules, *quoting);
+    if (std::string refusal = bannedWordRefusal(product, job.options, rules); !refusal.empty()) {
       dropCopies();
       result.outcome = ExportOutcome::Refused;
       result.refusal = std::move(refusal);
@@ -229,9 +229,9 @@ BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& 
   return readBannedWordFile(runDirectory);
 }
 
-ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read,
-                                  std::shared_ptr<const BannedWordList> words, const StopCheck& stop) {
-  ListingCheckJob job{optionsNow(context.settings, std::move(words)),
+ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read, PreparationOptions options,
+                                  const StopCheck& stop) {
+  ListingCheckJob job{std::move(options),
                       context.paths.groupPictureFolder(context.currentGroupKey.get())};
   return checkListings(read.records, read.numbers, job, stop);
 }
@@ -240,11 +240,10 @@ namespace {
 
 // Reads the products and shows their check; true when the seller chose to export them.
 bool checkedBeforeExport(const ExportContext& context, const std::vector<std::string>& numbers,
-                         std::shared_ptr<const BannedWordList> words, std::optional<ExportRecords>& read,
-                         const StopCheck& stop) {
+                         const PreparationOptions& options, std::optional<ExportRecords>& read, const StopCheck& stop) {
   context.busyPanel.showWithText(kChecking);
   read = readExportRecords(context.store, numbers, stop);
-  const ListingCheck check = read ? checkCheckedProducts(context, *read, std::move(words), stop) : ListingCheck{};
+  const ListingCheck check = read ? checkCheckedProducts(context, *read, options, stop) : ListingCheck{};
   context.busyPanel.hideWithText(kBusyPanelRestingText);
   if (!read || check.stopped) return false;
   return context.listingReport->showListingReport(check, true) == ListingReportChoice::ExportAnyway && check.blocking == 0;
@@ -255,15 +254,17 @@ bool checkedBeforeExport(const ExportContext& context, const std::vector<std::st
 void runListingCheck(const ExportContext& context, const StopCheck& stop) {
   const CheckedRows checked = context.list.checkedRows(true);
   if (checked.numbers.empty()) return tell(context.desktop, kNothingCheckedToCheck, kMakerMessageTitle, MessageIcon::Warning);
-  PanelOptions panel = context.settings.panelOptions();
+  const PanelOptions panel = context.settings.panelOptions();
   if (const std::optional<std::string> refusal = exportRulesRefusal(panel))
     return tell(context.desktop, *refusal, kMessageTitle, MessageIcon::Warning);
-  panel.checkBeforeExport = true;  // the word list is wanted whatever the mode
-  const BannedWordFile words = bannedWordsFor(panel, context.paths.runDirectory);
+  ListingOptions listing = panel;
+  listing.checkBeforeExport = true;  // the word list is wanted whatever the mode
+  const BannedWordFile words = bannedWordsFor(listing, context.paths.runDirectory);
   if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
   const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, stop);
   if (!read || !context.listingReport) return;
-  const ListingCheck check = checkCheckedProducts(context, *read, words.list, stop);
+  const PreparationOptions options = preparationOptions(*context.settings.record(), panel, words.list);
+  const ListingCheck check = checkCheckedProducts(context, *read, options, stop);
   if (!check.stopped) (void)context.listingReport->showListingReport(check, false);
 }
 
@@ -287,8 +288,10 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
     tell(context.desktop, kNotExported + words.failure, kMessageTitle, MessageIcon::Warning);
     return finish();
   }
+  const std::shared_ptr<const Settings> record = context.settings.record();
+  const PreparationOptions options = preparationOptions(*record, panel, words.list);
   std::optional<ExportRecords> read;
-  if (panel.checkBeforeExport && context.listingReport && !checkedBeforeExport(context, checked.numbers, words.list, read, stop))
+  if (panel.checkBeforeExport && context.listingReport && !checkedBeforeExport(context, checked.numbers, options, read, stop))
     return finish();
 
   // The checked rows belong to the group shown now; its pictures are the ones to copy.
@@ -311,8 +314,8 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   ExportJob job;
   job.targetPath = *target;
   job.pictureSourceFolder = context.paths.groupPictureFolder(groupKey);
-  job.layout = context.settings.record()->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
-  job.options = [&settings = context.settings, list = words.list] { return optionsNow(settings, list); };
+  job.layout = record->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
+  job.options = options;
   job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
   const ExportResult result = writeExportFile(read->records, job, context.busyPanel, stop);
   if (result.outcome == ExportOutcome::Stopped) return hide();

@@ -15,12 +15,13 @@
 #include "base/desktop.h"
 #include "base/shared_text.h"
 #include "base/caption_button.h"
-#include "export/assistant_csv.h"
+#include "base/stop_check.h"
+#include "package/assistant_csv.h"
 #include "export/banned_word_file.h"
 #include "export/listing_check.h"
 #include "export/listing_report_view.h"
 #include "export/record_preparation.h"
-#include "export/record_reading.h"
+#include "product/record_reading.h"
 #include "export/relocation_address.h"
 #include "product/product_record.h"
 
@@ -50,8 +51,8 @@ struct ExportJob {
   std::string targetPath;           // already made by exportTargetPath
   std::string pictureSourceFolder;  // where the group's pictures are stored
   AssistantLayout layout = AssistantLayout::Older;
-  // The options in force for the next product; read before each one.
-  std::function<PreparationOptions()> options;
+  // The options, read once when the export starts: an edit made while it runs waits for the next.
+  PreparationOptions options;
   // The quoting of texts; asked for before the first text is quoted.
   std::function<Quoting()> quoting;
 };
@@ -116,9 +117,9 @@ std::optional<std::string> exportRulesRefusal(const PanelOptions& panel);
 // banned-word mode); an empty result when they do not.
 BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& runDirectory);
 
-// The check of products read for the export, with the options of the moment and `words`.
-ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read,
-                                  std::shared_ptr<const BannedWordList> words, const StopCheck& stop);
+// The check of products read for the export, with the options the run read at its start.
+ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read, PreparationOptions options,
+                                  const StopCheck& stop);
 
 // The export routine, from the checked rows to the closing message. When the settings ask for
 // a check first, the products are read and checked before the save dialog, and the export goes

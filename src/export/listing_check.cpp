@@ -95,14 +95,15 @@ std::string withBlanks(std::string text) {
 ListingCheck checkListings(const std::vector<ProductRecord>& records, const std::vector<std::string>& numbers,
                            const ListingCheckJob& job, const StopCheck& stop) {
   ListingCheck check;
-  const ListingRules rules = parseListingRules(job.options.panel).rules;
+  const RunRules runRules = readRunRules(job.options.panel);
+  const ListingRules& rules = runRules.listing;
   std::vector<ListingIdentity> identities;
   for (std::size_t i = 0; i < records.size() && i < numbers.size(); ++i) {
     if (isStopped(stop)) {
       check.stopped = true;
       return check;
     }
-    const ProductRecord record = listedRecord(records[i], job.options);
+    const ProductRecord record = listedRecord(records[i], job.options, runRules);
     ProductFindings found(numbers[i], check.findings);
     if (job.options.bannedWords && rules.bannedWords != BannedWordMode::Replace)
       checkBannedWords(record, *job.options.bannedWords, found);

@@ -116,10 +116,9 @@ void leaveOutSalesProperties(ProductRecord& record, PatternEngine engine) {
 namespace {
 
 // As rewriteStockAndPrices, the SKUs still separated by ";;".
-std::string rewriteStockAndPricesOfEntries(ProductRecord& record, const PanelOptions& panel) {
+std::string rewriteStockAndPricesOfEntries(ProductRecord& record, const PanelOptions& panel, const PriceRules& ranges) {
   const long long stock = panel.chNumber ? leadingWholeNumber(panel.number) : 0;
   const bool newStock = stock > 0;
-  const PriceRules ranges = panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{};
   // Rules that do not cover every price rewrite none; the export refuses them before it starts.
   const bool newPrices = panel.pricesRewritten() && (panel.priceRulesOn ? ranges.problem.empty() : !panel.multiple.empty());
   std::string problem;
@@ -167,8 +166,12 @@ std::string rewriteStockAndPricesOfEntries(ProductRecord& record, const PanelOpt
 
 }  // namespace
 
+RunRules readRunRules(const PanelOptions& panel) {
+  return {parseListingRules(panel).rules, panel.priceRulesOn ? parsePriceRules(panel.priceRules) : PriceRules{}};
+}
+
 std::string rewriteStockAndPrices(ProductRecord& record, const PanelOptions& panel) {
-  std::string problem = rewriteStockAndPricesOfEntries(record, panel);
+  std::string problem = rewriteStockAndPricesOfEntries(record, panel, readRunRules(panel).prices);
   replaceEvery(record[Slot::skus], ";;", ";");
   return problem;
 }
@@ -186,12 +189,13 @@ namespace {
 // The price, stock and sales-property options applied to a record; a price that could not be
 // rewritten exactly, in words, else empty. The SKU list keeps its ";;" between SKUs, so that the
 // listing rules can still tell one SKU from the next.
-std::string applyPanelOptions(ProductRecord& record, const PanelOptions& panel, PatternEngine engine) {
+std::string applyPanelOptions(ProductRecord& record, const PreparationOptions& options, const PriceRules& ranges) {
+  const PanelOptions& panel = options.panel;
   std::string priceProblem;
   if (panel.outPorp) {
-    leaveOutSalesProperties(record, engine);
+    leaveOutSalesProperties(record, options.engine);
   } else if (panel.chNumber || panel.pricesRewritten()) {
-    priceProblem = rewriteStockAndPricesOfEntries(record, panel);
+    priceProblem = rewriteStockAndPricesOfEntries(record, panel, ranges);
   }
   return priceProblem;
 }
@@ -207,27 +211,31 @@ std::string quotedDescriptionOf(std::string_view description, const PreparationO
   return quoted;
 }
 
-// The stored product with every export rule applied, the listing rules already read.
-ProductRecord listedRecordBy(const ProductRecord& stored, const PreparationOptions& options, const ListingRules& rules,
-                             std::string* priceProblem) {
+}  // namespace
+
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, const RunRules& rules,
+                           std::string* priceProblem) {
   ProductRecord record = stored;
-  std::string problem = applyPanelOptions(record, options.panel, options.engine);
+  std::string problem = applyPanelOptions(record, options, rules.prices);
   if (priceProblem) *priceProblem = std::move(problem);
-  applyListingRules(record, rules, options.bannedWords.get());
+  applyListingRules(record, rules.listing, options.bannedWords.get());
   return record;
 }
 
-}  // namespace
-
 ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, std::string* priceProblem) {
-  return listedRecordBy(stored, options, parseListingRules(options.panel).rules, priceProblem);
+  return listedRecord(stored, options, readRunRules(options.panel), priceProblem);
 }
 
 AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting) {
+  return prepareProduct(stored, options, readRunRules(options.panel), quoting);
+}
+
+AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const RunRules& runRules,
+                                const Quoting& quoting) {
   AssistantProduct product;
-  const ListingRules rules = parseListingRules(options.panel).rules;
+  const ListingRules& rules = runRules.listing;
   if (rules.changeLines()) {
-    product.record = listedRecordBy(stored, options, rules, &product.priceProblem);
+    product.record = listedRecord(stored, options, runRules, &product.priceProblem);
     joinSkus(product.record, options.panel);
     product.quotedDescription = quotedDescriptionOf(product.record[Slot::desc], options, quoting);
     product.record[Slot::desc].clear();
@@ -240,7 +248,7 @@ AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOp
   ProductRecord& record = product.record;
   for (std::size_t slot = 0; slot < ProductRecord::kSlotCount; ++slot)
     if (slot != static_cast<std::size_t>(Slot::desc)) record.at(slot) = stored.at(slot);
-  product.priceProblem = applyPanelOptions(record, options.panel, options.engine);
+  product.priceProblem = applyPanelOptions(record, options, runRules.prices);
   joinSkus(record, options.panel);
   return product;
 }

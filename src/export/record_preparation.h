@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 #include "export/banned_words.h"
+#include "export/listing_rules.h"
 #include "product/product_record.h"
+#include "settings/price_rules.h"
 #include "settings/settings.h"
 #include "textutil/pattern_helper.h"
 
@@ -25,6 +27,14 @@ struct PreparationOptions {
   // The run directory's word list; needed when the listing rules replace banned words.
   std::shared_ptr<const BannedWordList> bannedWords;
 };
+
+// The rules an export's options carry as text, read once when the run starts: every product of
+// the run is prepared by the same rules, whatever the settings panel shows meanwhile.
+struct RunRules {
+  ListingRules listing;
+  PriceRules prices;  // the price ranges; none when they are off
+};
+RunRules readRunRules(const PanelOptions& panel);
 
 // value × factor + addend, each read as the decimal number its text begins with (0 when none),
 // rounded half away from zero to 2 decimals, or to a whole number, and written with exactly that
@@ -52,11 +62,17 @@ std::string withoutLinks(std::string_view quotedDescription, PatternEngine engin
 // The stored product with every export rule applied (prices, stock, sales properties, the
 // listing rules), its description still in its slot and unquoted: what the check looks at.
 // A price it could not rewrite exactly goes, in words, to `priceProblem` when given.
+ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options, const RunRules& rules,
+                           std::string* priceProblem = nullptr);
+// The same for a single product, its rules read from `options`.
 ProductRecord listedRecord(const ProductRecord& stored, const PreparationOptions& options,
                            std::string* priceProblem = nullptr);
 
 // The product ready for its line. `stored` is taken as read back from the database; the
 // prepared record leaves its description slot empty, the description being in quoted form beside it.
+AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const RunRules& rules,
+                                const Quoting& quoting);
+// The same for a single product, its rules read from `options`.
 AssistantProduct prepareProduct(const ProductRecord& stored, const PreparationOptions& options, const Quoting& quoting);
 
 }  // namespace qm

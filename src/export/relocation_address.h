@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 
 namespace qm {
 

@@ -1,19 +1,14 @@
 #include "groups/group_commands.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "base/folder_name.h"
-#include "product/product_store.h"
+#include "product/product_queries.h"
 
 namespace qm {
 namespace {
 
-const std::string kGroup = quotedColumn(kGroupColumn);
-const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
-const std::string kCountGroupProducts = std::string("SELECT COUNT(*) FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
-const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET " + kGroup + "=? WHERE " + kGroup + "=?";
 // Keys hold no control characters, so a parked key never meets a real one.
 constexpr const char* kParkedKeyPrefix = "\x01moving-";
 constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";
@@ -86,8 +81,7 @@ std::size_t GroupCommands::productsOfBranch(int index) {
   for (int item : branchItemsOwningTheirKeys(index)) {
     const std::string key = tree_.groupKey(item);
     if (!keys.insert(key).second) continue;
-    ProductCursor counted = targets_.store.query(kCountGroupProducts, {key});
-    count += static_cast<std::size_t>(std::strtoull(counted.field(0).c_str(), nullptr, 10));
+    count += countGroupProducts(targets_.store, key);
   }
   return count;
 }
@@ -100,7 +94,7 @@ bool GroupCommands::deleteProductsOf(int index) {
     const std::string key = tree_.groupKey(item);
     if (!done.insert(key).second) continue;
     for (ProductFiles& product : filesOfGroup(targets_.store, key)) files.push_back(std::move(product));
-    if (!transaction.execute(kDeleteGroupProducts, {key}).empty()) {
+    if (!deleteGroupProducts(transaction, key).empty()) {
       transaction.rollback();
       desktop_.showMessage(Message{"删除数据库数据出错,请重试或者关闭软件后重新在试!", kDefaultMessageTitle, MessageIcon::None});
       return false;
@@ -117,9 +111,9 @@ bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
   ProductStore::Transaction transaction = targets_.store.begin();
   std::string error;
   for (std::size_t i = 0; i < moves.size() && error.empty(); ++i)
-    error = transaction.execute(kMoveGroupProducts, {kParkedKeyPrefix + std::to_string(i), moves[i].from});
+    error = moveGroupProducts(transaction, moves[i].from, kParkedKeyPrefix + std::to_string(i));
   for (std::size_t i = 0; i < moves.size() && error.empty(); ++i)
-    error = transaction.execute(kMoveGroupProducts, {moves[i].to, kParkedKeyPrefix + std::to_string(i)});
+    error = moveGroupProducts(transaction, kParkedKeyPrefix + std::to_string(i), moves[i].to);
   if (error.empty()) error = transaction.commit();
   if (error.empty()) return true;
   transaction.rollback();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -80,5 +81,8 @@ class ProductRecord {
  private:
   std::array<std::string, kSlotCount> slots_;
 };
+
+// What parts `input_text` (属性文本): the ids of the typed properties before it, their values after.
+inline constexpr std::string_view kInputTextSeparator = "<:FG:>";
 
 }  // namespace qm

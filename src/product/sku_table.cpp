@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "product/product_record.h"
 #include "textutil/text_parts.h"
 
 namespace qm {
@@ -38,10 +39,10 @@ PropertyNaming::PropertyNaming(std::string_view aliases, std::string_view proper
   for (std::string_view entry : splitParts(propertyNames, ';'))
     if (const auto split = codeAndRest(entry); split && !split->second.empty()) names_.emplace(split->first, split->second);
   // Typed values belong to a property id, whatever value id the product gives them.
-  const std::size_t mark = inputText.find("<:FG:>");
+  const std::size_t mark = inputText.find(kInputTextSeparator);
   if (mark == std::string_view::npos) return;
   const std::vector<std::string_view> pids = splitParts(inputText.substr(0, mark), ',');
-  const std::vector<std::string_view> values = splitParts(inputText.substr(mark + 6), ',');
+  const std::vector<std::string_view> values = splitParts(inputText.substr(mark + kInputTextSeparator.size()), ',');
   for (std::size_t i = 0; i < pids.size() && i < values.size(); ++i)
     if (!values[i].empty()) typed_.emplace(pids[i], values[i]);
 }

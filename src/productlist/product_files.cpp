@@ -6,28 +6,11 @@
 
 #include "base/folder_name.h"
 #include "product/picture_names.h"
-#include "product/product_store.h"
-#include "product/product_table.h"
-#include "textutil/text_parts.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The columns that name a product's files, read from the table; a WHERE clause follows.
-const std::string& filesSelect() {
-  static const std::string sql = "SELECT " + quotedColumn(kGroupColumn) + "," + quotedColumn(columnOf(Slot::picture)) +
-                                 "," + quotedColumn(columnOf(Slot::title)) + " FROM \"" + kProductTable + "\" WHERE ";
-  return sql;
-}
-
-std::vector<ProductFiles> readFiles(ProductCursor cursor) {
-  std::vector<ProductFiles> files;
-  files.reserve(cursor.rowCount());
-  for (; !cursor.atEnd(); cursor.next()) files.push_back({cursor.takeField(0), cursor.takeField(1), cursor.takeField(2)});
-  return files;
-}
 
 // A title names its media folder by one of two rules, chosen by a setting at download time.
 std::vector<std::string> mediaFolderNames(const std::string& title) {
@@ -69,21 +52,6 @@ void removeGroupFiles(ProductStore& store, const AppPaths& paths, const std::str
 }
 
 }  // namespace
-
-std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector<std::string>& numbers) {
-  std::vector<ProductFiles> files;
-  for (const std::string& number : numbers) {
-    const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);
-    if (!value) continue;
-    for (ProductFiles& product : readFiles(store.query(filesSelect() + quotedColumn(kNumberColumn) + "=?", {*value})))
-      files.push_back(std::move(product));
-  }
-  return files;
-}
-
-std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& groupKey) {
-  return readFiles(store.query(filesSelect() + quotedColumn(kGroupColumn) + "=?", {groupKey}));
-}
 
 void removeFilesOfGoneProducts(ProductStore& store, const AppPaths& paths, const std::vector<ProductFiles>& gone) {
   if (paths.runDirectory.empty()) return;  // no run directory: no folder to clean

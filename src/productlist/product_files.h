@@ -7,22 +7,9 @@
 #include <vector>
 
 #include "base/app_paths.h"
+#include "product/product_queries.h"
 
 namespace qm {
-
-class ProductStore;
-
-// What names a product's files.
-struct ProductFiles {
-  std::string groupKey;  // 分类
-  std::string pictures;  // 宝贝图片
-  std::string title;     // 宝贝名称
-};
-
-// The files of the stored products numbered `numbers`, read before they are deleted.
-std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector<std::string>& numbers);
-// The files of every product filed under `groupKey`.
-std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& groupKey);
 
 // Removes the files of the products `gone` that no product stored now still names, then the
 // group folders left empty. Files that cannot be removed stay; nothing is reported.

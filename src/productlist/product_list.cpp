@@ -8,27 +8,6 @@
 namespace qm {
 namespace {
 
-// The columns a fill reads, in the order of its select.
-enum FillColumn { kNumber, kTitle, kCategoryId, kPrice, kPictures, kAttributes, kInputText, kItemId, kFillColumnCount };
-constexpr std::size_t kStoredPosition[kFillColumnCount] = {
-    kNumberColumn,          columnOf(Slot::title),      columnOf(Slot::cid),     columnOf(Slot::price),
-    columnOf(Slot::picture), columnOf(Slot::props),  columnOf(Slot::input_text), columnOf(Slot::item_id)};
-
-// Each order ends on the product's number, so that equal keys keep the order they were stored in.
-std::string orderClause(ProductOrder order) {
-  const std::string price = "val(" + quotedColumn(columnOf(Slot::price)) + ")";
-  const std::string title = quotedColumn(columnOf(Slot::title)) + " COLLATE zh_title";
-  const std::string number = ", " + quotedColumn(kNumberColumn);
-  switch (order) {
-    case ProductOrder::PriceAscending: return " ORDER BY " + price + " ASC" + number;
-    case ProductOrder::PriceDescending: return " ORDER BY " + price + " DESC" + number;
-    case ProductOrder::TitleAscending: return " ORDER BY " + title + " ASC" + number;
-    case ProductOrder::TitleDescending: return " ORDER BY " + title + " DESC" + number;
-    case ProductOrder::Stored: break;
-  }
-  return "";
-}
-
 std::shared_ptr<ProductRows> readRows(ProductCursor& cursor, const ProductFilter& filter) {
   std::vector<ProductRow> rows;
   RowData data;
@@ -36,12 +15,12 @@ std::shared_ptr<ProductRows> readRows(ProductCursor& cursor, const ProductFilter
   for (auto* column : {&data.categoryIds, &data.inputTexts, &data.itemIds, &data.numbers, &data.pictures})
     column->reserve(cursor.rowCount());
   for (; !cursor.atEnd(); cursor.next()) {
-    rows.push_back({cursor.field(kTitle), cursor.field(kPrice), !cursor.field(kAttributes).empty()});
-    data.categoryIds.push_back(cursor.field(kCategoryId));
-    data.inputTexts.push_back(cursor.field(kInputText));
-    data.itemIds.push_back(cursor.field(kItemId));
-    data.numbers.push_back(cursor.field(kNumber));
-    data.pictures.push_back(cursor.field(kPictures));
+    rows.push_back({cursor.field(kListTitle), cursor.field(kListPrice), !cursor.field(kListAttributes).empty()});
+    data.categoryIds.push_back(cursor.field(kListCategoryId));
+    data.inputTexts.push_back(cursor.field(kListInputText));
+    data.itemIds.push_back(cursor.field(kListItemId));
+    data.numbers.push_back(cursor.field(kListNumber));
+    data.pictures.push_back(cursor.field(kListPictures));
   }
   return std::make_shared<ProductRows>(std::move(rows), std::move(data), filter);
 }
@@ -62,21 +41,6 @@ void ProductRows::keepChecksOf(const ProductRows& earlier) {
   if (ticked.empty()) return;
   for (std::size_t r = 0; r < size(); ++r)
     if (ticked.count(data_.numbers[r])) setChecked(r, true);
-}
-
-// Only the columns the list shows and keeps: the descriptions would make a large group slow.
-ProductQuery productListQuery(const ProductFilter& filter) {
-  ProductQuery query;
-  query.sql = "SELECT ";
-  for (std::size_t column = 0; column < kFillColumnCount; ++column)
-    query.sql += (column ? "," : "") + quotedColumn(kStoredPosition[column]);
-  query.sql += std::string(" FROM \"") + kProductTable + "\"";
-  if (filter.groupKey) {
-    query.sql += " WHERE " + quotedColumn(kGroupColumn) + "=?";
-    query.values.emplace_back(*filter.groupKey);
-  }
-  query.sql += orderClause(filter.order);
-  return query;
 }
 
 void ProductList::setFillRunner(FillRunner runner) {
@@ -100,7 +64,7 @@ void ProductList::fill(const ProductFilter& filter) {
 void ProductList::fillNow(const ProductFilter& filter) {
   std::lock_guard fillGuard(fillLock_);
   if (ProductListListener* listener = listener_.load()) listener->fillStarted();
-  const ProductQuery query = productListQuery(filter);
+  const ProductQuery query = productListQuery(filter.groupKey, filter.order);
   ProductCursor cursor = store_.query(query.sql, query.values);
   std::shared_ptr<ProductRows> rows =
       cursor.error().empty() ? readRows(cursor, filter) : std::make_shared<ProductRows>(std::vector<ProductRow>{}, RowData{}, filter);

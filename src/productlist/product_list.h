@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "base/ranked_mutex.h"
-#include "product/sqlite_statement.h"
+#include "product/product_queries.h"
 
 namespace qm {
 
 class ProductStore;
-
-enum class ProductOrder { Stored, PriceAscending, PriceDescending, TitleAscending, TitleDescending };
 
 // Which products a fill shows: those filed under `groupKey` (all products when absent), in `order`.
 struct ProductFilter {
@@ -140,11 +138,5 @@ class ProductList {
   std::atomic<bool> sortDescending_{false};
 };
 
-// The select a fill runs and the values it binds.
-struct ProductQuery {
-  std::string sql;
-  SqlValues values;
-};
-ProductQuery productListQuery(const ProductFilter& filter);
 
 }  // namespace qm

@@ -2,14 +2,12 @@
 
 #include <set>
 
-#include "product/product_store.h"
-#include "textutil/text_parts.h"
+#include "product/product_queries.h"
 
 namespace qm {
 namespace {
 
 constexpr std::size_t kLongItemIdLength = 32;
-const std::string kDeleteByNumber = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + quotedColumn(kNumberColumn) + "=?";
 
 }  // namespace
 
@@ -50,23 +48,9 @@ void ProductListCommands::copyCheckedItemAddresses() {
 
 std::string ProductListCommands::deleteByNumbers(const std::vector<std::string>& numbers) {
   const std::vector<ProductFiles> files = filesOfProducts(store_, numbers);
-  std::string error = deleteRows(numbers);
+  std::string error = deleteProductsByNumber(store_, numbers);
   if (error.empty() && !filesInUse_()) removeFilesOfGoneProducts(store_, paths_, files);
   return error;
-}
-
-std::string ProductListCommands::deleteRows(const std::vector<std::string>& numbers) {
-  ProductStore::Transaction transaction = store_.begin();
-  for (const std::string& number : numbers) {
-    const std::optional<std::int64_t> value = wholeNumber<std::int64_t>(number);
-    if (!value) continue;  // every number came from the database; none is expected to fail
-    std::string error = transaction.execute(kDeleteByNumber, {*value});
-    if (!error.empty()) {
-      transaction.rollback();
-      return error;
-    }
-  }
-  return transaction.commit();
 }
 
 void ProductListCommands::deleteSelectedProduct() {

@@ -48,7 +48,6 @@ class ProductListCommands {
   // Deletes the products numbered `numbers` in one transaction, then the files no stored product
   // still names. The error text, empty on success; a failed delete is rolled back.
   [[nodiscard]] std::string deleteByNumbers(const std::vector<std::string>& numbers);
-  [[nodiscard]] std::string deleteRows(const std::vector<std::string>& numbers);
 
   ProductList& list_;
   ProductStore& store_;

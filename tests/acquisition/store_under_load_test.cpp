@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "base/clock.h"
-#include "export/record_reading.h"
+#include "product/record_reading.h"
 #include "product/product_store.h"
 #include "productlist/product_list.h"
 #include "support/temp_dir.h"

@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "export_doubles.h"
 #include "app/long_jobs.h"
@@ -168,6 +169,41 @@ TEST(ExportRun, ProductNumberWithoutRowIsLeftOutAndTold) {
   const std::string text = utf16leToUtf8(std::string_view(test::readFile(f.run.dir.file("goods.csv"))).substr(2));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);  // one product after the header
   EXPECT_NE(text.find("\r\n\"B\"\t"), std::string::npos);
+}
+
+// A busy panel that runs `edit` once, when the export starts preparing the products after the
+// save dialog: an edit the seller makes in the settings panel while the export runs.
+class EditingBusyPanel : public BusyPanel {
+ public:
+  explicit EditingBusyPanel(std::function<void()> edit) : edit_(std::move(edit)) {}
+  void showWithText(const std::string& text) override {
+    if (text == "准备数据中...." && edit_) std::exchange(edit_, {})();
+  }
+  void hideWithText(const std::string&) override {}
+
+ private:
+  std::function<void()> edit_;
+};
+
+// The price ranges are read when the export starts: an edit while it runs, sound or not, reaches
+// none of its products.
+TEST(ExportRun, APriceRangeEditDuringTheExportHasNoEffectOnIt) {
+  for (const char* edited : {"0-:*3+0", "0-50:*1.5+2;60-:*1.2+0"}) {
+    TwoCheckedProducts f;
+    f.useSettings("PriceRulesOn=真\r\nPriceRules=0-:*2+0.01\r\n");
+    EditingBusyPanel panel([&] {
+      Settings form = f.run.state.settings.form();
+      form.priceRules = edited;
+      f.run.state.settings.setForm(form);
+    });
+    f.run.desktop.answerNextSaveFile(f.run.dir.file("goods.csv"));
+    runExport(exportContext(f.run.state, f.run.desktop, panel, f.button), [] { return false; });
+
+    ASSERT_EQ(f.run.state.settings.panelOptions().priceRules, edited);  // the edit was made
+    const std::string text = utf16leToUtf8(std::string_view(test::readFile(f.run.dir.file("goods.csv"))).substr(2));
+    EXPECT_NE(text.find("\t198.01\t"), std::string::npos) << edited;  // 99.00 by the ranges at the start
+    EXPECT_NE(text.find("\t10.01\t"), std::string::npos) << edited;   // 5
+  }
 }
 
 // After 清空所有数据 the list holds no row, so nothing gone can be checked and exported.
@@ -379,7 +415,7 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   ExportJob job;
   job.targetPath = f.run.dir.file("goods.csv");
   job.pictureSourceFolder = f.picturesFolder();
-  job.options = [] { return PreparationOptions{}; };
+  job.options = PreparationOptions{};
   job.quoting = [] { return Quoting{}; };
   const auto never = [] { return false; };
 

@@ -125,7 +125,7 @@ TEST(WriteExportFile, BlockedBannedWordRefusesTheFile) {
   ExportJob job;
   job.targetPath = dir.file("goods.csv");
   job.pictureSourceFolder = dir.str();
-  job.options = [&] { return options; };
+  job.options = options;
   job.quoting = [] { return Quoting{}; };
   ProductRecord clean = product("1", "连衣裙", "");
   ProductRecord banned = product("2", "连衣裙", "");
@@ -138,7 +138,7 @@ TEST(WriteExportFile, BlockedBannedWordRefusesTheFile) {
   EXPECT_EQ(test::readFile(dir.file("goods.csv")), "earlier");
 
   EXPECT_EQ(writeExportFile({clean}, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
-  options.panel.bannedWords = "replace";
+  job.options.panel.bannedWords = "replace";
   EXPECT_EQ(writeExportFile({banned}, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
 }
 

@@ -12,7 +12,7 @@
 #include "copy_run.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 #include "export/export_run.h"
 #include "export_command.h"
 #include "groups/category_file.h"
@@ -156,7 +156,7 @@ TEST_F(CopyDemoTest, EveryGroupKeyFindsItsPicturesOnExport) {
       ExportJob job;
       job.targetPath = out;
       job.pictureSourceFolder = paths.groupPictureFolder(groups[i]);
-      job.options = [] { return PreparationOptions{}; };
+      job.options = PreparationOptions{};
       job.quoting = [] { return Quoting{}; };
       struct : BusyPanel {
         void showWithText(const std::string&) override {}

@@ -4,7 +4,7 @@
 
 #include "acquisition/item_fetcher.h"
 #include "acquisition/media_item_media.h"
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
 #include "media/picture_file.h"

@@ -5,6 +5,7 @@
 
 #include "app/item_fetch_wiring.h"
 #include "base/read_file.h"
+#include "command_flags.h"
 #include "copy_run.h"
 #include "interrupt_count.h"
 #include "run_directory_guard.h"
@@ -16,21 +17,10 @@ namespace {
 constexpr std::uint64_t kMostAddressFileBytes = 64 << 20;
 
 bool parse(int argc, char** argv, CopyOptions& options) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return false;
-    if (arg == "--run-dir")
-      options.runDirectory = argv[++i];
-    else if (arg == "--group")
-      options.groupKey = argv[++i];
-    else if (arg == "--file")
-      options.addressFile = argv[++i];
-    else if (arg == "--failed")
-      options.failedFile = argv[++i];
-    else
-      return false;
-  }
-  return true;
+  return parseFlags(argc, argv,
+                    {textFlag("--run-dir", options.runDirectory), textFlag("--group", options.groupKey),
+                     textFlag("--file", options.addressFile), textFlag("--failed", options.failedFile)})
+      .empty();
 }
 
 }  // namespace
@@ -41,11 +31,9 @@ int runCopyCommand(int argc, char** argv) {
     std::cerr << "usage: quillmark-cli " << kCopyUsage << "\n";
     return kCopySetupError;
   }
-  const std::optional<std::string> runDirectory = chosenRunDirectory(options.runDirectory);
-  if (!runDirectory) return kCopySetupError;
-  options.runDirectory = *runDirectory;
-  const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
-  if (!lock) return kCopySetupError;
+  const std::optional<HeldRunDirectory> held = holdRunDirectory(options.runDirectory);
+  if (!held) return kCopySetupError;
+  options.runDirectory = held->paths.runDirectory;
   std::string addresses;
   if (options.addressFile.empty()) {
     std::ostringstream text;

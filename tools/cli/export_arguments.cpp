@@ -1,9 +1,9 @@
 #include "export_arguments.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
+#include "command_flags.h"
 #include "groups/group_tree.h"
 #include "settings/price_rules.h"
 #include "textutil/text_parts.h"
@@ -36,60 +36,61 @@ struct PriceFlags {
   std::optional<std::string> factor, addend, rules;
 };
 
-// A flag that takes a value: what it does with it, and the problem when the value is wrong.
-using ValueFlag = std::function<std::string(ExportArguments&, PriceFlags&, const std::string&)>;
-
-std::string setText(std::string& field, const std::string& value) {
-  field = value;
-  return {};
+// A flag whose value is kept as given, as the listing flags are.
+CommandFlag optionalTextFlag(std::string_view name, std::optional<std::string>& field) {
+  return {name, [&field](const std::string& value) {
+            field = value;
+            return std::string();
+          }};
 }
 
-const std::vector<std::pair<std::string_view, ValueFlag>>& valueFlags() {
-  static const std::vector<std::pair<std::string_view, ValueFlag>> flags = {
-      {"--run-dir", [](ExportArguments& a, PriceFlags&, const std::string& v) { return setText(a.runDirectory, v); }},
-      {"--out", [](ExportArguments& a, PriceFlags&, const std::string& v) { return setText(a.out, v); }},
-      {"--group", [](ExportArguments& a, PriceFlags&, const std::string& v) { return setText(a.group, v); }},
+CommandFlag switchFlag(std::string_view name, bool& field) {
+  return {name, {}, [&field] { field = true; }};
+}
+
+// The flags of the command; the check writes no file, so it takes neither --out nor --check.
+std::vector<CommandFlag> exportFlags(ExportArguments& a, PriceFlags& price, ArgumentsFor command) {
+  ListingFlags& listing = a.listing;
+  std::vector<CommandFlag> flags = {
+      textFlag("--run-dir", a.runDirectory),
+      textFlag("--group", a.group),
       {"--ids",
-       [](ExportArguments& a, PriceFlags&, const std::string& v) {
+       [&a](const std::string& v) {
          return (a.ids = productNumbers(v)) ? std::string() : "--ids takes product numbers separated by commas";
        }},
-      {"--price-factor", [](ExportArguments&, PriceFlags& p, const std::string& v) { return (p.factor = v, std::string()); }},
-      {"--price-add", [](ExportArguments&, PriceFlags& p, const std::string& v) { return (p.addend = v, std::string()); }},
-      {"--price-rules", [](ExportArguments&, PriceFlags& p, const std::string& v) { return (p.rules = v, std::string()); }},
+      optionalTextFlag("--price-factor", price.factor),
+      optionalTextFlag("--price-add", price.addend),
+      optionalTextFlag("--price-rules", price.rules),
       {"--stock",
-       [](ExportArguments& a, PriceFlags&, const std::string& v) {
+       [&a](const std::string& v) {
          if (!isWholeNumber(v)) return std::string("--stock takes a whole number");
          a.panel.chNumber = true;
          a.panel.number = v;
          return std::string();
        }},
-      {"--ship-from", [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.shipFrom = v, std::string()); }},
-      {"--postage-id", [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.postageId = v, std::string()); }},
-      {"--shop-category",
-       [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.shopCategory = v, std::string()); }},
+      optionalTextFlag("--ship-from", listing.shipFrom),
+      optionalTextFlag("--postage-id", listing.postageId),
+      optionalTextFlag("--shop-category", listing.shopCategory),
       {"--title-replace",
-       [](ExportArguments& a, PriceFlags&, const std::string& v) {
+       [&listing](const std::string& v) {
          if (v.find('|') != std::string::npos) return std::string("--title-replace takes one OLD=>NEW without |");
-         a.listing.titleReplace.push_back(v);
+         listing.titleReplace.push_back(v);
          return std::string();
        }},
-      {"--title-prefix", [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.titlePrefix = v, std::string()); }},
-      {"--title-suffix", [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.titleSuffix = v, std::string()); }},
-      {"--title-limit", [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.titleLimit = v, std::string()); }},
-      {"--banned-words",
-       [](ExportArguments& a, PriceFlags&, const std::string& v) { return (a.listing.bannedWords = v, std::string()); }},
+      optionalTextFlag("--title-prefix", listing.titlePrefix),
+      optionalTextFlag("--title-suffix", listing.titleSuffix),
+      optionalTextFlag("--title-limit", listing.titleLimit),
+      optionalTextFlag("--banned-words", listing.bannedWords),
+      switchFlag("--round", a.panel.round),
+      switchFlag("--no-sales-props", a.panel.outPorp),
+      switchFlag("--clean-description", listing.cleanDescription),
+      switchFlag("--sku-consistent", listing.skuConsistent),
   };
+  if (command == ArgumentsFor::Export) {
+    flags.push_back(textFlag("--out", a.out));
+    flags.push_back(switchFlag("--check", a.check));
+  }
   return flags;
-}
-
-// The switches without a value; false for an unknown flag.
-bool takeSwitch(std::string_view flag, ExportArguments& arguments) {
-  if (flag == "--round") return arguments.panel.round = true;
-  if (flag == "--no-sales-props") return arguments.panel.outPorp = true;
-  if (flag == "--clean-description") return arguments.listing.cleanDescription = true;
-  if (flag == "--sku-consistent") return arguments.listing.skuConsistent = true;
-  if (flag == "--check") return arguments.check = true;
-  return false;
 }
 
 std::string applyPriceFlags(const PriceFlags& price, PanelOptions& panel) {
@@ -131,21 +132,7 @@ std::optional<ExportArguments> parseExportArguments(int argc, char** argv, Argum
   ExportArguments arguments;
   arguments.group = kDefaultGroupName;
   PriceFlags price;
-  for (int i = 0; i < argc; ++i) {
-    const std::string_view flag = argv[i];
-    if (takeSwitch(flag, arguments) && !(command == ArgumentsFor::Check && flag == "--check")) continue;
-    const auto& flags = valueFlags();
-    const auto known = std::find_if(flags.begin(), flags.end(), [&](const auto& entry) { return entry.first == flag; });
-    if (known == flags.end() || (command == ArgumentsFor::Check && flag == "--out")) {
-      *problem = "unknown option " + std::string(flag);
-      return std::nullopt;
-    }
-    if (i + 1 >= argc) {
-      *problem = std::string(flag) + " needs a value";
-      return std::nullopt;
-    }
-    if (*problem = known->second(arguments, price, argv[++i]); !problem->empty()) return std::nullopt;
-  }
+  if (*problem = parseFlags(argc, argv, exportFlags(arguments, price, command)); !problem->empty()) return std::nullopt;
   if (*problem = applyPriceFlags(price, arguments.panel); !problem->empty()) return std::nullopt;
   arguments.priceFlags = price.rules || price.factor || price.addend;
   if (command == ArgumentsFor::Export && arguments.out.empty()) {

@@ -37,7 +37,7 @@ int writeFile(ExportSession& session, const std::string& out) {
   job.targetPath = exportTargetPath(std::filesystem::absolute(out).string());
   job.pictureSourceFolder = session.paths.groupPictureFolder(session.group);
   job.layout = session.settings.outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
-  job.options = [&] { return session.options; };
+  job.options = session.options;
   job.quoting = [&] {
     return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); });
   };

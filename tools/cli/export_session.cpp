@@ -62,12 +62,13 @@ int usageError(const char* command, const char* usage, const std::string& proble
 int runInExportSession(const ExportArguments& arguments, const char* command, const char* usage,
                        const std::function<int(ExportSession&)>& body) {
   const auto refuse = [&](const std::string& problem) { return usageError(command, usage, problem); };
-  const std::optional<std::string> runDirectory = chosenRunDirectory(arguments.runDirectory);
-  if (!runDirectory) return kUsageError;
-  const AppPaths paths = AppPaths::fromRunDirectory(*runDirectory);
-  if (!std::filesystem::is_regular_file(paths.databaseFile)) return refuse("no product database in " + paths.runDirectory);
-  const std::optional<RunDirectoryLock> lock = lockRunDirectory(paths);
-  if (!lock) return kUsageError;
+  const std::optional<HeldRunDirectory> held = holdRunDirectory(arguments.runDirectory, [&](const AppPaths& paths) {
+    if (std::filesystem::is_regular_file(paths.databaseFile)) return true;
+    refuse("no product database in " + paths.runDirectory);
+    return false;
+  });
+  if (!held) return kUsageError;
+  const AppPaths& paths = held->paths;
   ConsoleDesktop desktop;
   if (!knownGroup(desktop, paths, arguments.group)) return refuse("no group " + arguments.group);
 

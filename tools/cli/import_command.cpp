@@ -2,8 +2,9 @@
 
 #include <iostream>
 
+#include "command_flags.h"
 #include "console_desktop.h"
-#include "export/package_import.h"
+#include "package/package_import.h"
 #include "group_run.h"
 #include "interrupt_count.h"
 #include "run_directory_guard.h"
@@ -12,18 +13,10 @@ namespace qm::cli {
 namespace {
 
 bool parse(int argc, char** argv, ImportOptions& options) {
-  for (int i = 0; i + 1 < argc; i += 2) {
-    const std::string_view flag = argv[i];
-    if (flag == "--run-dir")
-      options.runDirectory = argv[i + 1];
-    else if (flag == "--group")
-      options.groupKey = argv[i + 1];
-    else if (flag == "--file")
-      options.packageFile = argv[i + 1];
-    else
-      return false;
-  }
-  return argc % 2 == 0 && !options.packageFile.empty();
+  const std::string problem = parseFlags(argc, argv,
+                                         {textFlag("--run-dir", options.runDirectory), textFlag("--group", options.groupKey),
+                                          textFlag("--file", options.packageFile)});
+  return problem.empty() && !options.packageFile.empty();
 }
 
 }  // namespace
@@ -55,11 +48,9 @@ int runImportCommand(int argc, char** argv) {
     std::cerr << "usage: quillmark-cli " << kImportUsage << "\n";
     return kImportSetupError;
   }
-  const std::optional<std::string> runDirectory = chosenRunDirectory(options.runDirectory);
-  if (!runDirectory) return kImportSetupError;
-  options.runDirectory = *runDirectory;
-  const std::optional<RunDirectoryLock> lock = lockRunDirectory(AppPaths::fromRunDirectory(options.runDirectory));
-  if (!lock) return kImportSetupError;
+  const std::optional<HeldRunDirectory> held = holdRunDirectory(options.runDirectory);
+  if (!held) return kImportSetupError;
+  options.runDirectory = held->paths.runDirectory;
   countInterrupts();
   return importPackageInto(options, interruptsSoFar, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line tool holds the run directory's lock for its whole life, as the window does, so
 // that it never writes beside a running window or another copy of itself.
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,6 +38,25 @@ inline std::optional<RunDirectoryLock> lockRunDirectory(const AppPaths& paths) {
                     : runDirectoryNotLockedMessage(runDirectory, lock.failure()))
             << "\n";
   return std::nullopt;
+}
+
+// A run directory this process holds for its whole life.
+struct HeldRunDirectory {
+  AppPaths paths;
+  RunDirectoryLock lock;
+};
+
+// The preamble of every command: the run directory `flag` chooses, refused when `acceptable`
+// (given) says so before the lock is taken, then held. Nothing after the user was told why not.
+inline std::optional<HeldRunDirectory> holdRunDirectory(const std::string& flag,
+                                                        const std::function<bool(const AppPaths&)>& acceptable = {}) {
+  const std::optional<std::string> runDirectory = chosenRunDirectory(flag);
+  if (!runDirectory) return std::nullopt;
+  AppPaths paths = AppPaths::fromRunDirectory(*runDirectory);
+  if (acceptable && !acceptable(paths)) return std::nullopt;
+  std::optional<RunDirectoryLock> lock = lockRunDirectory(paths);
+  if (!lock) return std::nullopt;
+  return HeldRunDirectory{std::move(paths), std::move(*lock)};
 }
 
 }  // namespace qm::cli

@@ -6,7 +6,7 @@
 
 #include "app/process_state.h"
 #include "base/desktop.h"
-#include "export/import_run.h"
+#include "package/import_run.h"
 #include "ui/common/busy_panel_view.h"
 
 class QAction;

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "ui/common/qt_interface_thread.h"
-#include "export/import_run.h"
-#include "export/record_reading.h"
+#include "package/import_run.h"
+#include "product/record_reading.h"
 #include "ui/productlist/advanced_check_dialog.h"
 #include "ui/productlist/product_view_dialog.h"
 #include "app/command_wiring.h"

@@ -8,7 +8,7 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "export/assistant_file_reading.h"
+#include "package/assistant_file_reading.h"
 #include "support/export_products.h"
 #include "support/fixed_clock.h"
 #include "support/picture_fixtures.h"

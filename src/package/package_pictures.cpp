@@ -1,4 +1,4 @@
-#include "export/package_pictures.h"
+#include "package/package_pictures.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "export/package_import.h"
+#include "package/package_import.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "export/assistant_file_reading.h"
-#include "export/package_product.h"
-#include "export_doubles.h"
+#include "package/assistant_file_reading.h"
+#include "package/package_product.h"
+#include "export/export_doubles.h"
 #include "product/picture_names.h"
 #include "support/picture_fixtures.h"
 #include "support/export_products.h"

@@ -1,4 +1,4 @@
-#include "export/record_reading.h"
+#include "product/record_reading.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "export/package_import.h"
+#include "package/package_import.h"
 
 #include <filesystem>
 #include <limits>
@@ -6,14 +6,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 #include "base/file_failure.h"
 #include "base/read_file.h"
-#include "export/assistant_file_reading.h"
-#include "export/package_product.h"
-#include "export/package_pictures.h"
-#include "export/picture_folder.h"
+#include "package/assistant_file_reading.h"
+#include "package/package_product.h"
+#include "package/package_pictures.h"
+#include "package/picture_folder.h"
 #include "product/picture_names.h"
+#include "product/product_queries.h"
 #include "product/product_table.h"
 #include "textutil/encoding.h"
 
@@ -50,25 +51,19 @@ std::string identityOf(const std::string& itemId, const std::string& title, cons
 
 // Every identity the group's stored products have: by number and by title and pictures.
 std::unordered_set<std::string> identitiesIn(ProductStore& store, const std::string& groupKey) {
-  static const std::string sql = "SELECT " + quotedColumn(columnOf(Slot::item_id)) + "," +
-                                 quotedColumn(columnOf(Slot::title)) + "," + quotedColumn(columnOf(Slot::picture)) +
-                                 " FROM \"" + kProductTable + "\" WHERE " + quotedColumn(kGroupColumn) + "=?";
   std::unordered_set<std::string> identities;
-  for (ProductCursor cursor = store.query(sql, {groupKey}); !cursor.atEnd(); cursor.next()) {
-    const std::string itemId = cursor.field(0);
-    if (!itemId.empty()) identities.insert(identityOf(itemId, {}, {}));
-    identities.insert(identityOf({}, cursor.field(1), cursor.field(2)));
+  for (const ProductIdentity& product : identitiesOfGroup(store, groupKey)) {
+    if (!product.itemId.empty()) identities.insert(identityOf(product.itemId, {}, {}));
+    identities.insert(identityOf({}, product.title, product.pictures));
   }
   return identities;
 }
 
 // Every picture file the group's stored products name.
 std::unordered_set<std::string> picturesNamedIn(ProductStore& store, const std::string& groupKey) {
-  static const std::string sql = "SELECT " + quotedColumn(columnOf(Slot::picture)) + " FROM \"" + kProductTable +
-                                 "\" WHERE " + quotedColumn(kGroupColumn) + "=?";
   std::unordered_set<std::string> names;
-  for (ProductCursor cursor = store.query(sql, {groupKey}); !cursor.atEnd(); cursor.next())
-    for (std::string& name : pictureFileNames(cursor.field(0))) names.insert(std::move(name));
+  for (const ProductFiles& product : filesOfGroup(store, groupKey))
+    for (std::string& name : pictureFileNames(product.pictures)) names.insert(std::move(name));
   return names;
 }
 

@@ -12,7 +12,8 @@
 #include "base/job_slot.h"
 #include "base/refusal_check.h"
 #include "base/shared_text.h"
-#include "export/package_import.h"
+#include "base/stop_check.h"
+#include "package/package_import.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "acquisition/product_saving.h"
+#include "product/product_saving.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/run_summary.h"
+#include "base/run_counts.h"
 #include "base/error_log.h"
 #include "base/stop_check.h"
-#include "export/package_pictures.h"
+#include "package/package_pictures.h"
 #include "product/product_store.h"
 
 namespace qm {

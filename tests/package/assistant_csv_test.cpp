@@ -1,4 +1,4 @@
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "base/app_paths.h"
-#include "export/picture_folder.h"
-#include "export_doubles.h"
+#include "package/picture_folder.h"
+#include "export/export_doubles.h"
 #include "support/export_products.h"
 
 namespace qm {

@@ -1,4 +1,4 @@
-#include "export/package_product.h"
+#include "package/package_product.h"
 
 #include "textutil/decimal.h"
 #include "textutil/text_cleanup.h"
@@ -7,7 +7,6 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kInputSeparator = "<:FG:>";
 constexpr std::size_t kMainPictureNameLength = 32;
 
 std::size_t characterCount(std::string_view text) {
@@ -108,7 +107,7 @@ LineProduct productFromLine(const AssistantHeader& header, AssistantLine&& line)
   }
   // The older layout keeps the stored list beside the picture form; it is the exact one.
   if (record[Slot::picture].empty()) record[Slot::picture] = pictureListFromForm(pictureForm);
-  record[Slot::input_text] = inputValues.empty() ? inputIds : inputIds + std::string(kInputSeparator) + inputValues;
+  record[Slot::input_text] = inputValues.empty() ? inputIds : inputIds + std::string(kInputTextSeparator) + inputValues;
   record[Slot::skus] = storedSkuList(record[Slot::skus]);
 
   if (record[Slot::title].empty()) {

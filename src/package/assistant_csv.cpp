@@ -1,4 +1,4 @@
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 
 #include <algorithm>
 #include <array>
@@ -125,8 +125,6 @@ const std::array<AssistantColumn, 2> kNewerExtras = {{
     {"subtitle", "宝贝卖点", FieldForm::SellPoint, Slot::sell_point},
 }};
 
-constexpr std::string_view kInputSeparator = "<:FG:>";
-
 template <std::size_t N>
 std::string joinedHeader(const std::array<AssistantColumn, N>& columns, const char* AssistantColumn::*text) {
   std::string line;
@@ -244,9 +242,9 @@ std::string pictureForm(std::string_view picture, AssistantLayout layout) {
 }
 
 InputText splitInputText(std::string_view inputText) {
-  const std::size_t at = inputText.find(kInputSeparator);
+  const std::size_t at = inputText.find(kInputTextSeparator);
   if (at == std::string_view::npos) return {std::string(inputText), {}};
-  return {std::string(inputText.substr(0, at)), std::string(inputText.substr(at + kInputSeparator.size()))};
+  return {std::string(inputText.substr(0, at)), std::string(inputText.substr(at + kInputTextSeparator.size()))};
 }
 
 void appendAssistantLine(std::string& out, const AssistantProduct& product, AssistantLayout layout, const Quoting& quoting) {

@@ -26,7 +26,7 @@ enum class FieldForm {
   Quoted,       // `slot` in quoted form
   Description,  // the product's quoted description
   Pictures,     // the picture form of the layout
-  InputIds,     // the part of input_text before "<:FG:>"
+  InputIds,     // the part of input_text before kInputTextSeparator
   InputValues,  // the part after it, in quoted form
   SellPoint,    // `slot` in sell-point form
   ShopCategory, // the product's shop categories (the seller's own, or empty)
@@ -66,7 +66,7 @@ std::string sellPointForm(std::string_view text);
 // The picture column of `layout`, enclosed in double quotes.
 std::string pictureForm(std::string_view picture, AssistantLayout layout);
 
-// `input_text` split at "<:FG:>": the input ids before it, the input values after it.
+// `input_text` split at kInputTextSeparator: the input ids before it, the input values after it.
 struct InputText {
   std::string ids;
   std::string values;

@@ -1,4 +1,4 @@
-#include "export/assistant_file_reading.h"
+#include "package/assistant_file_reading.h"
 
 #include <algorithm>
 #include <limits>

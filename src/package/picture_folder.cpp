@@ -1,4 +1,4 @@
-#include "export/picture_folder.h"
+#include "package/picture_folder.h"
 
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
@@ -14,8 +14,8 @@
 #include "base/read_file.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
-#include "export/assistant_csv.h"
-#include "export/package_pictures.h"
+#include "package/assistant_csv.h"
+#include "package/package_pictures.h"
 #include "net/curl_transfer.h"
 
 namespace qm {

@@ -1,4 +1,4 @@
-#include "export/import_run.h"
+#include "package/import_run.h"
 
 #include "base/progress_throttle.h"
 

@@ -1,12 +1,12 @@
-#include "export/import_run.h"
+#include "package/import_run.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "export/assistant_file_reading.h"
-#include "export_doubles.h"
+#include "package/assistant_file_reading.h"
+#include "export/export_doubles.h"
 #include "groups/group_tree.h"
 #include "support/busy_job.h"
 #include "support/export_products.h"

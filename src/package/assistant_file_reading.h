@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/read_file.h"
-#include "export/assistant_csv.h"
+#include "package/assistant_csv.h"
 
 namespace qm {
 

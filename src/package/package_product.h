@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/assistant_file_reading.h"
+#include "package/assistant_file_reading.h"
 #include "product/product_record.h"
 
 namespace qm {
