@@ -13,7 +13,11 @@ namespace {
 const std::string kGroup = quotedColumn(kGroupColumn);
 const std::string kDeleteGroupProducts = std::string("DELETE FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
 const std::string kCountGroupProducts = std::string("SELECT COUNT(*) FROM \"") + kProductTable + "\" WHERE " + kGroup + "=?";
-const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET " + kGroup + "=? WHERE " + kGroup + "=?";
+const std::string kMediaGroup = quotedColumn(kMediaGroupColumn);
+// A moved product's description media stay where its description points: a product stored before
+// its media key was kept takes the key it leaves as that key.
+const std::string kMoveGroupProducts = std::string("UPDATE \"") + kProductTable + "\" SET " + kMediaGroup + "=IFNULL(NULLIF(" +
+                                       kMediaGroup + ",'')," + kGroup + ")," + kGroup + "=? WHERE " + kGroup + "=?";
 // Keys hold no control characters, so a parked key never meets a real one.
 constexpr const char* kParkedKeyPrefix = "\x01moving-";
 constexpr std::string_view kForbiddenNameCharacters = ":\\/*?<>|\"";

@@ -1,6 +1,7 @@
 #pragma once
 // The files on disk that belong to stored products: the picture files their picture lists name
-// in their group's picture folder, and the description media folders named after their titles.
+// in their group's picture folder, and the description media folders named after their titles in
+// the media folder of the group they were stored under (a rename does not move them).
 // When products go (deleted, discarded after a download, or with their group) these go too,
 // except what a product still stored in the same group names: two products may share a picture.
 #include <string>
@@ -17,6 +18,10 @@ struct ProductFiles {
   std::string groupKey;  // 分类
   std::string pictures;  // 宝贝图片
   std::string title;     // 宝贝名称
+  std::string mediaGroupKey;  // 媒体分组; empty for products stored before it was kept
+
+  // The key naming the product's description media folder.
+  const std::string& mediaGroup() const { return mediaGroupKey.empty() ? groupKey : mediaGroupKey; }
 };
 
 // The files of the stored products numbered `numbers`, read before they are deleted.
