@@ -80,7 +80,7 @@ struct ExportOnce {
   }
   void removePackage() const {
     std::filesystem::remove(job.targetPath);
-    std::filesystem::remove_all(exportPictureFolderFor(job.targetPath));
+    std::filesystem::remove_all(pictureFolderBeside(job.targetPath));
   }
 };
 

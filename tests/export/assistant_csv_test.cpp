@@ -221,7 +221,10 @@ TEST(PictureFolder, AFolderThatCannotBeUsedSaysWhy) {
     EXPECT_EQ(failure->path, dir.file(c.name)) << c.name;
     EXPECT_EQ(failure->error, c.error) << c.name;
   }
-  EXPECT_EQ(exportPictureFolderFor("/x/goods.csv"), "/x/goods");
+  // The export's and the import's folder beside a data file, by one rule.
+  for (const auto& [file, folder] : std::vector<std::pair<std::string, std::string>>{
+           {"/x/goods.csv", "/x/goods"}, {"/x/Goods.CSV", "/x/Goods"}, {"/x/goods.txt", "/x/goods"}, {"/x/goods", "/x/goods"}})
+    EXPECT_EQ(pictureFolderBeside(file), folder) << file;
   // On a file system without a hidden attribute the folder is made all the same.
   EXPECT_EQ(preparePictureFolder(dir.file("goods")), std::nullopt);
   EXPECT_TRUE(fs::is_directory(dir.file("goods")));
