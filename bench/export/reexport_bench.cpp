@@ -1,5 +1,5 @@
 // Exporting products with pictures again over the package an earlier export left, against
-// exporting them into a fresh folder. reexport_ratio.sh prints the ratio of the medians in CPU
+// exporting them into a fresh folder. bench/cpu_ratio.sh prints the ratio of the medians in CPU
 // time; a re-export that rewrites every unchanged picture costs several times a fresh one.
 #include <benchmark/benchmark.h>
 
