@@ -52,7 +52,7 @@ void emptyFolder(const std::string& folder) {
 
 // The program: the item fetch as a download run makes it, then the product's save.
 void copyThroughTheProgram(benchmark::State& state) {
-  initHttpLibrary();
+  if (!initHttpLibrary()) state.SkipWithError("libcurl did not start");
   test::RunDirectory run;
   NoRows rows;
   Endpoints endpoints = Endpoints::defaults();
