@@ -1,6 +1,5 @@
 #include "acquisition/item_fetcher.h"
 
-#include <filesystem>
 #include <mutex>
 #include <new>
 
@@ -23,17 +22,10 @@ constexpr const char* kMapping = "正在下载..";
 std::string at(const XmlDoc& doc, const char* tail) {
   return std::string(trimmed(doc.textAtPath(std::string("item_get_response/item/") + tail)));
 }
+
 // The descriptions keep their text as it is: their blanks are the seller's layout.
 std::string descriptionAt(const XmlDoc& doc, const char* tail) {
   return doc.textAtPath(std::string("item_get_response/item/") + tail);
-}
-
-// `folder` below the media folder `root`; nothing when the root is unknown, so that no folder is
-// ever made relative to the working directory.
-void createFolder(const std::string& root, const std::string& folder) {
-  if (root.empty()) return;
-  std::error_code ignored;  // a folder that cannot be made leaves the media layer to cope
-  std::filesystem::create_directories(root + folder, ignored);
 }
 
 // The seller pays: no fees (EMS stays empty until the defaults). Otherwise the buyer's
@@ -271,12 +263,10 @@ bool ItemFetcher::mapDescriptions(Descriptions descriptions, ProductRecord& reco
   if (settings.downDesPic == kDescriptionPicturesRelocate) {
     record[Slot::desc] = context_.media.relinkDescription(record[Slot::desc]);
   } else if (settings.downDesPic != kDescriptionPicturesLeave) {
-    createFolder(settings.pictureFolder, "");
     record[Slot::desc] = context_.media.localiseDescription(record[Slot::desc], row, folder, shortfall);
   }
   if (stopped()) return false;
   if (settings.wireless && settings.downDesPic != kDescriptionPicturesLeave) {
-    createFolder(settings.pictureFolder, "wireless/");
     record[Slot::wireless_desc] =
         context_.media.localiseMobileDescription(record[Slot::wireless_desc], row, folder, shortfall);
   }

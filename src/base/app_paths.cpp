@@ -10,6 +10,7 @@
 #include "base/folder_name.h"
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
+#include "textutil/encoding.h"
 
 namespace qm {
 namespace {
@@ -52,10 +53,12 @@ void AppPaths::removeAbandonedTemporaries() const {
   qm::removeAbandonedTemporaries(mediaDirectory, true);
 }
 
-std::string exportPictureFolderFor(const std::string& dataFile) {
+std::string pictureFolderBeside(const std::string& dataFile) {
   const std::string_view path(dataFile);
-  if (path.ends_with(kDataFileEnding)) return std::string(path.substr(0, path.size() - kDataFileEnding.size()));
-  return dataFile;
+  if (path.size() > kDataFileEnding.size() &&
+      equalsIgnoringAsciiCase(path.substr(path.size() - kDataFileEnding.size()), kDataFileEnding))
+    return std::string(path.substr(0, path.size() - kDataFileEnding.size()));
+  return std::filesystem::path(dataFile).replace_extension().string();
 }
 
 std::string AppPaths::programDirectory() {

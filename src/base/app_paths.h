@@ -34,9 +34,9 @@ struct AppPaths {
   static std::string programDirectory();
 };
 
-// The hidden folder of picture files beside an exported data file: the file's path without its
-// ".csv" ending.
-std::string exportPictureFolderFor(const std::string& dataFile);
+// The folder of picture files beside a data file, the export's and the package's alike: the
+// file's path without its ".csv" ending (in any letter case), or without its extension.
+std::string pictureFolderBeside(const std::string& dataFile);
 
 // Empty when a file can be created and removed in `directory`, else a message for the user
 // naming the directory and the reason.

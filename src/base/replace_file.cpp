@@ -120,7 +120,18 @@ bool FileReplacement::write(std::string_view bytes) {
     return false;
   }
   written_ += bytes.size();
+  noteEdges(bytes);
   return true;
+}
+
+void FileReplacement::noteEdges(std::string_view bytes) {
+  if (first_.size() < kEdgeBytes) first_.append(bytes.substr(0, kEdgeBytes - first_.size()));
+  if (bytes.size() >= kEdgeBytes) {
+    last_.assign(bytes.substr(bytes.size() - kEdgeBytes));
+  } else {
+    last_.append(bytes);
+    if (last_.size() > kEdgeBytes) last_.erase(0, last_.size() - kEdgeBytes);
+  }
 }
 
 void FileReplacement::discard() {
@@ -132,6 +143,8 @@ void FileReplacement::discard() {
   file_ = -1;
   temporary_.clear();
   written_ = 0;
+  first_.clear();
+  last_.clear();
   error_ = 0;
 }
 
@@ -155,6 +168,8 @@ std::optional<FileFailure> FileReplacement::finish() {
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return failed(errno);
   temporary_.clear();
   written_ = 0;
+  first_.clear();
+  last_.clear();
   if (durability_ == Durability::OnDisk)
     if (const int error = syncFolder(folderOf(path_)); error != 0) return FileFailure{FileFailure::Action::Write, path_, error};
   return std::nullopt;

@@ -42,6 +42,12 @@ class FileReplacement {
   // Forgets what was written so far; a commit then puts an empty file in place.
   void discard();
   unsigned long long bytesWritten() const { return written_; }
+  // The first and the last few bytes written so far (kEdgeBytes at most each): enough for a
+  // caller to tell a format by its signature and end marker without reading the file back.
+  static constexpr std::size_t kEdgeBytes = 16;
+  std::string_view firstBytes() const { return first_; }
+  std::string_view lastBytes() const { return last_; }
+  const std::string& path() const { return path_; }
   // Why a write spoiled the replacement (the system's error number); 0 while it is not spoiled.
   int error() const { return error_; }
   // Puts the file in place. Nothing on success, else why not (naming the file). A replacement
@@ -53,6 +59,7 @@ class FileReplacement {
  private:
   bool open();
   void fail(int error);
+  void noteEdges(std::string_view bytes);
   // Syncs (when durable) and closes the temporary file; the error number on failure, else 0.
   int closeTemporary();
 
@@ -61,6 +68,8 @@ class FileReplacement {
   std::string temporary_;
   int file_ = -1;
   unsigned long long written_ = 0;
+  std::string first_;
+  std::string last_;
   int error_ = 0;  // why the replacement was spoiled; 0 while it is not
 };
 

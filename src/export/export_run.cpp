@@ -107,9 +107,9 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
     result.failure = std::move(failure);
     return result;
   };
-  const std::string folder = exportPictureFolderFor(job.targetPath);
-  // A file named only ".csv" would make the folder it stands in the picture folder.
-  if (folder.empty() || folder.ends_with('/')) return failed({FileFailure::Action::Write, job.targetPath, EINVAL});
+  const std::string folder = pictureFolderBeside(job.targetPath);
+  // A file named only ".csv" would make the folder it stands in, or the file itself, the picture folder.
+  if (folder.empty() || folder.ends_with('/') || folder == job.targetPath) return failed({FileFailure::Action::Write, job.targetPath, EINVAL});
   removeAbandonedTemporaries(folderOf(job.targetPath), false);
   std::error_code ignored;
   const bool folderWasThere = std::filesystem::exists(std::filesystem::symlink_status(folder, ignored));

@@ -10,10 +10,9 @@
 //                    descriptionMediaOptionsFrom(record, settings.speel(), endpoints),
 //                    errorLog, progressRows, workerLock).
 // - DownDesPic 3: description = relinkDescription(description).
-// - DownDesPic 1: description = localiseDescription(description, row, productFolder), after
-//   "Img/" has been created.
+// - DownDesPic 1: description = localiseDescription(description, row, productFolder).
 // - Wireless on and DownDesPic not 2: mobile = localiseMobileDescription(mobile, row,
-//   productFolder), after "Img/wireless/" has been created.
+//   productFolder). Each makes the folders it writes in.
 // `row` is the item's 0-based row in the progress list; its status column shows "正在下载[i/n]"
 // while medium i of n is fetched, written with `workerLock` held around each call. Calls are
 // synchronous and safe on several download workers at once; they take no lock of the caller's

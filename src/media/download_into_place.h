@@ -1,7 +1,7 @@
 #pragma once
 // The attempts by which a picture or medium reaches its file, shared by the product pictures and
-// the description media. Every attempt writes a temporary file of its own beside the target, which
-// is renamed over the target only when bytes came: two workers that reach the same address at once
+// the description media. The attempts write one temporary file beside the target (a retry one
+// more), which is renamed over the target only when bytes came, once: two workers that reach the same address at once
 // never write one file together, and a reader never sees half a file.
 #include <string>
 
@@ -39,8 +39,5 @@ Placement downloadIntoPlace(const HttpRequest& http, const std::string& address,
 
 // The address a download goes to: one without scheme ("//host/...") is fetched over http.
 std::string fetchableAddress(const std::string& address);
-
-// Renames `temporary` over `target`; the temporary file is removed when that fails. False then.
-bool moveIntoPlace(const std::string& temporary, const std::string& target);
 
 }  // namespace qm

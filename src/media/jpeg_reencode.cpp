@@ -1,7 +1,7 @@
 #include "media/jpeg_reencode.h"
 
 // The picture streams through row by row: from the file through the decoder into the JPEG
-// encoder and out to a temporary file, so memory stays at a few rows (an interlaced PNG, whose
+// encoder and out through a file replacement, so memory stays at a few rows (an interlaced PNG, whose
 // rows come in several passes, is held whole).
 //
 // libjpeg and libpng report errors by calling a routine that must not return: ours jumps back to
@@ -15,8 +15,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "base/temporary_files.h"
-#include "media/download_into_place.h"
+#include "base/replace_file.h"
 #include "media/jpeg_writer.h"
 #include "media/large_picture_turn.h"
 
@@ -29,6 +28,31 @@ struct Failure {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   bool cutShort = false;  // the picture ended early: libjpeg would make up the rest
+};
+
+// The encoder's output, handed to a file replacement a piece at a time. A write the disk refuses
+// spoils the replacement, whose finish then tells it.
+struct ReplacementDestination {
+  static constexpr std::size_t kPieceBytes = 16 * 1024;
+  jpeg_destination_mgr manager{};
+  FileReplacement* file = nullptr;
+  JOCTET piece[kPieceBytes];
+
+  explicit ReplacementDestination(FileReplacement& target) : file(&target) {
+    manager.init_destination = [](j_compress_ptr info) { of(info).restart(); };
+    manager.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+      of(info).pass(kPieceBytes);
+      of(info).restart();
+      return TRUE;
+    };
+    manager.term_destination = [](j_compress_ptr info) { of(info).pass(kPieceBytes - of(info).manager.free_in_buffer); };
+  }
+  static ReplacementDestination& of(j_compress_ptr info) { return *reinterpret_cast<ReplacementDestination*>(info->dest); }
+  void restart() {
+    manager.next_output_byte = piece;
+    manager.free_in_buffer = kPieceBytes;
+  }
+  void pass(std::size_t bytes) { (void)file->write(std::string_view(reinterpret_cast<const char*>(piece), bytes)); }
 };
 
 [[noreturn]] void jumpBack(Failure& failure) { std::longjmp(failure.jump, 1); }
@@ -72,7 +96,7 @@ void rgbaOverWhite(const png_byte* rgba, unsigned width, JSAMPLE* rgb) {
   }
 }
 
-bool jpegToJpeg(std::FILE* in, std::FILE* out, int quality) {
+bool jpegToJpeg(std::FILE* in, ReplacementDestination& out, int quality) {
   jpeg_decompress_struct source;
   jpeg_compress_struct target;
   Failure failure;
@@ -100,7 +124,7 @@ bool jpegToJpeg(std::FILE* in, std::FILE* out, int quality) {
     if (cmyk) cmykToRgb(decoded[0], width, source.saw_Adobe_marker, rgb[0]);
     return rgb[0];
   };
-  jpeg_stdio_dest(&target, out);
+  target.dest = &out.manager;
   writeJpeg(target, width, source.output_height, quality, JpegRows(nextRow));
   if (failure.cutShort) jumpBack(failure);
   jpeg_finish_decompress(&source);
@@ -120,7 +144,7 @@ void readAsRgba(png_structp png, png_infop info) {
   png_read_update_info(png, info);
 }
 
-bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
+bool pngToJpeg(std::FILE* in, ReplacementDestination& out, int quality) {
   Failure failure;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -150,7 +174,7 @@ bool pngToJpeg(std::FILE* in, std::FILE* out, int quality) {
     rgbaOverWhite(row, width, rgb[0]);
     return rgb[0];
   };
-  jpeg_stdio_dest(&target, out);
+  target.dest = &out.manager;
   writeJpeg(target, width, height, quality, JpegRows(nextRow));
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -202,12 +226,9 @@ PictureKind kindOf(std::FILE* in) {
   return PictureKind::Other;
 }
 
-bool writeTemporary(std::FILE* in, PictureKind kind, const std::string& temporary, int quality) {
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) return false;
-  bool written = kind == PictureKind::Jpeg ? jpegToJpeg(in, out, quality) : pngToJpeg(in, out, quality);
-  written = std::fflush(out) == 0 && !std::ferror(out) && written;
-  return std::fclose(out) == 0 && written;
+bool encodeInto(std::FILE* in, PictureKind kind, FileReplacement& file, int quality) {
+  ReplacementDestination out(file);
+  return kind == PictureKind::Jpeg ? jpegToJpeg(in, out, quality) : pngToJpeg(in, out, quality);
 }
 
 }  // namespace
@@ -216,17 +237,14 @@ bool reencodeAsJpeg(const std::string& path, int quality) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return false;
   const PictureKind kind = kindOf(in);
-  const std::string temporary = temporaryNameFor(path);
+  FileReplacement file(path);
   bool written = false;
   if (kind != PictureKind::Other) {
     const LargePictureTurn turn(pixelsOf(in, kind));
-    written = writeTemporary(in, kind, temporary, quality);
+    written = encodeInto(in, kind, file, quality);
   }
   std::fclose(in);
-  if (written) return moveIntoPlace(temporary, path);
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  return false;
+  return written && !file.finish();
 }
 
 }  // namespace qm

@@ -111,9 +111,17 @@ bool holdsWholePicture(const std::string& path) {
   return wholeFor(head.bytes, head.size, std::string_view(last.data(), last.size()));
 }
 
-bool isWholePictureData(std::string_view bytes) {
-  if (bytes.size() < 2) return false;
-  return wholeFor(bytes.substr(0, kHeadBytes), bytes.size(), bytes.substr(bytes.size() - 2));
+bool isWholePictureData(std::string_view bytes) { return holdsWholePictureBytes(bytes, bytes.size(), bytes); }
+
+bool startsAsPictureBytes(std::string_view firstBytes) { return kindOf(firstBytes.substr(0, kHeadBytes)) != PictureKind::None; }
+
+bool holdsWholePictureBytes(std::string_view firstBytes, std::uintmax_t size, std::string_view lastBytes) {
+  if (size < 2 || lastBytes.size() < 2) return false;
+  return wholeFor(firstBytes.substr(0, kHeadBytes), size, lastBytes.substr(lastBytes.size() - 2));
+}
+
+bool endsAsWholePictureBytes(std::string_view lastBytes) {
+  return lastBytes.size() >= 2 && endsWithMarker(lastBytes.substr(lastBytes.size() - 2));
 }
 
 }  // namespace qm

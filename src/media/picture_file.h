@@ -1,6 +1,7 @@
 #pragma once
 // What the picture and media downloads know about a stored file: whether it holds something, and
 // whether a picture in it ends as a whole picture does.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,11 @@ bool startsAsPicture(const std::string& path);
 bool holdsWholePicture(const std::string& path);
 // The same test on a picture's bytes in memory.
 bool isWholePictureData(std::string_view bytes);
+
+// The same tests on what a download wrote, told by its first bytes (at least 12 of them when there
+// are that many), its size and its last bytes, so that a file just written is not read back.
+bool startsAsPictureBytes(std::string_view firstBytes);
+bool holdsWholePictureBytes(std::string_view firstBytes, std::uintmax_t size, std::string_view lastBytes);
+bool endsAsWholePictureBytes(std::string_view lastBytes);
 
 }  // namespace qm

@@ -109,10 +109,9 @@ bool HttpRequest::downloadTimeUp() const {
   return (options_.stop && options_.stop->load()) || (options_.answerDeadlineMs > 0 && downloadTimeLeftMs() <= 0);
 }
 
-DownloadResult HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
-                                      bool evenWhenEmpty) const {
+DownloadResult HttpRequest::streamInto(Transport transport, const std::string& address, FileReplacement& file) const {
   if (downloadTimeUp()) return {};
-  FileReplacement file(filePath);
+  file.discard();
   TransferRequest request = requestFor(transport, address);
   if (options_.answerDeadlineMs > 0) boundByDeadline(request, downloadTimeLeftMs(), options_.stop);
   // An error page is not read: its transfer ends as failed, which counts as nothing.
@@ -122,12 +121,21 @@ DownloadResult HttpRequest::streamInto(Transport transport, const std::string& a
   const TransferResult result = performTransfer(request);
   if (file.error() != 0) return DownloadResult::notWritten(file.error());
   if (!result.completed) file.discard();
-  const bool came = file.bytesWritten() > 0;
+  return file.bytesWritten() > 0 ? DownloadResult::written() : DownloadResult{};
+}
+
+DownloadResult HttpRequest::streamInto(Transport transport, const std::string& address, const std::string& filePath,
+                                      bool evenWhenEmpty) const {
+  if (downloadTimeUp()) return {};
+  FileReplacement file(filePath);
+  const DownloadResult streamed = streamInto(transport, address, file);
+  if (streamed.kind == DownloadResult::Kind::NotWritten) return streamed;
+  const bool came = streamed.wasWritten();
   if (!came && !evenWhenEmpty) return {};
   const std::optional<FileFailure> failure = file.finish();
   // An empty file that cannot be put in place changes nothing the caller looks at.
   if (failure && came) return DownloadResult::notWritten(failure->error);
-  return came ? DownloadResult::written() : DownloadResult{};
+  return streamed;
 }
 
 DownloadResult HttpRequest::downloadByMode(const std::string& address, const std::string& filePath) const {
@@ -152,6 +160,30 @@ DownloadResult HttpRequest::downloadBySwitch(const std::string& address, const s
 
 DownloadResult HttpRequest::downloadPlain(const std::string& address, const std::string& filePath) const {
   return streamInto(Transport::WinInetReader, address, filePath, false);
+}
+
+DownloadResult HttpRequest::downloadByMode(const std::string& address, FileReplacement& file) const {
+  switch (options_.downPicMode) {
+    case 0:
+      return streamInto(Transport::WinInetReader, address, file);
+    case 1:
+      if (downloadTimeUp()) return {};
+      return winHttpDownloader(address, file, downloadTimeLeftMs(), options_.stop);
+    case 2:
+      return streamInto(Transport::WinHttpComRequest, address, file);
+    case 3:
+      return streamInto(Transport::XmlHttpRequest, address, file);
+    default:
+      return {};
+  }
+}
+
+DownloadResult HttpRequest::downloadBySwitch(const std::string& address, FileReplacement& file) const {
+  return streamInto(options_.winHttp ? Transport::WinHttpComRequest : Transport::XmlHttpRequest, address, file);
+}
+
+DownloadResult HttpRequest::downloadPlain(const std::string& address, FileReplacement& file) const {
+  return streamInto(Transport::WinInetReader, address, file);
 }
 
 }  // namespace qm

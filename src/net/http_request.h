@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class FileReplacement;
+
 // What the operations read from the settings; callers fill it from their snapshot at each use.
 // How an answer ended, beyond its text.
 enum class AnswerEnd {
@@ -74,6 +76,13 @@ class HttpRequest {
   // The page reader; the file is written only when bytes came.
   DownloadResult downloadPlain(const std::string& address, const std::string& filePath) const;
 
+  // The same three into a replacement the caller puts in place (or drops): each forgets what the
+  // replacement held and leaves in it the whole answer, or nothing. A caller trying several
+  // attempts for one file thus writes one temporary file and renames it once.
+  DownloadResult downloadByMode(const std::string& address, FileReplacement& file) const;
+  DownloadResult downloadBySwitch(const std::string& address, FileReplacement& file) const;
+  DownloadResult downloadPlain(const std::string& address, FileReplacement& file) const;
+
   const HttpOptions& options() const { return options_; }
 
  private:
@@ -81,6 +90,7 @@ class HttpRequest {
   // A failed transfer counts as no bytes; no bytes leave an empty file when `evenWhenEmpty`,
   // else the file as it was.
   DownloadResult streamInto(Transport transport, const std::string& address, const std::string& filePath, bool evenWhenEmpty) const;
+  DownloadResult streamInto(Transport transport, const std::string& address, FileReplacement& file) const;
   int byteLimitMs() const;
   std::string firstAttemptText(const std::string& address) const;
   long downloadTimeLeftMs() const;

@@ -41,10 +41,10 @@ long long announcedLength(const std::string& headerBlock) {
 
 }  // namespace
 
-DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath, long leftMs,
+DownloadResult winHttpDownloader(const std::string& address, FileReplacement& file, long leftMs,
                                  const std::atomic<bool>* stop) {
-  const bool folderThere = folderExists(filePath);
-  FileReplacement file(filePath);
+  const bool folderThere = folderExists(file.path());
+  file.discard();
   TransferRequest request;
   request.url = winHttpDownloaderUrl(address);
   request.headerLines = {"Accept:*/*", std::string("User-Agent:") + kDownloaderAgent};
@@ -61,9 +61,20 @@ DownloadResult winHttpDownloader(const std::string& address, const std::string& 
   };
   const TransferResult result = performTransfer(request);
   if (file.error() != 0) return DownloadResult::notWritten(file.error());
-  if (!result.completed || !toBeWritten(result.headerBlock)) return {};
-  if (const std::optional<FileFailure> failure = file.finish()) return DownloadResult::notWritten(failure->error);
+  if (!result.completed || !toBeWritten(result.headerBlock)) {
+    file.discard();
+    return {};
+  }
   return DownloadResult::written();
+}
+
+DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath, long leftMs,
+                                 const std::atomic<bool>* stop) {
+  FileReplacement file(filePath);
+  const DownloadResult result = winHttpDownloader(address, file, leftMs, stop);
+  if (!result.wasWritten()) return result;
+  if (const std::optional<FileFailure> failure = file.finish()) return DownloadResult::notWritten(failure->error);
+  return result;
 }
 
 }  // namespace qm

@@ -8,6 +8,8 @@
 
 namespace qm {
 
+class FileReplacement;
+
 inline constexpr char kDownloaderAgent[] = " Mozilla/5.0 (Windows NT 6.1; WOW64; rv:23.0) Gecko/20100101 Firefox/23.0";
 
 // The address the request goes to: scheme and host from the lower-cased address, the port given
@@ -20,6 +22,10 @@ std::string winHttpDownloaderUrl(const std::string& address);
 // Connects directly, never through a proxy.
 // `leftMs` above 0 bounds the whole transfer (boundByDeadline), `stop` ends it early.
 [[nodiscard]] DownloadResult winHttpDownloader(const std::string& address, const std::string& filePath, long leftMs = 0,
+                                               const std::atomic<bool>* stop = nullptr);
+// The same into a replacement the caller puts in place: it forgets what it held and keeps the
+// whole answer, or nothing.
+[[nodiscard]] DownloadResult winHttpDownloader(const std::string& address, FileReplacement& file, long leftMs = 0,
                                                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace qm

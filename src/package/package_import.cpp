@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "product/product_saving.h"
+#include "base/app_paths.h"
 #include "base/file_failure.h"
 #include "base/read_file.h"
 #include "package/assistant_file_reading.h"
@@ -15,13 +15,13 @@
 #include "package/picture_folder.h"
 #include "product/picture_names.h"
 #include "product/product_queries.h"
+#include "product/product_saving.h"
 #include "product/product_table.h"
 #include "textutil/encoding.h"
 
 namespace qm {
 namespace {
 
-constexpr std::string_view kDataFileEnding = ".csv";
 // Reports of long lists name this many products and count the rest.
 constexpr std::size_t kReportedLines = 50;
 
@@ -78,7 +78,7 @@ struct Pending {
 class PackageImport {
  public:
   PackageImport(ProductStore& store, ErrorLog& log, const ImportJob& job)
-      : store_(store), log_(log), job_(job), sourceFolder_(packagePictureFolder(job.packageFile)),
+      : store_(store), log_(log), job_(job), sourceFolder_(pictureFolderBeside(job.packageFile)),
         known_(identitiesIn(store, job.groupKey)) {}
 
   // Takes one line: a fault, a duplicate or a product whose pictures are now in the group's folder.
@@ -262,13 +262,6 @@ bool ImportSummary::allWell() const {
   return fileProblem.empty() && readProblem.empty() && !stopped && counts().allWell() && missingPictureCount() == 0;
 }
 
-std::string packagePictureFolder(const std::string& packageFile) {
-  const std::string_view path(packageFile);
-  if (path.size() > kDataFileEnding.size() &&
-      equalsIgnoringAsciiCase(path.substr(path.size() - kDataFileEnding.size()), kDataFileEnding))
-    return std::string(path.substr(0, path.size() - kDataFileEnding.size()));
-  return std::filesystem::path(packageFile).replace_extension().string();
-}
 
 ImportSummary importPackage(ProductStore& store, ErrorLog& log, const ImportJob& job, const StopCheck& stop,
                             const ImportProgress& progress) {

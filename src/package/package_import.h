@@ -65,8 +65,6 @@ struct ImportJob {
   PackageLimits limits = {};
 };
 
-// The package's picture folder: the data file's path without its ".csv" ending (in any case).
-std::string packagePictureFolder(const std::string& packageFile);
 
 // Imports the package. `progress`, when given, hears after each product line the summary so far
 // and how many product lines the file holds.

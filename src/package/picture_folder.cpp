@@ -69,6 +69,36 @@ std::optional<FileFailure> copyInto(OutsideFile& source, const std::string& targ
   return copy.finish();
 }
 
+// Whether the open files `a` and `b` hold the same bytes from where they stand to their ends.
+bool sameBytes(OutsideFile& a, int b) {
+  std::string left(kCopyPieceBytes, '\0'), right(kCopyPieceBytes, '\0');
+  for (;;) {
+    const std::optional<std::size_t> got = a.read(left.data(), left.size());
+    if (!got) return false;
+    std::size_t matched = 0;
+    while (matched < *got) {
+      const ssize_t step = ::read(b, right.data() + matched, *got - matched);
+      if (step < 0 && errno == EINTR) continue;
+      if (step <= 0) return false;
+      matched += static_cast<std::size_t>(step);
+    }
+    if (left.compare(0, *got, right, 0, *got) != 0) return false;
+    if (*got == 0) return true;
+  }
+}
+
+// Whether `target` is a regular file (a link is never read through) holding the bytes of the
+// stored picture at `sourcePath`. An export over an earlier one then leaves it as it is: renaming
+// thousands of unchanged copies over themselves costs far more than reading them.
+bool alreadyCopied(const std::string& sourcePath, const std::string& sourceFolder, const std::string& target) {
+  const FileHandle copy(target, O_NOFOLLOW | O_NONBLOCK);
+  struct stat status{};
+  if (copy.fd() < 0 || ::fstat(copy.fd(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  OutsideFile source(sourcePath, kMostStoredPictureBytes, sourceFolder);
+  if (source.failure() || source.size() != static_cast<std::uint64_t>(status.st_size)) return false;
+  return sameBytes(source, copy.fd());
+}
+
 }  // namespace
 
 std::optional<FileFailure> preparePictureFolder(const std::string& folder) {
@@ -111,6 +141,7 @@ std::optional<FileFailure> copyPictureFiles(std::string_view picture, const std:
     if (source.failure()) return source.failure();
     const std::string target = (std::filesystem::path(folder) / name).string();
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(target));
+    if (existed && alreadyCopied(sourcePath, sourceFolder, target)) continue;
     if (std::optional<FileFailure> failure = copyInto(source, target)) return failure;
     if (!existed) copies.written.push_back(target);
   }

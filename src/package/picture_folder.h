@@ -30,7 +30,7 @@ struct PictureCopies {
 
 // Copies each picture named in `picture` from `sourceFolder` into `folder`, each through a
 // temporary file renamed over a file of the same name (a symbolic link there is refused, never
-// written through). The source must be a regular file of a bounded size in `sourceFolder`: a pipe
+// written through); a file there that already holds the same bytes is left as it is. The source must be a regular file of a bounded size in `sourceFolder`: a pipe
 // or a folder in its place is refused, never waited on. A picture with no stored file is skipped
 // and told in `copies`, as is a name that would leave the folder. Nothing when every other
 // picture is in place, else why one is not (the copies before it stay, told in `copies`).

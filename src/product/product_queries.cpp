@@ -27,14 +27,15 @@ std::string selectColumns(std::initializer_list<std::size_t> positions) {
 
 // The columns that name a product's files, in ProductFiles' order.
 const std::string& filesSelect() {
-  static const std::string sql = selectColumns({kGroupColumn, columnOf(Slot::picture), columnOf(Slot::title)});
+  static const std::string sql = selectColumns({kGroupColumn, columnOf(Slot::picture), columnOf(Slot::title), kMediaGroupColumn});
   return sql;
 }
 
 std::vector<ProductFiles> readFiles(ProductCursor cursor) {
   std::vector<ProductFiles> files;
   files.reserve(cursor.rowCount());
-  for (; !cursor.atEnd(); cursor.next()) files.push_back({cursor.takeField(0), cursor.takeField(1), cursor.takeField(2)});
+  for (; !cursor.atEnd(); cursor.next())
+    files.push_back({cursor.takeField(0), cursor.takeField(1), cursor.takeField(2), cursor.takeField(3)});
   return files;
 }
 
@@ -82,7 +83,9 @@ std::string deleteGroupProducts(ProductStore::Transaction& transaction, const st
 }
 
 std::string moveGroupProducts(ProductStore::Transaction& transaction, const std::string& from, const std::string& to) {
-  static const std::string sql = std::string("UPDATE \"") + kProductTable + "\" SET " + quotedColumn(kGroupColumn) + "=?" +
+  static const std::string media = quotedColumn(kMediaGroupColumn);
+  static const std::string sql = std::string("UPDATE \"") + kProductTable + "\" SET " + media + "=IFNULL(NULLIF(" + media +
+                                 ",'')," + quotedColumn(kGroupColumn) + ")," + quotedColumn(kGroupColumn) + "=?" +
                                  whereColumn(kGroupColumn);
   return transaction.execute(sql, {to, from});
 }

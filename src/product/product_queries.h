@@ -21,7 +21,9 @@ std::size_t countGroupProducts(ProductStore& store, const std::string& groupKey)
 // Deletes every product filed under `groupKey`, within the caller's transaction. The engine's
 // error text, empty on success.
 [[nodiscard]] std::string deleteGroupProducts(ProductStore::Transaction& transaction, const std::string& groupKey);
-// Files every product of group `from` under `to`, within the caller's transaction.
+// Files every product of group `from` under `to`, within the caller's transaction. A moved
+// product's description media stay where its description points: a product stored before its
+// media key was kept takes the key it leaves as that key.
 [[nodiscard]] std::string moveGroupProducts(ProductStore::Transaction& transaction, const std::string& from,
                                             const std::string& to);
 
@@ -30,6 +32,10 @@ struct ProductFiles {
   std::string groupKey;  // 分类
   std::string pictures;  // 宝贝图片
   std::string title;     // 宝贝名称
+  std::string mediaGroupKey;  // 媒体分组; empty for products stored before it was kept
+
+  // The key naming the product's description media folder.
+  const std::string& mediaGroup() const { return mediaGroupKey.empty() ? groupKey : mediaGroupKey; }
 };
 // The files of the stored products numbered `numbers`, read before they are deleted.
 std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector<std::string>& numbers);

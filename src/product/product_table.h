@@ -48,7 +48,7 @@ struct ProductColumn {
 
 // The columns in their order; files are read by position, so a new column goes at the end.
 // 省 holds the city, 城市 the province and 出售方式 the outer id, as stored files expect.
-inline constexpr std::array<ProductColumn, 26> kProductColumns = {{
+inline constexpr std::array<ProductColumn, 27> kProductColumns = {{
     {"编号", ColumnType::Number, 0, ColumnSource::Database, Slot::title, false},
     {"宝贝名称", ColumnType::Text, 70, ColumnSource::Record, Slot::title, true},
     {"宝贝类目", ColumnType::Text, 20, ColumnSource::Record, Slot::cid, true},
@@ -77,13 +77,18 @@ inline constexpr std::array<ProductColumn, 26> kProductColumns = {{
     {"sell_point", ColumnType::Text, 255, ColumnSource::Record, Slot::sell_point, true},
     // For the product view only.
     {"属性名称", ColumnType::Memo, 0, ColumnSource::Record, Slot::property_names, false},
+    // The group key the product was stored under, which names its description media folder: a
+    // rename moves the product to a new key, while its description keeps pointing at the old folder.
+    {"媒体分组", ColumnType::Text, 255, ColumnSource::GroupKey, Slot::title, false},
 }};
 
 // Positions of the columns other code names directly.
 inline constexpr std::size_t kNumberColumn = 0;  // 编号
 inline constexpr std::size_t kGroupColumn = 19;  // 分类
+inline constexpr std::size_t kMediaGroupColumn = 26;  // 媒体分组; empty in rows stored before it existed
 static_assert(std::string_view(kProductColumns[kNumberColumn].name) == "编号");
 static_assert(std::string_view(kProductColumns[kGroupColumn].name) == "分类");
+static_assert(std::string_view(kProductColumns[kMediaGroupColumn].name) == "媒体分组");
 
 // The position of the column that holds `slot`; past the end for a slot no column holds.
 constexpr std::size_t columnOf(Slot slot) {

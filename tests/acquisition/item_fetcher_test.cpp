@@ -216,7 +216,8 @@ TEST_F(FetchFixture, MapsEveryFieldOfTheAnswer) {
   };
   for (const auto& [slot, text] : expected) EXPECT_EQ(r[slot], text) << "slot " << static_cast<int>(slot);
   EXPECT_EQ(media.calls, (std::vector<std::string>{"local 3 amplt春装ampgt连衣裙女", "mobile 3 amplt春装ampgt连衣裙女"}));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.str() + "Img/wireless"));
+  // The media layer makes the folders it writes in; the fetch makes none of its own.
+  EXPECT_FALSE(std::filesystem::exists(dir.str() + "Img"));
 }
 
 TEST_F(FetchFixture, AnswerVariantsMapAsTheRulesSay) {

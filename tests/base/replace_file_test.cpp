@@ -34,6 +34,30 @@ TEST(ReplaceFile, WritesTheBytesAndLeavesOnlyTheFile) {
   }
 }
 
+// A download checks a picture's signature and end marker on these instead of reading it back.
+TEST(ReplaceFile, KeepsTheFirstAndLastBytesOfWhatWasWrittenInPieces) {
+  const std::string whole = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const struct {
+    const char* name;
+    std::vector<std::size_t> cuts;  // piece lengths
+  } cases[] = {{"one piece", {36}}, {"bytes one by one", std::vector<std::size_t>(36, 1)}, {"uneven", {3, 20, 1, 12}}};
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    FileReplacement file(dir.file("data.bin"));
+    std::size_t at = 0;
+    for (std::size_t cut : c.cuts) {
+      ASSERT_TRUE(file.write(std::string_view(whole).substr(at, cut))) << c.name;
+      at += cut;
+    }
+    EXPECT_EQ(file.firstBytes(), whole.substr(0, FileReplacement::kEdgeBytes)) << c.name;
+    EXPECT_EQ(file.lastBytes(), whole.substr(whole.size() - FileReplacement::kEdgeBytes)) << c.name;
+    file.discard();
+    ASSERT_TRUE(file.write("ab"));
+    EXPECT_EQ(file.firstBytes(), "ab") << c.name;  // a discard forgets them
+    EXPECT_EQ(file.lastBytes(), "ab") << c.name;
+  }
+}
+
 TEST(ReplaceFile, AFailedReplaceNamesTheFileAndLeavesNoTemporaryFile) {
   test::TempDir dir;
   // A folder in the file's place: the bytes are written, the rename is refused.

@@ -13,6 +13,8 @@
 #include "support/recording_busy_panel.h"
 #include "support/run_directory.h"
 #include "support/stored_products.h"
+#include "base/folder_name.h"
+#include "product/product_table.h"
 #include "textutil/encoding.h"
 
 namespace qm {
@@ -86,6 +88,35 @@ TEST_F(CommandsFixture, RenamingMovesTheProductsAndPictureFoldersOfTheBranch) {
   EXPECT_EQ(state.currentGroupKey.get(), "X");
   // 默认分组-a-b is also the key of the top-level group outside the branch: its products stay.
   EXPECT_EQ(under("默认分组-a-b"), std::vector<std::string>{"p2"});
+}
+
+// Descriptions point at their media where they were downloaded: renames leave the media there,
+// and deleting the group renamed twice still takes them. p4 was stored before products kept the
+// key of their media; "new" is stored as a copy stores it now.
+TEST_F(CommandsFixture, DeletingARenamedGroupTakesItsDescriptionMedia) {
+  const std::string oldKey = "默认分组-other";
+  ProductRecord copied;
+  copied[Slot::title] = "new";
+  ASSERT_EQ(state.productStore.write(productInsertStatement(), productInsertValues(copied, oldKey)), "");
+  std::vector<std::string> media;
+  for (const char* title : {"new", "p4"})
+    for (bool mobile : {false, true}) {
+      media.push_back(state.paths.descriptionMediaFolder(oldKey, productFolderName(title, false), mobile));
+      fs::create_directories(media.back());
+      test::writeFile(media.back() + "1.jpg", "picture");
+    }
+  select("other");
+  ASSERT_TRUE(commands.finishNameEdit(find("other"), "renamed"));
+  ASSERT_TRUE(commands.finishNameEdit(find("renamed"), "again"));
+  EXPECT_EQ(under("默认分组-again"), (std::vector<std::string>{"p4", "new"}));
+  for (const std::string& folder : media) EXPECT_TRUE(fs::exists(folder + "1.jpg")) << folder;
+
+  desktop.answerNext(MessageAnswer::Yes);
+  commands.deleteGroup();
+  EXPECT_TRUE(under("默认分组-again").empty());
+  for (const std::string& folder : media) EXPECT_FALSE(fs::exists(folder)) << folder;
+  EXPECT_FALSE(fs::exists(state.paths.groupMediaFolder(oldKey, false)));
+  EXPECT_FALSE(fs::exists(state.paths.groupMediaFolder(oldKey, true)));
 }
 
 TEST_F(CommandsFixture, RenamingAGroupWithADashInItsNameGivesTheKeyTheTreeGives) {

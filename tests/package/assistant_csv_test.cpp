@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -152,6 +154,36 @@ TEST(PictureFolder, CopiesWhatExistsReplacesAndKeepsInsideTheFolder) {
   EXPECT_EQ(test::entryNames(folder), std::vector<std::string>{"p1.tbi"});
 }
 
+// Exporting again over a package rewrites only the pictures whose bytes changed; a link holding
+// the same bytes is still refused, never taken for the copy.
+TEST(PictureFolder, OnlyChangedPicturesAreWrittenAgain) {
+  test::TempDir dir;
+  const std::string source = dir.file("images/g") + "/";
+  const std::string folder = dir.file("out");
+  fs::create_directories(source);
+  for (const char* name : {"same", "changed", "longer", "link"}) test::writeFile(source + name + ".tbi", "new1");
+  ASSERT_EQ(preparePictureFolder(folder), std::nullopt);
+  test::writeFile(folder + "/same.tbi", "new1");
+  test::writeFile(folder + "/changed.tbi", "old1");
+  test::writeFile(folder + "/longer.tbi", "new");
+  const auto inode = [&](const char* name) {
+    struct stat status{};
+    EXPECT_EQ(::lstat((folder + "/" + name).c_str(), &status), 0);
+    return status.st_ino;
+  };
+  const ino_t sameBefore = inode("same.tbi");
+
+  PictureCopies copies;
+  EXPECT_EQ(copyPictureFiles("same|changed|longer|", source, folder, copies), std::nullopt);
+  EXPECT_EQ(inode("same.tbi"), sameBefore);
+  for (const char* name : {"same.tbi", "changed.tbi", "longer.tbi"}) EXPECT_EQ(test::readFile(folder + "/" + name), "new1") << name;
+
+  fs::create_symlink(folder + "/same.tbi", folder + "/link.tbi");
+  const std::optional<FileFailure> failure = copyPictureFiles("link|", source, folder, copies);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error, ELOOP);
+}
+
 // A link named like a picture is never written through: the file it points to stays, the copy
 // fails with the reason, and nothing is left beside it.
 TEST(PictureFolder, ALinkInThePictureFolderIsRefused) {
@@ -189,7 +221,10 @@ TEST(PictureFolder, AFolderThatCannotBeUsedSaysWhy) {
     EXPECT_EQ(failure->path, dir.file(c.name)) << c.name;
     EXPECT_EQ(failure->error, c.error) << c.name;
   }
-  EXPECT_EQ(exportPictureFolderFor("/x/goods.csv"), "/x/goods");
+  // The export's and the import's folder beside a data file, by one rule.
+  for (const auto& [file, folder] : std::vector<std::pair<std::string, std::string>>{
+           {"/x/goods.csv", "/x/goods"}, {"/x/Goods.CSV", "/x/Goods"}, {"/x/goods.txt", "/x/goods"}, {"/x/goods", "/x/goods"}})
+    EXPECT_EQ(pictureFolderBeside(file), folder) << file;
   // On a file system without a hidden attribute the folder is made all the same.
   EXPECT_EQ(preparePictureFolder(dir.file("goods")), std::nullopt);
   EXPECT_TRUE(fs::is_directory(dir.file("goods")));

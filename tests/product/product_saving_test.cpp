@@ -63,7 +63,7 @@ TEST_F(SavingFixture, QuotesAreStoredAndMatchedIntactAndDoubledOnlyInTheLoggedTe
   const std::string readable = readableInsertStatement(record, "Kid's");
   EXPECT_EQ(readable.rfind("insert into [商品数据](宝贝名称,宝贝类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,"
                            "运费承担,平邮,快递,EMS,宝贝描述,宝贝图片,宝贝属性,属性文本,宝贝链接,分类,销售属性组合,"
-                           "销售属性别名,food_security,wireless_desc,sell_point,属性名称) values('Tom''s \"best\" 裙''','",
+                           "销售属性别名,food_security,wireless_desc,sell_point,属性名称,媒体分组) values('Tom''s \"best\" 裙''','",
                            0),
             0u);
   EXPECT_NE(readable.find("','O''Neil','"), std::string::npos);

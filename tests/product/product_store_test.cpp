@@ -21,7 +21,7 @@ const std::vector<std::string> kExpectedColumns = {
     "编号",     "宝贝名称", "宝贝类目", "新旧程度", "省",       "城市",         "出售方式",     "宝贝价格",
     "加价幅度", "宝贝数量", "运费承担", "平邮",     "快递",     "EMS",          "宝贝描述",     "宝贝图片",
     "宝贝属性", "属性文本", "宝贝链接", "分类",     "销售属性组合", "销售属性别名", "food_security",
-    "wireless_desc", "sell_point", "属性名称"};
+    "wireless_desc", "sell_point", "属性名称", "媒体分组"};
 
 struct StoreFixture : ::testing::Test {
   test::TempDir dir;
@@ -81,6 +81,7 @@ TEST_F(StoreFixture, OlderDatabaseGainsBothColumnsOnceAndOldRowsReadEmptyThere) 
   EXPECT_EQ(old.field(23), "");
   EXPECT_EQ(old.field(24), "");
   EXPECT_EQ(old.field(25), "");
+  EXPECT_EQ(old.field(26), "");
   EXPECT_NE(store.write("insert into 商品数据(sell_point) values(?)", {std::string(256, 'x')}), "");
 
   const std::string upgraded = schemaText();

@@ -35,7 +35,7 @@ std::string fileMadeBefore(const test::TempDir& dir) {
   return file;
 }
 
-// A new file is made with exactly the statements files written earlier hold, and the one column
+// A new file is made with exactly the statements files written earlier hold, and the columns
 // added since at the end, so that both have the same columns, sizes and index by position, and a
 // file made now opens in an earlier version too.
 TEST(ProductTable, ANewFileIsMadeAsEarlierFilesWere) {
@@ -46,11 +46,11 @@ TEST(ProductTable, ANewFileIsMadeAsEarlierFilesWere) {
   const std::string lastColumn = "sell_point TEXT CHECK(length(sell_point) <= 255)";
   ASSERT_NE(earlier.find(lastColumn), std::string::npos);
   std::string expected = earlier;
-  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ",\n  属性名称 TEXT");
+  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ",\n  属性名称 TEXT,\n  媒体分组 TEXT CHECK(length(媒体分组) <= 255)");
   EXPECT_EQ(storedSchema(dir.file("Ydata.db")), expected);
 }
 
-// Opening a file written earlier adds the column added since at its end and changes nothing else;
+// Opening a file written earlier adds the columns added since at its end and changes nothing else;
 // opening it again changes nothing.
 TEST(ProductTable, AnEarlierFileOpensUnchanged) {
   test::TempDir dir;
@@ -61,7 +61,7 @@ TEST(ProductTable, AnEarlierFileOpensUnchanged) {
   store.close();
   const std::string lastColumn = "sell_point TEXT CHECK(length(sell_point) <= 255)";
   std::string expected = before;
-  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ", 属性名称 TEXT");
+  expected.replace(expected.find(lastColumn), lastColumn.size(), lastColumn + ", 属性名称 TEXT, 媒体分组 TEXT CHECK(length(媒体分组) <= 255)");
   EXPECT_EQ(storedSchema(file), expected);
   ASSERT_FALSE(store.open().has_value());
   store.close();
