@@ -98,9 +98,14 @@ std::string exportProgressText(std::size_t done, std::size_t total) {
 
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop) {
+  HeldRecordSource source(records);
+  return writeExportFile(source, job, busyPanel, stop);
+}
+
+ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, BusyPanel& busyPanel, const StopCheck& stop) {
   ProgressThrottle throttle;
   std::size_t done = 0;
-  if (throttle.due()) busyPanel.showWithText(exportProgressText(done, records.size()));
+  if (throttle.due()) busyPanel.showWithText(exportProgressText(done, source.count()));
   ExportResult result;
   const auto failed = [&result](FileFailure failure) {
     result.outcome = ExportOutcome::Failed;
@@ -133,8 +138,11 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
   std::string line;
   std::optional<Quoting> quoting;
   const RunRules rules = readRunRules(job.options.panel);
-  for (const ProductRecord& record : records) {
+  for (;;) {
     if (stop()) return {ExportOutcome::Stopped};
+    const ProductRecord* read = source.next();
+    if (!read) break;
+    const ProductRecord& record = *read;
     if (!quoting) quoting = job.quoting();
     const AssistantProduct product = prepareProduct(record, job.options, rules, *quoting);
     if (std::string refusal = bannedWordRefusal(product, job.options, rules); !refusal.empty()) {
@@ -154,9 +162,9 @@ ExportResult writeExportFile(const std::vector<ProductRecord>& records, const Ex
     if (std::optional<FileFailure> failure =
             copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, copies))
       return failedAfterCopies(std::move(*failure));
-    if (++done < records.size() && throttle.due()) busyPanel.showWithText(exportProgressText(done, records.size()));
+    if (++done < source.count() && throttle.due()) busyPanel.showWithText(exportProgressText(done, source.count()));
   }
-  if (stop()) return {ExportOutcome::Stopped};
+  if (source.stopped() || stop()) return {ExportOutcome::Stopped};
 
   busyPanel.showWithText(kWriting);
   // The pictures reach the disk before the file that names them.
@@ -308,8 +316,12 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
 
   context.busyPanel.showWithText(kPreparing);
   const auto hide = [&] { context.busyPanel.hideWithText(kBusyPanelRestingText); };
-  if (!read) read = readExportRecords(context.store, checked.numbers, stop);
-  if (!read) return hide();
+  // Records the check read are written as they are; otherwise each product is read at its turn.
+  std::unique_ptr<ExportRecordSource> source;
+  if (read)
+    source = std::make_unique<HeldRecordSource>(read->records, read->missing);
+  else
+    source = std::make_unique<StoredRecordSource>(context.store, checked.numbers, stop);
 
   ExportJob job;
   job.targetPath = *target;
@@ -317,9 +329,9 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   job.layout = record->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
   job.options = options;
   job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
-  const ExportResult result = writeExportFile(read->records, job, context.busyPanel, stop);
+  const ExportResult result = writeExportFile(*source, job, context.busyPanel, stop);
   if (result.outcome == ExportOutcome::Stopped) return hide();
-  const ExportReport report = exportReport(result, *target, read->missing);
+  const ExportReport report = exportReport(result, *target, source->missing());
   const bool written = result.outcome == ExportOutcome::Written;
   context.desktop.showReport({.title = kMessageTitle,
                               .counts = report.text,

@@ -78,6 +78,9 @@ std::string exportProgressText(std::size_t done, std::size_t total);
 // cannot be copied or a folder that cannot be made is a failure, and a failure removes the
 // pictures (and the folder) this run made. While the listing rules block banned words, a product
 // holding one refuses the whole file.
+// The products come from `source` one at a time, so that only the one being written is held.
+ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, BusyPanel& busyPanel, const StopCheck& stop);
+// The same over records already read.
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
                              const StopCheck& stop);
 

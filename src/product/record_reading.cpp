@@ -38,27 +38,6 @@ std::string selectByNumbers(std::size_t count) {
   return sql + ")";
 }
 
-// The products of numbers [begin, end) that are whole numbers, read with one select and keyed by
-// their number. Numbers given as other text are left to readExportRecord.
-std::unordered_map<std::int64_t, ProductRecord> readWholeNumbered(ProductStore& store, const std::vector<std::string>& numbers,
-                                                                  std::size_t begin, std::size_t end) {
-  std::unordered_map<std::int64_t, ProductRecord> found;
-  SqlValues values;
-  values.reserve(kNumbersPerRead);
-  for (std::size_t i = begin; i < end; ++i)
-    if (SqlValue value = numberValue(numbers[i]); std::holds_alternative<std::int64_t>(value)) values.push_back(std::move(value));
-  if (values.empty()) return found;
-  values.resize(kNumbersPerRead, values.back());
-  static const std::string sql = selectByNumbers(kNumbersPerRead);
-  for (ProductCursor cursor = store.query(sql, values); !cursor.atEnd(); cursor.next()) {
-    const std::string number = cursor.field(kNumberColumn);
-    std::int64_t key = 0;
-    std::from_chars(number.data(), number.data() + number.size(), key);
-    found[key] = takeRecord(cursor);
-  }
-  return found;
-}
-
 }  // namespace
 
 std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::string& number, bool everyStoredValue) {
@@ -69,39 +48,71 @@ std::optional<ProductRecord> readExportRecord(ProductStore& store, const std::st
   return record;
 }
 
+StoredRecordSource::StoredRecordSource(ProductStore& store, const std::vector<std::string>& numbers, StopCheck stop)
+    : store_(store), numbers_(numbers), stop_(std::move(stop)) {}
+
+// Reads the whole-numbered products of the next kNumbersPerRead numbers with one select, keyed by
+// their number; numbers given as other text are left to readExportRecord.
+void StoredRecordSource::readBatch() {
+  found_.clear();
+  uses_.clear();
+  batchEnd_ = std::min(numbers_.size(), position_ + kNumbersPerRead);
+  SqlValues values;
+  values.reserve(kNumbersPerRead);
+  for (std::size_t i = position_; i < batchEnd_; ++i)
+    if (SqlValue value = numberValue(numbers_[i]); std::holds_alternative<std::int64_t>(value)) {
+      ++uses_[std::get<std::int64_t>(value)];
+      values.push_back(std::move(value));
+    }
+  if (values.empty()) return;
+  values.resize(kNumbersPerRead, values.back());
+  static const std::string sql = selectByNumbers(kNumbersPerRead);
+  for (ProductCursor cursor = store_.query(sql, values); !cursor.atEnd(); cursor.next()) {
+    const std::string number = cursor.field(kNumberColumn);
+    std::int64_t key = 0;
+    std::from_chars(number.data(), number.data() + number.size(), key);
+    found_[key] = takeRecord(cursor);
+  }
+}
+
+const ProductRecord* StoredRecordSource::next() {
+  while (position_ < numbers_.size()) {
+    if (isStopped(stop_)) {
+      stopped_ = true;
+      return nullptr;
+    }
+    if (position_ == batchEnd_) readBatch();
+    const std::string& number = numbers_[position_++];
+    const SqlValue value = numberValue(number);
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+      if (auto row = found_.find(*whole); row != found_.end()) {
+        // A number the batch names again keeps its product for then.
+        if (--uses_[*whole] > 0)
+          current_ = row->second;
+        else
+          current_ = std::move(found_.extract(row).mapped());
+        return &current_;
+      }
+    } else if (std::optional<ProductRecord> record = readExportRecord(store_, number)) {
+      current_ = std::move(*record);
+      return &current_;
+    }
+    missing_.push_back(number);
+  }
+  return nullptr;
+}
+
 std::optional<ExportRecords> readExportRecords(ProductStore& store, const std::vector<std::string>& numbers,
                                                const StopCheck& stop) {
   ExportRecords read;
-  std::vector<ProductRecord>& records = read.records;
-  records.reserve(numbers.size());
-  for (std::size_t begin = 0; begin < numbers.size(); begin += kNumbersPerRead) {
-    const std::size_t end = std::min(numbers.size(), begin + kNumbersPerRead);
-    std::unordered_map<std::int64_t, ProductRecord> found = readWholeNumbered(store, numbers, begin, end);
-    // Where each number was first placed, for a number the list gives twice.
-    std::unordered_map<std::int64_t, std::size_t> placed;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (stop()) return std::nullopt;
-      const SqlValue value = numberValue(numbers[i]);
-      const auto* number = std::get_if<std::int64_t>(&value);
-      if (!number) {
-        if (std::optional<ProductRecord> record = readExportRecord(store, numbers[i])) {
-          records.push_back(std::move(*record));
-          read.numbers.push_back(numbers[i]);
-        } else
-          read.missing.push_back(numbers[i]);
-      } else if (auto row = found.find(*number); row != found.end()) {
-        placed.emplace(*number, records.size());
-        records.push_back(std::move(row->second));
-        read.numbers.push_back(numbers[i]);
-        found.erase(row);
-      } else if (auto earlier = placed.find(*number); earlier != placed.end()) {
-        records.push_back(records[earlier->second]);
-        read.numbers.push_back(numbers[i]);
-      } else {
-        read.missing.push_back(numbers[i]);
-      }
-    }
+  StoredRecordSource source(store, numbers, stop);
+  read.records.reserve(numbers.size());
+  while (source.next()) {
+    read.records.push_back(source.take());
+    read.numbers.push_back(source.number());
   }
+  if (source.stopped()) return std::nullopt;
+  read.missing = source.missing();
   return read;
 }
 

@@ -441,6 +441,27 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   }
 }
 
+// Products read at their turn: a stop the reading meets between two products stops the file as
+// the export's own stop does; it is not taken for the end of the list.
+TEST(WriteExportFile, AStopBetweenProductsReadAtTheirTurnWritesNoFile) {
+  test::ExportRunFixture f;
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 3; ++i) numbers.push_back(test::storeRow(f.run.state.productStore, test::plainProduct("默认分组")));
+  ExportJob job;
+  job.targetPath = f.run.dir.file("goods.csv");
+  job.pictureSourceFolder = f.picturesFolder();
+  job.quoting = [] { return Quoting{}; };
+  test::writeFile(job.targetPath, "earlier export");
+  for (int stopAt = 1; stopAt <= 3; ++stopAt) {
+    int checks = 0;
+    StoredRecordSource source(f.run.state.productStore, numbers, [&] { return ++checks >= stopAt; });
+    EXPECT_EQ(writeExportFile(source, job, f.busyPanel, [] { return false; }).outcome, ExportOutcome::Stopped) << stopAt;
+    EXPECT_EQ(test::readFile(job.targetPath), "earlier export") << stopAt;
+  }
+  StoredRecordSource source(f.run.state.productStore, numbers, [] { return false; });
+  EXPECT_EQ(writeExportFile(source, job, f.busyPanel, [] { return false; }).outcome, ExportOutcome::Written);
+}
+
 TEST(RelocationAddress, AskedOnceAndUsedOnlyWithADirectoryHost) {
   Endpoints endpoints;
   endpoints.directoryHost = "http://dir.example";

@@ -78,5 +78,31 @@ TEST(ReadExportRecords, AsksForAStopBeforeEachProduct) {
   EXPECT_EQ(checks, kStored);
 }
 
+// The products are read as their turn comes: one deleted after the list was chosen, before the
+// export reached it, is passed over and listed as missing, and the rest come out in order.
+TEST(StoredRecordSource, AProductDeletedBeforeItsTurnIsMissing) {
+  ManyProducts f;
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= kStored; ++i) numbers.push_back(std::to_string(i));
+  const auto remove = [&](const std::string& number) {
+    ASSERT_EQ(f.store.write("DELETE FROM \"商品数据\" WHERE \"编号\"=?", {number}), "");
+  };
+  StoredRecordSource source(f.store, numbers, [] { return false; });
+  EXPECT_EQ(source.count(), numbers.size());
+  remove("1");  // before the first product was asked for
+  std::vector<std::string> given;
+  while (given.size() < 600 && source.next()) given.push_back(source.number());
+  remove("1100");  // in a later read
+  while (const ProductRecord* record = source.next()) {
+    EXPECT_EQ((*record)[Slot::title], "商品 " + source.number());
+    given.push_back(source.number());
+  }
+  EXPECT_FALSE(source.stopped());
+  EXPECT_EQ(source.missing(), (std::vector<std::string>{"1", "1100"}));
+  ASSERT_EQ(given.size(), numbers.size() - 2);
+  EXPECT_EQ(given.front(), "2");
+  EXPECT_EQ(given.back(), std::to_string(kStored));
+}
+
 }  // namespace
 }  // namespace qm

@@ -43,18 +43,19 @@ int writeFile(ExportSession& session, const std::string& out) {
   };
 
   const auto never = [] { return false; };
-  const std::optional<ExportRecords> read = readExportRecords(session.store, session.numbers, never);
+  StoredRecordSource source(session.store, session.numbers, never);
   NoBusyPanel busyPanel;
-  const ExportResult result = writeExportFile(read->records, job, busyPanel, never);
-  const ExportReport report = exportReport(result, job.targetPath, read->missing);
+  const ExportResult result = writeExportFile(source, job, busyPanel, never);
+  const std::vector<std::string>& missing = source.missing();
+  const ExportReport report = exportReport(result, job.targetPath, missing);
   if (result.outcome != ExportOutcome::Written) {
     std::cerr << report.text << "\n";
     return kNotWritten;
   }
-  std::cout << job.targetPath << "\n" << read->records.size() << "\n";
+  std::cout << job.targetPath << "\n" << session.numbers.size() - missing.size() << "\n";
   if (report.complete) return kWritten;
   std::cerr << report.text << "\n";
-  for (const std::string& number : read->missing) std::cerr << "no product " << number << "\n";
+  for (const std::string& number : missing) std::cerr << "no product " << number << "\n";
   for (const std::string& name : result.missingPictures) std::cerr << "no stored picture " << name << "\n";
   for (const std::string& name : result.unsafePictureNames) std::cerr << "unsafe picture name " << name << "\n";
   for (const std::string& problem : result.priceProblems) std::cerr << problem << "\n";
