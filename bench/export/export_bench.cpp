@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "net/endpoints.h"
 #include "support/export_products.h"
@@ -38,12 +39,6 @@ StoredProducts& storedProducts() {
 }
 
 std::uintmax_t exportedSize = 0;
-
-class NoBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string&) override {}
-  void hideWithText(const std::string&) override {}
-};
 
 void exportStoredProducts(benchmark::State& state) {
   StoredProducts& products = storedProducts();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "support/counting_allocator.h"
 #include "support/sample_export_products.h"
@@ -15,12 +16,6 @@
 
 namespace qm {
 namespace {
-
-class NoBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string&) override {}
-  void hideWithText(const std::string&) override {}
-};
 
 // One database of `count` products, filled in one transaction before the measured export.
 struct StoredProducts {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/app_paths.h"
+#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "net/endpoints.h"
 #include "product/record_reading.h"
@@ -54,12 +55,6 @@ ProductsWithPictures& products() {
   return stored;
 }
 
-class NoBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string&) override {}
-  void hideWithText(const std::string&) override {}
-};
-
 struct ExportOnce {
   ProductStore store{products().databaseFile};
   RelocationAddress relocation;
@@ -70,7 +65,7 @@ struct ExportOnce {
     if (store.open()) throw std::runtime_error("the product database did not open");
     job.targetPath = targetPath;
     job.pictureSourceFolder = products().pictureFolder;
-    job.options = [] { return PreparationOptions{}; };
+    job.options = PreparationOptions{};
     job.quoting = [this] { return relocation.quoting(Endpoints{}, {}); };
   }
   bool run() {

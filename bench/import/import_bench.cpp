@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/clock.h"
+#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "package/package_import.h"
 #include "net/endpoints.h"
@@ -16,12 +17,6 @@ namespace qm {
 namespace {
 
 constexpr int kProducts = 10000;
-
-class NoBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string&) override {}
-  void hideWithText(const std::string&) override {}
-};
 
 // The products stored in one group and exported once, shared by both benchmarks.
 struct Package {

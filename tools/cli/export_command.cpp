@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/busy_panel.h"
+#include "base/no_busy_panel.h"
 #include "base/ini_file.h"
 #include "export/export_run.h"
 #include "export_session.h"
@@ -21,12 +21,6 @@ namespace {
 constexpr int kWritten = 0;
 constexpr int kNotWritten = 1;
 constexpr const char* kCommand = "export";
-
-class NoBusyPanel : public BusyPanel {
- public:
-  void showWithText(const std::string&) override {}
-  void hideWithText(const std::string&) override {}
-};
 
 int writeFile(ExportSession& session, const std::string& out) {
   const Endpoints endpoints = Endpoints::fromSettings(IniFile::load(session.paths.settingsFile));
