@@ -70,7 +70,7 @@ struct ExportOnce {
     if (store.open()) throw std::runtime_error("the product database did not open");
     job.targetPath = targetPath;
     job.pictureSourceFolder = products().pictureFolder;
-    job.options = [] { return PreparationOptions{}; };
+    job.options = PreparationOptions{};
     job.quoting = [this] { return relocation.quoting(Endpoints{}, {}); };
   }
   bool run() {

@@ -106,6 +106,13 @@ std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& g
   return readFiles(store.query(sql, {groupKey}));
 }
 
+std::vector<ProductFiles> filesOfMediaGroup(ProductStore& store, const std::string& mediaGroup) {
+  static const std::string media = quotedColumn(kMediaGroupColumn);
+  static const std::string sql =
+      filesSelect() + " WHERE " + media + "=? OR (IFNULL(" + media + ",'')='' AND " + quotedColumn(kGroupColumn) + "=?)";
+  return readFiles(store.query(sql, {mediaGroup, mediaGroup}));
+}
+
 std::vector<ProductIdentity> identitiesOfGroup(ProductStore& store, const std::string& groupKey) {
   static const std::string sql =
       selectColumns({columnOf(Slot::item_id), columnOf(Slot::title), columnOf(Slot::picture)}) + whereColumn(kGroupColumn);

@@ -41,6 +41,9 @@ struct ProductFiles {
 std::vector<ProductFiles> filesOfProducts(ProductStore& store, const std::vector<std::string>& numbers);
 // The files of every product filed under `groupKey`.
 std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& groupKey);
+// The files of the products whose description media live in the media folder of `mediaGroup`:
+// those stored under it, and those stored before the key was kept that are filed under it.
+std::vector<ProductFiles> filesOfMediaGroup(ProductStore& store, const std::string& mediaGroup);
 
 // What tells a stored product from another of its group when a package is imported.
 struct ProductIdentity {

@@ -20,15 +20,6 @@ std::vector<std::string> mediaFolderNames(const std::string& title) {
 // The names of one folder's files (pictures, or media folders) that the gone products named.
 using NameSets = std::map<std::string, std::set<std::string>>;  // by group key
 
-// Products whose description media live in the media folder of `mediaGroup`: those stored under
-// it, and those stored before the key was kept that are filed under it.
-std::vector<ProductFiles> filesOfMediaGroup(ProductStore& store, const std::string& mediaGroup) {
-  const std::string media = quotedColumn(kMediaGroupColumn);
-  return readFiles(store.query(filesSelect() + media + "=? OR (IFNULL(" + media + ",'')='' AND " +
-                                   quotedColumn(kGroupColumn) + "=?)",
-                               {mediaGroup, mediaGroup}));
-}
-
 void removeEmptyFolder(const std::string& folder) {
   std::error_code ignored;
   if (fs::is_directory(folder, ignored) && fs::is_empty(folder, ignored)) fs::remove(folder, ignored);
