@@ -107,7 +107,7 @@ std::vector<ProductFiles> filesOfGroup(ProductStore& store, const std::string& g
 }
 
 std::vector<ProductFiles> filesOfMediaGroup(ProductStore& store, const std::string& mediaGroup) {
-  const std::string media = quotedColumn(kMediaGroupColumn);
+  static const std::string media = quotedColumn(kMediaGroupColumn);
   static const std::string sql =
       filesSelect() + " WHERE " + media + "=? OR (IFNULL(" + media + ",'')='' AND " + quotedColumn(kGroupColumn) + "=?)";
   return readFiles(store.query(sql, {mediaGroup, mediaGroup}));
