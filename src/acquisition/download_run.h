@@ -18,6 +18,7 @@
 #include "base/error_log.h"
 #include "base/ranked_mutex.h"
 #include "base/stop_check.h"
+#include "net/http_request.h"
 #include "product/product_record.h"
 #include "product/product_store.h"
 #include "productlist/product_files.h"
@@ -63,7 +64,7 @@ struct DownloadRunSetup {
   AppPaths paths;
   int pollMs = 1000;        // the watch loop's period
   int settleMs = 500;       // pause after the list is reloaded
-  int stopWaitMs = 30000;   // how long a stop waits for busy workers (the callers give AnswerTimeOut)
+  int stopWaitMs = kAnswerDeadlineMs;  // how long a stop waits for busy workers: AnswerTimeOut
 };
 
 class DownloadRun {

@@ -1,9 +1,6 @@
 #include "textutil/xml_encoding.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "textutil/encoding.h"
 #include "textutil/text_parts.h"
