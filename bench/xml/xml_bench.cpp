@@ -67,34 +67,38 @@ const std::string& answer() {
   return text;
 }
 
-// Every read the item fetch makes, the repeated elements taken one by one.
+// Every read the item fetch makes, as it makes them: fields below the item element, the repeated
+// elements taken one by one, each text copied once as the record keeps it.
 std::size_t readItem(qm::XmlDoc& doc) {
-  std::size_t bytes = doc.textAtPath("error_response/code").size();
+  std::size_t bytes = std::string(doc.textViewAtPath("error_response/code")).size();
+  const auto field = [&doc](std::string_view path) {
+    return std::string(doc.textViewBelow(doc.indexAtPath("item_get_response/item"), path)).size();
+  };
+  const auto below = [&doc](int node, const char* name) { return std::string(doc.textViewBelow(node, name)).size(); };
+  for (const char* name : {"title", "sell_point", "cid", "price", "location/city", "location/state", "freight_payer",
+                           "post_fee", "express_fee", "ems_fee"})
+    bytes += field(name);
   const std::string item = "item_get_response/item/";
-  for (const char* field : {"title", "sell_point", "cid", "price", "location/city", "location/state", "freight_payer",
-                            "post_fee", "express_fee", "ems_fee"})
-    bytes += doc.textAtPath(item + field).size();
   doc.takeEachAtPath(item + "item_imgs/item_img", [&](int picture) {
     if (doc.indexBelow(picture, "url") == -1) return false;
-    bytes += doc.textBelow(picture, "url").size();
+    bytes += below(picture, "url");
     return true;
   });
   doc.takeEachAtPath(item + "prop_imgs/prop_img", [&](int picture) {
-    bytes += doc.textBelow(picture, "url").size() + doc.textBelow(picture, "properties").size();
+    bytes += below(picture, "url") + below(picture, "properties");
     return true;
   });
-  for (const char* field : {"stuff_status", "props", "desc", "wireless_desc", "property_alias", "num"})
-    bytes += doc.textAtPath(item + field).size();
+  for (const char* name : {"stuff_status", "props", "desc", "wireless_desc", "property_alias", "num"}) bytes += field(name);
   doc.takeEachAtPath(item + "skus/sku", [&](int sku) {
-    for (const char* field : {"price", "quantity", "outer_id", "properties", "properties_name"})
-      bytes += doc.textBelow(sku, field).size();
+    for (const char* name : {"price", "quantity", "outer_id", "properties", "properties_name"}) bytes += below(sku, name);
     return true;
   });
-  for (const char* field : {"input_pids", "input_str", "outer_id", "input_str"}) bytes += doc.textAtPath(item + field).size();
+  for (const char* name : {"input_pids", "input_str", "outer_id", "input_str"}) bytes += field(name);
+  const int food = doc.indexBelow(doc.indexAtPath("item_get_response/item"), "food_security");
   for (const char* name : {"prd_license_no", "design_code", "factory", "factory_site", "contact", "mix", "plan_storage",
                            "period", "food_additive", "supplier", "product_date_start", "product_date_end",
                            "stock_date_start", "stock_date_end"})
-    bytes += doc.textAtPath(item + "food_security/" + name).size();
+    bytes += below(food, name);
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "acquisition/attribute_completion.h"
 
 #include "product/product_queries.h"
+#include "acquisition/item_answer_fields.h"
 #include "textutil/text_parts.h"
 #include "productlist/product_list.h"
 
@@ -12,7 +13,7 @@ CollectedProperties collectItemProperties(const std::string& itemId, const ItemS
   std::string answer;
   CollectedProperties collected{{}, source.fetch(itemId, doc, answer)};
   if (collected.outcome.fate != ItemFate::Pending) return collected;
-  const std::string properties(trimmed(doc.textAtPath("item_get_response/item/props")));
+  const std::string properties = itemField(doc, "props");
   if (properties.empty()) {
     collected.outcome.fate = ItemFate::NotItemData;
     return collected;

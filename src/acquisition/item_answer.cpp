@@ -2,6 +2,7 @@
 
 #include "textutil/json_as_xml.h"
 #include "textutil/percent_encoding.h"
+#include "acquisition/item_answer_fields.h"
 #include "textutil/text_parts.h"
 #include "textutil/xml_encoding.h"
 #include "textutil/xml_tag.h"
@@ -56,10 +57,10 @@ bool endsWhole(std::string_view text) {
 
 // What a document that read holds: an item (fate Pending), the service's error, or neither.
 ItemOutcome itemOrServiceError(const XmlDoc& doc) {
-  const auto field = [&doc](const char* path) { return std::string(trimmed(doc.textAtPath(path))); };
+  const auto field = [&doc](const char* path) { return std::string(trimmed(doc.textViewAtPath(path))); };
   if (std::string code = field("error_response/code"); !code.empty())
     return {ItemFate::ServiceError, std::move(code), field("error_response/msg"), field("error_response/sub_msg")};
-  if (field("item_get_response/item/title").empty()) return {ItemFate::NotItemData};
+  if (itemField(doc, "title").empty()) return {ItemFate::NotItemData};
   return {};
 }
 

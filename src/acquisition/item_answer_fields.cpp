@@ -8,15 +8,11 @@
 namespace qm {
 namespace {
 
-constexpr const char* kItem = "item_get_response/item/";
-
-std::string itemPath(const char* tail) { return std::string(kItem) + tail; }
-
 bool emptyOrZero(const std::string& fee) { return fee.empty() || fee == "0.00"; }
 
 // An element's text below `node` without the blanks a pretty-printed answer puts around it.
 std::string fieldBelow(const XmlDoc& doc, int node, const char* name) {
-  return std::string(trimmed(doc.textBelow(node, name)));
+  return std::string(trimmed(doc.textViewBelow(node, name)));
 }
 
 // Entries added in answer order and handed out last first: putting each new entry in front would
@@ -42,7 +38,12 @@ class LastFirstList {
   std::vector<std::size_t> ends_;
 };
 
+// A repeated element's whole path, as a walk that takes its elements needs it.
+std::string itemListPath(std::string_view tail) { return std::string(kItemElementPath).append("/").append(tail); }
+
 }  // namespace
+
+std::string itemField(const XmlDoc& doc, std::string_view path) { return std::string(trimmed(itemFieldView(doc, path))); }
 
 Fees applyFeeRules(Fees fees) {
   std::string& p = fees.post;
@@ -66,13 +67,14 @@ std::string stuffStatusCode(const std::string& state) {
 
 std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<std::string> addresses;
-  if (doc.indexAtPath(itemPath("item_imgs")) == -1) {
+  const int item = doc.indexAtPath(kItemElementPath);
+  if (doc.indexBelow(item, "item_imgs") == -1) {
     // Without its picture list an answer still names its main picture.
-    std::string mainPicture(trimmed(doc.textAtPath(itemPath("pic_url"))));
+    std::string mainPicture = itemField(doc, "pic_url");
     if (!mainPicture.empty()) addresses.push_back(std::move(mainPicture));
     return addresses;
   }
-  doc.takeEachAtPath(itemPath("item_imgs/item_img"), [&](int picture) {
+  doc.takeEachAtPath(itemListPath("item_imgs/item_img"), [&](int picture) {
     if (doc.indexBelow(picture, "url") == -1) return false;
     addresses.push_back(fieldBelow(doc, picture, "url"));
     return true;
@@ -82,7 +84,7 @@ std::vector<std::string> takeMainPictures(XmlDoc& doc, const StopCheck& stop) {
 
 std::vector<PropertyPicture> takePropertyPictures(XmlDoc& doc, const StopCheck& stop) {
   std::vector<PropertyPicture> pictures;
-  doc.takeEachAtPath(itemPath("prop_imgs/prop_img"), [&](int picture) {
+  doc.takeEachAtPath(itemListPath("prop_imgs/prop_img"), [&](int picture) {
     pictures.push_back({fieldBelow(doc, picture, "url"), fieldBelow(doc, picture, "properties")});
     return true;
   }, stop);
@@ -93,7 +95,7 @@ SkuTexts takeSkus(XmlDoc& doc, const StopCheck& stop) {
   LastFirstList skus, names;
   std::string entry;
   std::vector<std::string> unreadable;
-  doc.takeEachAtPath(itemPath("skus/sku"), [&](int sku) {
+  doc.takeEachAtPath(itemListPath("skus/sku"), [&](int sku) {
     const std::string answered = fieldBelow(doc, sku, "price");
     const std::string price = skuPrice(answered);
     if (price.empty()) unreadable.push_back(answered);
@@ -145,9 +147,9 @@ std::string foodSecurityText(const XmlDoc& doc) {
       "prd_license_no", "design_code",  "factory", "factory_site",       "contact",
       "mix",            "plan_storage", "period",  "food_additive",      "supplier",
       "product_date_start", "product_date_end", "stock_date_start", "stock_date_end"};
+  const int food = doc.indexBelow(doc.indexAtPath(kItemElementPath), "food_security");
   std::string text;
-  for (const char* name : kElements)
-    text.append(name).append(":").append(trimmed(doc.textAtPath(itemPath("food_security/") + name))).append(";");
+  for (const char* name : kElements) text.append(name).append(":").append(trimmed(doc.textViewBelow(food, name))).append(";");
   return text;
 }
 

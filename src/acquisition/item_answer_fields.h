@@ -13,6 +13,17 @@
 
 namespace qm {
 
+// The element every field of an item is read below.
+inline constexpr std::string_view kItemElementPath = "item_get_response/item";
+
+// The item's field `path` (below the item element) as answered, valid until the document changes.
+// Reading below the element spares a whole path per field.
+inline std::string_view itemFieldView(const XmlDoc& doc, std::string_view path) {
+  return doc.textViewBelow(doc.indexAtPath(kItemElementPath), path);
+}
+// The same without the blanks a pretty-printed answer puts around it, as the record keeps it.
+std::string itemField(const XmlDoc& doc, std::string_view path);
+
 // The postage fees as the buyer pays them: where the answer leaves the surface-mail or express fee
 // empty or "0.00", it is filled from the other or from the EMS fee.
 struct Fees {

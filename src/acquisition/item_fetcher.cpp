@@ -19,14 +19,10 @@ constexpr const char* kRequesting = "正在下载.";
 constexpr const char* kMapping = "正在下载..";
 
 // A field's text without the blanks a pretty-printed answer puts around it.
-std::string at(const XmlDoc& doc, const char* tail) {
-  return std::string(trimmed(doc.textAtPath(std::string("item_get_response/item/") + tail)));
-}
+std::string at(const XmlDoc& doc, const char* tail) { return itemField(doc, tail); }
 
 // The descriptions keep their text as it is: their blanks are the seller's layout.
-std::string descriptionAt(const XmlDoc& doc, const char* tail) {
-  return doc.textAtPath(std::string("item_get_response/item/") + tail);
-}
+std::string descriptionAt(const XmlDoc& doc, const char* tail) { return std::string(itemFieldView(doc, tail)); }
 
 // The seller pays: no fees (EMS stays empty until the defaults). Otherwise the buyer's
 // fees after the fee rules.

@@ -119,9 +119,11 @@ std::optional<XmlNode> XmlDoc::nodeAtPath(std::string_view path) const {
   return store_.node(number);
 }
 
-std::string XmlDoc::textAtPath(std::string_view path) const {
+std::string XmlDoc::textAtPath(std::string_view path) const { return std::string(textViewAtPath(path)); }
+
+std::string_view XmlDoc::textViewAtPath(std::string_view path) const {
   const int number = walk(path);
-  return number < 0 ? std::string() : std::string(store_.text(number));
+  return number < 0 ? std::string_view() : store_.text(number);
 }
 
 int XmlDoc::nodeState(int number) const {

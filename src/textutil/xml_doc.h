@@ -47,6 +47,8 @@ class XmlDoc {
   // Path queries. A missing path gives empty text, -1 or nothing. Queries remember what they
   // found, so a document must not be read from two threads at once.
   std::string textAtPath(std::string_view path) const;
+  // The same text without a copy: valid until the document is changed, cleared or loaded again.
+  std::string_view textViewAtPath(std::string_view path) const;
   int indexAtPath(std::string_view path) const;
   std::optional<XmlNode> nodeAtPath(std::string_view path) const;
   // One path step from `parent` (-1: above the root); the node number reached (0 = the root) or -1.
@@ -55,6 +57,7 @@ class XmlDoc {
   // named. -1 or empty text when the node is not in use or the path does not match.
   int indexBelow(int number, std::string_view path) const;
   std::string textBelow(int number, std::string_view path) const;
+  std::string_view textViewBelow(int number, std::string_view path) const;  // valid as textViewAtPath's
 
   // Takes the elements that the last component of `path` names under the element the rest of it
   // reaches, in document order: what reading the first match and deleting it, again and again,

@@ -23,8 +23,12 @@ int XmlDoc::walkBelow(int number, std::string_view path) const {
 int XmlDoc::indexBelow(int number, std::string_view path) const { return walkBelow(number, path); }
 
 std::string XmlDoc::textBelow(int number, std::string_view path) const {
+  return std::string(textViewBelow(number, path));
+}
+
+std::string_view XmlDoc::textViewBelow(int number, std::string_view path) const {
   const int reached = walkBelow(number, path);
-  return reached < 0 ? std::string() : std::string(store_.text(reached));
+  return reached < 0 ? std::string_view() : store_.text(reached);
 }
 
 int XmlDoc::takeEachAtPath(std::string_view path, const std::function<bool(int)>& take,
