@@ -1,8 +1,8 @@
 // CPU per copied item: the item fetch with its pictures and the product's save, against a plain
-// pipeline doing the same requests and writes (libcurl into memory, pugixml, a file per picture,
-// one SQLite insert). Both copy the same catalogue item from the demo service into empty folders;
-// description media are left out (DownDesPic 2) and large pictures are not re-encoded, so the two
-// do the same work. bench/cpu_ratio.sh prints the ratio of the medians in CPU time.
+// pipeline doing the same requests and writes (libcurl, the answer into memory and each picture
+// straight into its file, pugixml, one SQLite insert). Both copy the same catalogue item from the
+// demo service into empty folders; description media are left out (DownDesPic 2) and large
+// pictures are not re-encoded, so the two do the same work. bench/cpu_ratio.sh prints the ratio of the medians in CPU time.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sqlite3.h>
@@ -90,16 +90,20 @@ std::size_t toString(char* bytes, std::size_t size, std::size_t count, void* tex
   return size * count;
 }
 
-// One connection a request, as the program makes them.
-std::string plainGet(const std::string& address) {
-  std::string body;
+// One connection a request, as the program makes them; libcurl's own write (fwrite) when `file`
+// is given, as a plain download to disk is written.
+bool plainGet(const std::string& address, std::string* body, std::FILE* file = nullptr) {
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toString);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  if (file == nullptr) {
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+  }
   const bool done = curl_easy_perform(curl) == CURLE_OK;
   curl_easy_cleanup(curl);
-  return done ? body : std::string();
+  return done;
 }
 
 // The yardstick: the same answer and pictures, parsed and written the plain way.
@@ -118,21 +122,19 @@ void copyThroughAPlainPipeline(benchmark::State& state) {
     state.PauseTiming();
     emptyFolder(folder);
     state.ResumeTiming();
-    const std::string answer = plainGet(answerAddress);
+    std::string answer;
+    if (!plainGet(answerAddress, &answer)) state.SkipWithError("the answer did not come");
     pugi::xml_document doc;
     doc.load_buffer(answer.data(), answer.size());
     const pugi::xml_node item = doc.child("item_get_response").child("item");
     std::string pictures;
     int number = 0;
     const auto fetchPicture = [&](const char* address) {
-      const std::string bytes = plainGet(address);
       const std::string name = std::to_string(number++);
       const std::string temporary = folder + name + ".part", file = folder + name + ".tbi";
-      if (std::FILE* out = std::fopen(temporary.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-        std::rename(temporary.c_str(), file.c_str());
-      }
+      std::FILE* out = std::fopen(temporary.c_str(), "wb");
+      const bool fetched = out != nullptr && plainGet(address, nullptr, out);
+      if (out != nullptr && std::fclose(out) == 0 && fetched) std::rename(temporary.c_str(), file.c_str());
       pictures += name + "|";
     };
     for (pugi::xml_node picture : item.child("item_imgs").children("item_img")) fetchPicture(picture.child_value("url"));
