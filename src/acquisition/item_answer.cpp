@@ -93,14 +93,12 @@ ItemOutcome readItemAnswer(std::string& answer, XmlDoc& doc) {
   }
   if (text.front() != '<') return {ItemFate::NotXml};
   if (!endsWhole(text)) return {ItemFate::Unreadable};
-  // The document reads the answer by the same rule; this only tells what that reading takes.
-  const TextReading reading = xmlTextReading(answer, true);
   if (!doc.loadTaking(std::move(answer), true)) {
     doc.clear();
     return {ItemFate::Unreadable};
   }
   ItemOutcome outcome = itemOrServiceError(doc);
-  noteReading(reading, outcome);
+  noteReading(doc.textReading(), outcome);
   if (outcome.fate != ItemFate::Pending) answer = doc.loadedData();  // for the log, in UTF-8
   return outcome;
 }

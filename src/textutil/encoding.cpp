@@ -318,45 +318,51 @@ std::string withMalformedUtf8Replaced(std::string_view text) {
 
 namespace {
 
+// GBK bytes read into `out`; a code the GB18030 reading has no character for (a lone 0x80, which
+// the GBK test lets pass as the code page's euro sign) became U+FFFD and is told so.
+void appendGbkRead(std::string& out, std::string_view gbk, MixedTextReading& reading) {
+  bool clean = true;
+  out += gb18030ToUtf8(gbk, &clean);
+  reading.gbkRead = true;
+  reading.replaced = reading.replaced || !clean;
+}
+
 // One stretch of bytes above ASCII that is neither all UTF-8 nor all GBK: character by character,
-// a UTF-8 sequence where one starts, else a GBK double-byte character, else a replacement. Without
-// `out` only `reading` is found.
-void readMixedRun(std::string* out, std::string_view run, MixedTextReading& reading) {
+// a UTF-8 sequence where one starts, else a GBK double-byte character, else a replacement.
+void readMixedRun(std::string& out, std::string_view run, MixedTextReading& reading) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(run.data());
   for (std::size_t i = 0; i < run.size();) {
     std::uint32_t point = 0;
     if (const std::size_t length = wellFormedUtf8Sequence(bytes + i, run.size() - i, point)) {
-      if (out) out->append(run.substr(i, length));
+      out.append(run.substr(i, length));
       i += length;
     } else if (bytes[i] >= 0x81 && bytes[i] <= 0xFE && i + 1 < run.size() && bytes[i + 1] >= 0x80 && bytes[i + 1] <= 0xFE) {
-      if (out) *out += gb18030ToUtf8(run.substr(i, 2));
-      reading.gbkRead = true;
+      appendGbkRead(out, run.substr(i, 2), reading);
       i += 2;
     } else {
-      if (out) *out += kReplacementCharacter;
+      out += kReplacementCharacter;
       reading.replaced = true;
       ++i;
     }
   }
 }
 
-MixedTextReading readStrayGbk(std::string_view text, std::string* out) {
+MixedTextReading readStrayGbk(std::string_view text, std::string& out) {
   MixedTextReading reading;
   const auto above = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
   while (!text.empty()) {
     std::size_t ascii = 0;
     while (ascii < text.size() && !above(text[ascii])) ++ascii;
-    if (out) out->append(text.substr(0, ascii));
+    out.append(text.substr(0, ascii));
     text.remove_prefix(ascii);
     std::size_t length = 0;
     while (length < text.size() && above(text[length])) ++length;
     const std::string_view run = text.substr(0, length);
     text.remove_prefix(length);
     if (run.empty() || isWellFormedUtf8(run)) {
-      if (out) out->append(run);
+      out.append(run);
     } else if (isWellFormedGbk(run)) {
-      if (out) *out += gb18030ToUtf8(run);
-      reading.gbkRead = true;
+      appendGbkRead(out, run, reading);
     } else {
       readMixedRun(out, run, reading);
     }
@@ -369,12 +375,10 @@ MixedTextReading readStrayGbk(std::string_view text, std::string* out) {
 std::string utf8WithStrayGbkRead(std::string_view text, MixedTextReading* reading) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  const MixedTextReading read = readStrayGbk(text, &out);
+  const MixedTextReading read = readStrayGbk(text, out);
   if (reading) *reading = read;
   return out;
 }
-
-MixedTextReading strayGbkReading(std::string_view text) { return readStrayGbk(text, nullptr); }
 
 std::string utf8ToGbk(std::string_view utf8) {
   if (isAscii(utf8)) return std::string(utf8);

@@ -30,8 +30,6 @@ struct MixedTextReading {
 // well-formed UTF-8 and read as GBK when it is that; a stretch that is neither is read character
 // by character (UTF-8, else a GBK pair, else U+FFFD). Linear in the text.
 std::string utf8WithStrayGbkRead(std::string_view text, MixedTextReading* reading = nullptr);
-// What utf8WithStrayGbkRead would tell, without making the text.
-MixedTextReading strayGbkReading(std::string_view text);
 
 // UTF-8 to GBK bytes; a character GBK cannot hold takes its GB18030 code, so that it reads back
 // as itself. A broken UTF-8 sequence becomes "?".

@@ -53,6 +53,7 @@ bool namedIn(const std::vector<XmlAttr>& pairs, const std::string& name) {
 void XmlDoc::clear() {
   store_.clear();
   cdataMarker_.clear();
+  reading_ = {};
   root_ = 0;
   freeNumbers_.clear();
   importedLinks_ = false;

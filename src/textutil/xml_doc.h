@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "textutil/cdata_sections.h"
+#include "textutil/xml_encoding.h"
 #include "textutil/xml_node.h"
 #include "textutil/xml_node_store.h"
 
@@ -43,6 +44,8 @@ class XmlDoc {
 
   // The bytes last given to load, unchanged (see loadTaking).
   const std::string& loadedData() const { return store_.data(); }
+  // What reading the loaded bytes as UTF-8 took beyond their declaration.
+  const TextReading& textReading() const { return reading_; }
 
   // Path queries. A missing path gives empty text, -1 or nothing. Queries remember what they
   // found, so a document must not be read from two threads at once.
@@ -116,6 +119,7 @@ class XmlDoc {
 
   XmlNodeStore store_;  // the nodes and the bytes they were read from
   std::string cdataMarker_;
+  TextReading reading_;
   int root_ = 0;
   std::vector<int> freeNumbers_;
   bool importedLinks_ = false;  // an imported table need not be a tree

@@ -138,7 +138,7 @@ bool XmlDoc::loadKeeping(std::string& data, bool convertEncoding, bool splitOuts
 
 bool XmlDoc::readLoadedData(bool convertEncoding, bool splitOutsideQuotes) {
   std::string converted;
-  std::string_view text = xmlTextAsUtf8(store_.data(), convertEncoding, converted);
+  std::string_view text = xmlTextAsUtf8(store_.data(), convertEncoding, converted, &reading_);
   // Where the text starts in the source: past a byte order mark when it was not converted.
   const std::size_t contentsStart = converted.empty() && !text.empty() ? static_cast<std::size_t>(text.data() - store_.data().data()) : 0;
   if (!converted.empty()) {

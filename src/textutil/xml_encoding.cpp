@@ -41,41 +41,34 @@ bool declaresChineseEncoding(const std::string& encoding) {
 // can be, whatever it declares.
 bool plainlyUtf8(std::string_view data) { return !isAscii(data) && isWellFormedUtf8(data) && !isWellFormedGbk(data); }
 
-// Each reading below makes its text into `*converted` and returns a view of the result; with no
-// `converted` it only tells `reading` (the result is then meaningless).
+// Each reading below makes its text into `converted` when it has to change it, and returns a view
+// of the result.
 
 // UTF-8 with any stray GBK read as GBK.
-std::string_view mendedUtf8(std::string_view data, std::string* converted, TextReading& reading) {
+std::string_view mendedUtf8(std::string_view data, std::string& converted, TextReading& reading) {
   if (isWellFormedUtf8(data)) return data;
   MixedTextReading mixed;
-  if (converted)
-    *converted = utf8WithStrayGbkRead(data, &mixed);
-  else
-    mixed = strayGbkReading(data);
+  converted = utf8WithStrayGbkRead(data, &mixed);
   reading.repaired = mixed.gbkRead;
   reading.replaced = mixed.replaced;
-  return converted ? std::string_view(*converted) : data;
+  return converted;
 }
 
-std::string_view asGb18030(std::string_view data, std::string* converted, TextReading& reading) {
+std::string_view asGb18030(std::string_view data, std::string& converted, TextReading& reading) {
   if (isAscii(data)) return data;
-  if (!converted) {
-    reading.replaced = !isWellFormedGbk(data);
-    return data;
-  }
   bool clean = true;
-  *converted = gb18030ToUtf8(data, &clean);
+  converted = gb18030ToUtf8(data, &clean);
   reading.replaced = !clean;
-  return *converted;
+  return converted;
 }
 
-std::string_view readText(std::string_view data, std::string* converted, TextReading& read) {
+std::string_view readText(std::string_view data, std::string& converted, TextReading& read) {
   // A whole text in GBK is read as GBK; UTF-8 with stray GBK keeps its UTF-8.
   return isWellFormedUtf8(data) || !isWellFormedGbk(data) ? mendedUtf8(data, converted, read)
                                                           : asGb18030(data, converted, read);
 }
 
-std::string_view readXmlText(std::string_view data, bool takeUndeclaredAsUtf8, std::string* converted, TextReading& read) {
+std::string_view readXmlText(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted, TextReading& read) {
   const bool marked = data.starts_with(kUtf8Mark);
   if (marked) data.remove_prefix(kUtf8Mark.size());
   if (marked) return mendedUtf8(data, converted, read);  // the mark is written by the one who wrote the bytes
@@ -104,7 +97,7 @@ std::string_view readXmlText(std::string_view data, bool takeUndeclaredAsUtf8, s
 
 std::string_view textAsUtf8(std::string_view data, std::string& converted, TextReading* reading) {
   TextReading read;
-  const std::string_view text = readText(data, &converted, read);
+  const std::string_view text = readText(data, converted, read);
   if (reading) *reading = read;
   return text;
 }
@@ -112,21 +105,9 @@ std::string_view textAsUtf8(std::string_view data, std::string& converted, TextR
 std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8, std::string& converted,
                                TextReading* reading) {
   TextReading read;
-  const std::string_view text = readXmlText(data, takeUndeclaredAsUtf8, &converted, read);
+  const std::string_view text = readXmlText(data, takeUndeclaredAsUtf8, converted, read);
   if (reading) *reading = read;
   return text;
-}
-
-TextReading xmlTextReading(std::string_view data, bool takeUndeclaredAsUtf8) {
-  TextReading read;
-  (void)readXmlText(data, takeUndeclaredAsUtf8, nullptr, read);
-  return read;
-}
-
-TextReading textReading(std::string_view data) {
-  TextReading read;
-  (void)readText(data, nullptr, read);
-  return read;
 }
 
 }  // namespace qm

@@ -31,8 +31,4 @@ std::string_view xmlTextAsUtf8(std::string_view data, bool takeUndeclaredAsUtf8,
 // GB18030 when it is wholly that, else UTF-8 with each stray GBK stretch read as GBK.
 std::string_view textAsUtf8(std::string_view data, std::string& converted, TextReading* reading = nullptr);
 
-// What xmlTextAsUtf8 and textAsUtf8 would tell of the data, without converting it.
-TextReading xmlTextReading(std::string_view data, bool takeUndeclaredAsUtf8);
-TextReading textReading(std::string_view data);
-
 }  // namespace qm

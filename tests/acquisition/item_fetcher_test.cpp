@@ -525,6 +525,14 @@ TEST_F(FetchFixture, RepairedTextAndUnreadablePricesAreTold) {
   EXPECT_EQ(describeOutcome(item.outcome).status, "下载完毕; 文字编码已修复");
   EXPECT_NE(logText().find("商品链接:520000000001|文字编码已修复"), std::string::npos);
 
+  // The note follows what the reading did: a byte that became U+FFFD is told.
+  answer = itemAnswer();
+  answer.replace(answer.find("连衣裙"), 9, "\x80");
+  item = fetchItem();
+  ASSERT_EQ(item.outcome.fate, ItemFate::Fetched);
+  EXPECT_EQ(item.record[Slot::title], "<春装> \uFFFD 女");
+  EXPECT_EQ(item.outcome.notes, (std::vector<std::string>{kTextRepaired, kTextReplaced}));
+
   answer = itemAnswer();
   for (const char* price : {"<price>10.00</price>", "<price>11.00</price>"})
     answer.replace(answer.find(price), std::string(price).size(), price[8] == '0' ? "<price>abc</price>" : "<price></price>");

@@ -130,12 +130,19 @@ TEST(XmlAnswerEncoding, EveryDeclarationAndEveryByteReadsAsWellFormedUtf8) {
       {"\xEF\xBB\xBF<t>" + utf8Text + "</t>", false, "<t>" + utf8Text + "</t>"},  // the mark says UTF-8
       {declared("utf-8", "a\xFF\xFE" "b"), true, declared("utf-8", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b")},
       {declared("gbk", "a\xFF" "b"), true, declared("gbk", "a\xEF\xBF\xBD" "b")},
+      // A lone 0x80 passes the GBK test (the code page's euro sign) but is no GB18030 character.
+      {declared("gbk", gbk + "a\x80" "b"), true, declared("gbk", utf8Text + "a\xEF\xBF\xBD" "b")},
+      {"<t>" + utf8Text + " a\x80" "b</t>", true, "<t>" + utf8Text + " a\xEF\xBF\xBD" "b</t>"},
   };
+  const std::string replacement = "\xEF\xBF\xBD";
   for (const auto& c : cases) {
     std::string converted;
-    const std::string text(xmlTextAsUtf8(c.data, c.takeUndeclaredAsUtf8, converted));
+    TextReading reading;
+    const std::string text(xmlTextAsUtf8(c.data, c.takeUndeclaredAsUtf8, converted, &reading));
     EXPECT_EQ(text, c.expected) << c.data;
     EXPECT_TRUE(isWellFormedUtf8(text)) << c.data;
+    // Whatever became U+FFFD is told.
+    EXPECT_EQ(reading.replaced, text.find(replacement) != std::string::npos) << c.data;
   }
 }
 
@@ -172,7 +179,6 @@ TEST(XmlAnswerEncoding, TheBytesWinOverAWrongDeclaration) {
     const std::string text(xmlTextAsUtf8(c.data, true, converted, &reading));
     EXPECT_EQ(text, c.expected) << c.name;
     EXPECT_EQ(reading.repaired, c.repaired) << c.name;
-    EXPECT_EQ(xmlTextReading(c.data, true).repaired, c.repaired) << c.name;
     EXPECT_FALSE(reading.replaced) << c.name;
   }
   // Even where nothing is declared and GBK is the rule, UTF-8 that cannot be GBK stays UTF-8.
