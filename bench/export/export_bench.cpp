@@ -8,7 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "net/endpoints.h"
 #include "support/export_products.h"
@@ -50,11 +49,10 @@ void exportStoredProducts(benchmark::State& state) {
   job.pictureSourceFolder = products.dir.file("images/默认分组/");
   job.options = PreparationOptions{};  // links removed, as by default
   job.quoting = [&] { return relocation.quoting(Endpoints{}, {}); };
-  NoBusyPanel busyPanel;
   const auto never = [] { return false; };
   for (auto _ : state) {
     const auto records = readExportRecords(store, products.numbers, never);
-    if (writeExportFile(records->records, job, busyPanel, never).outcome != ExportOutcome::Written)
+    if (writeExportFile(records->records, job, {}, never).outcome != ExportOutcome::Written)
       state.SkipWithError("not written");
   }
   exportedSize = std::filesystem::file_size(job.targetPath);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "support/counting_allocator.h"
 #include "support/sample_export_products.h"
@@ -30,10 +29,9 @@ struct StoredProducts {
 };
 
 ExportResult exportAll(StoredProducts& products, const ExportJob& job) {
-  NoBusyPanel busyPanel;
   const auto never = [] { return false; };
   StoredRecordSource source(products.store, products.numbers, never);
-  return writeExportFile(source, job, busyPanel, never);
+  return writeExportFile(source, job, {}, never);
 }
 
 void BM_ExportHoldsAtMost(benchmark::State& state) {

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "base/app_paths.h"
-#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "net/endpoints.h"
 #include "product/record_reading.h"
@@ -59,7 +58,6 @@ struct ExportOnce {
   ProductStore store{products().databaseFile};
   RelocationAddress relocation;
   ExportJob job;
-  NoBusyPanel busyPanel;
 
   explicit ExportOnce(const std::string& targetPath) {
     if (store.open()) throw std::runtime_error("the product database did not open");
@@ -71,7 +69,7 @@ struct ExportOnce {
   bool run() {
     const auto never = [] { return false; };
     const auto records = readExportRecords(store, products().numbers, never);
-    return records && writeExportFile(records->records, job, busyPanel, never).outcome == ExportOutcome::Written;
+    return records && writeExportFile(records->records, job, {}, never).outcome == ExportOutcome::Written;
   }
   void removePackage() const {
     std::filesystem::remove(job.targetPath);

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "base/clock.h"
-#include "base/no_busy_panel.h"
 #include "export/export_run.h"
 #include "package/package_import.h"
 #include "net/endpoints.h"
@@ -40,10 +39,9 @@ struct Package {
     job.pictureSourceFolder = dir.file("images/默认分组/");
     job.options = PreparationOptions{};
     job.quoting = [&] { return relocation.quoting(Endpoints{}, {}); };
-    NoBusyPanel busyPanel;
     const auto never = [] { return false; };
     const auto records = readExportRecords(store, numbers, never);
-    if (writeExportFile(records->records, job, busyPanel, never).outcome != ExportOutcome::Written)
+    if (writeExportFile(records->records, job, {}, never).outcome != ExportOutcome::Written)
       throw std::runtime_error("not written");
   }
 };

@@ -74,7 +74,19 @@ void AttributeCompletion::update(const std::vector<KeptProperties>& kept, Proper
 
 void AttributeCompletion::reloadList() const { list.fill({currentGroupKey.get(), ProductOrder::Stored}); }
 
-PropertyPassResult AttributeCompletion::runFirstPass(BusyPanel& panel, const std::function<bool()>& stopRequested) const {
+JobSlot::Face propertyPassProgressFace(std::shared_ptr<BusyPanel> panel) {
+  // Each row read is a request to the service: every count shows.
+  return [panel = std::move(panel)](const JobProgress& progress) {
+    if (progress.done >= progress.total)
+      panel->showWithText("商品属于下载完毕.开始更新属性");
+    else
+      panel->showWithText("正在读取" + std::to_string(progress.done + 1) + "/" + std::to_string(progress.total) +
+                          "的属性,请稍等....");
+  };
+}
+
+PropertyPassResult AttributeCompletion::runFirstPass(BusyPanel& panel, const ProgressReport& report,
+                                                     const std::function<bool()>& stopRequested) const {
   PropertyPassResult result;
   panel.showWithText("开始读取商品属性...");
   const std::shared_ptr<ProductRows> rows = list.rows();
@@ -85,11 +97,11 @@ PropertyPassResult AttributeCompletion::runFirstPass(BusyPanel& panel, const std
       panel.hideWithText("更新商品属性完毕..");
       return {};
     }
-    panel.showWithText("正在读取" + std::to_string(r + 1) + "/" + std::to_string(count) + "的属性,请稍等....");
+    if (report) report({r, count, static_cast<std::size_t>(result.failed)});
     if (rows->row(r).hasAttributes) continue;
     collect(*rows, r, kept, result);
   }
-  panel.showWithText("商品属于下载完毕.开始更新属性");
+  if (report) report({count, count, static_cast<std::size_t>(result.failed)});
   update(kept, result);
   panel.showWithText("更新商品属性完毕..");
   reloadList();

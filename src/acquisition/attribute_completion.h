@@ -4,12 +4,14 @@
 // written into 宝贝属性 in one transaction; the list then reloads. A product the service does not
 // know keeps what it had.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "acquisition/item_answer.h"
 #include "base/busy_panel.h"
 #include "base/desktop.h"
+#include "base/job_slot.h"
 #include "base/shared_text.h"
 
 namespace qm {
@@ -46,6 +48,9 @@ struct PropertyPassResult {
   std::string updateFailure;  // the engine's error text when the update was refused
   std::vector<std::string> failures;  // "title: why" for each product the service could not complete
 };
+// The busy panel's face of the menu pass's counts: the row being read of all, then the update.
+JobSlot::Face propertyPassProgressFace(std::shared_ptr<BusyPanel> panel);
+
 // "补全商品属性完毕: 补全 N 件, 失败 M 件 (…)" for the seller.
 std::string propertyPassMessage(const PropertyPassResult& result);
 // The same counts on top, then one line for each product not completed.
@@ -69,9 +74,11 @@ struct AttributeCompletion {
   const SharedText& currentGroupKey;
   ItemSource source;
 
-  // The menu's pass, with its progress on `panel`; a stop request ends it before its next
-  // product, with nothing written.
-  PropertyPassResult runFirstPass(BusyPanel& panel, const std::function<bool()>& stopRequested = {}) const;
+  // The menu's pass: its first and last steps on `panel`, the rows read so far of all to `report`
+  // before each row and once all are read. A stop request ends it before its next product, with
+  // nothing written.
+  PropertyPassResult runFirstPass(BusyPanel& panel, const ProgressReport& report,
+                                  const std::function<bool()>& stopRequested = {}) const;
   // The account panel's pass: the account is checked first, and a refusal ends it with a
   // message. A stop request ends it before its next product, with nothing written. The result
   // is also appended to the panel's messages.

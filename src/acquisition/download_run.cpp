@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "product/product_saving.h"
@@ -134,7 +135,13 @@ bool DownloadRun::tell(const std::function<void()>& write) {
   return true;
 }
 
-void DownloadRun::run(const std::string& addressText) {
+void DownloadRun::showProgress(const JobProgress& progress) const {
+  place_.panel.setStatusLine(
+      download_text::downloadingStatus(progress.done, progress.total, progress.failed, poolThreads_.load(), setup_.groupKey));
+}
+
+void DownloadRun::run(const std::string& addressText, ProgressReport report) {
+  report_ = report ? std::move(report) : [this](const JobProgress& progress) { showProgress(progress); };
   DownloadPanel& panel = place_.panel;
   place_.flags.poolActive = false;
   if (!tell([&] {
@@ -250,7 +257,7 @@ void DownloadRun::removeFilesLeftBehind() {
 
 void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
   ProgressThrottle throttle;
-  std::string shown;
+  std::optional<JobProgress> shown;
   for (;;) {
     if (place_.flags.stopRequested) return;
     std::size_t remaining, failed;
@@ -261,13 +268,12 @@ void DownloadRun::watch(std::size_t itemCount, const ThreadPool& pool) {
     }
     if (remaining == 0 && pool.idleCount() == pool.threadCount()) return;
     // Once every item is done the save's own lines follow at once.
-    const std::string status =
-        remaining == 0 ? shown
-                       : download_text::downloadingStatus(itemCount - remaining, itemCount, failed, pool.threadCount(),
-                                                           setup_.groupKey);
+    poolThreads_ = pool.threadCount();
+    const std::optional<JobProgress> status =
+        remaining == 0 ? shown : std::optional<JobProgress>(JobProgress{itemCount - remaining, itemCount, failed});
     const bool behind = status != shown;
     if (behind && throttle.due()) {
-      place_.panel.setStatusLine(status);
+      report_(*status);
       shown = status;
     }
     std::unique_lock lock(shared_->wakeMutex);

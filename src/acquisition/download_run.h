@@ -16,6 +16,7 @@
 #include "acquisition/item_outcome.h"
 #include "acquisition/run_summary.h"
 #include "base/error_log.h"
+#include "base/job_progress.h"
 #include "base/ranked_mutex.h"
 #include "base/stop_check.h"
 #include "net/http_request.h"
@@ -74,8 +75,12 @@ class DownloadRun {
   DownloadRun& operator=(const DownloadRun&) = delete;
   ~DownloadRun();
 
-  // The run itself, on its own thread, over the text of the address box.
-  void run(const std::string& addressText);
+  // The run itself, on its own thread, over the text of the address box. The pool phase's counts
+  // go to `report` (through the download's slot to its face, showProgress); without one straight
+  // to showProgress.
+  void run(const std::string& addressText, ProgressReport report = {});
+  // The panel's status line for the pool phase's counts, with the pool's threads and the group.
+  void showProgress(const JobProgress& progress) const;
   // The stop button: in the pool phase the run winds its pool down and asks whether to keep what
   // was fetched; otherwise it ends at its next safe point without touching the panel again.
   void stop();
@@ -104,6 +109,8 @@ class DownloadRun {
   std::shared_ptr<Shared> shared_;
   mutable std::recursive_mutex phaseMutex_;  // stop() against the run's phase changes and writes
   bool cancelled_ = false;                   // guarded by phaseMutex_
+  ProgressReport report_;                    // set as run() starts, on the run's thread
+  std::atomic<int> poolThreads_{0};          // the pool's threads, for the status line
 };
 
 // Progress rows that stop passing writes on once the calling worker's pool has been released:

@@ -50,7 +50,7 @@ inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPa
           .desktop = desktop,
           .busyPanel = busyPanel,
           .button = button,
-          .fetch = [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); },
+          .fetch = directoryServiceFetch(),
           .listingReport = listingReport};
 }
 

@@ -41,8 +41,12 @@ JobStart startDownload(ProcessState& state, DownloadPanel& panel, std::shared_pt
   if (slot.busy()) return JobStart::Busy;  // the last run is ending on its own: its caption follows
   state.run.downloading = true;
   panel.setStartCaption(longJobRow(LongJob::Download).runningCaption);
-  const JobStart started =
-      slot.start([run, text = std::move(addressText)](const JobRun&) { run->run(text); }, {}, DownloadStop(run));
+  // The face holds the run weakly: a face outliving its run writes nothing.
+  const auto face = [weak = std::weak_ptr<DownloadRun>(run)](const JobProgress& progress) {
+    if (const std::shared_ptr<DownloadRun> shown = weak.lock()) shown->showProgress(progress);
+  };
+  const JobStart started = slot.start(
+      [run, text = std::move(addressText)](const JobRun& job) { run->run(text, job.reporter()); }, face, DownloadStop(run));
   if (started != JobStart::Started) {  // nothing runs: the panel must not say otherwise
     state.run.downloading = false;
     panel.setStartCaption(longJobRow(LongJob::Download).idleCaption);

@@ -16,7 +16,8 @@ std::shared_ptr<DownloadRun> composeDownloadRun(ProcessState& state, DownloadPan
                                                 int settleMs = DownloadRunSetup{}.settleMs);
 
 // Sets `downloading` and the caption "停止", then runs `run` over `addressText` on the download's
-// slot; the slot's stop reaches the run's own stop.
+// slot; the slot's stop reaches the run's own stop, the run's counts the slot's face (the run's
+// status line).
 JobStart startDownload(ProcessState& state, DownloadPanel& panel, std::shared_ptr<DownloadRun> run,
                        std::string addressText);
 // The stop button for the newest run.

@@ -13,6 +13,10 @@ namespace {
 constexpr unsigned kStoreCommands =
     GuardedCommand::DeleteProducts | GuardedCommand::DeleteGroup | GuardedCommand::ClearAll | GuardedCommand::Import;
 
+// An import and a download store into the same group's rows and picture folder: neither starts
+// beside the other.
+constexpr unsigned kImportBlocks = kStoreCommands | GuardedCommand::Download;
+
 constexpr const char* kListingCheckCaption = "发布前检查";
 
 // The export and the listing check read the ticked products and their pictures: what they read
@@ -26,7 +30,7 @@ const std::array<LongJobRow, kLongJobCount> kTable{{
      CloseAnswers::StopOrStay},
     {LongJob::AttributePass, kStartPropertyDownload, kStopPropertyDownload, true, false, kStoreCommands,
      "正在补全商品属性, 请等补全结束后再", nullptr, "正在补全商品属性, 是否停止并关闭程序?", CloseAnswers::StopOrStay},
-    {LongJob::Import, kImportPackageCaption, "停止", true, true, kStoreCommands, "正在导入数据包, 请等导入结束后再",
+    {LongJob::Import, kImportPackageCaption, "停止", true, true, kImportBlocks, "正在导入数据包, 请等导入结束后再",
      "正在导入数据包, 请等这次导入结束", "正在导入淘宝助理数据包, 是否停止导入并关闭程序?", CloseAnswers::StopOrStay},
     {LongJob::ListingCheck, kListingCheckCaption, kListingCheckCaption, false, false,
      GuardedCommand::DeleteProducts | GuardedCommand::DeleteGroup | GuardedCommand::ClearAll,
@@ -46,6 +50,7 @@ const char* guardedCommandWords(GuardedCommand command) {
     case GuardedCommand::DeleteGroup: return "删除分组";
     case GuardedCommand::ClearAll: return "清空数据";
     case GuardedCommand::Import: return "导入数据包";
+    case GuardedCommand::Download: return "下载商品";
   }
   return "";
 }
@@ -78,7 +83,8 @@ bool LongJobs::picturesBeingWritten() const {
   return false;
 }
 
-JobStart clickStartStop(LongJobs& jobs, LongJob job, CaptionButton& button, JobSlot::Routine routine) {
+JobStart clickStartStop(LongJobs& jobs, LongJob job, CaptionButton& button, JobSlot::Routine routine,
+                        JobSlot::Face face) {
   const LongJobRow& row = longJobRow(job);
   JobSlot& slot = jobs.slot(job);
   if (button.caption() != row.idleCaption) {
@@ -87,7 +93,7 @@ JobStart clickStartStop(LongJobs& jobs, LongJob job, CaptionButton& button, JobS
     return JobStart::Busy;
   }
   button.setCaption(row.runningCaption);
-  const JobStart started = slot.start(std::move(routine));
+  const JobStart started = slot.start(std::move(routine), std::move(face));
   // Without a run the button must not stay on its running caption.
   if (started != JobStart::Started) button.setCaption(row.idleCaption);
   return started;

@@ -19,9 +19,10 @@ enum class LongJob { Download, Export, AttributePass, Import, ListingCheck };
 inline constexpr std::size_t kLongJobCount = 5;
 
 // The commands a running job may refuse, with the words its refusal ends in.
-enum class GuardedCommand : unsigned { DeleteProducts = 1, DeleteGroup = 2, ClearAll = 4, Import = 8 };
+enum class GuardedCommand : unsigned { DeleteProducts = 1, DeleteGroup = 2, ClearAll = 4, Import = 8, Download = 16 };
 inline constexpr GuardedCommand kGuardedCommands[] = {GuardedCommand::DeleteProducts, GuardedCommand::DeleteGroup,
-                                                      GuardedCommand::ClearAll, GuardedCommand::Import};
+                                                      GuardedCommand::ClearAll, GuardedCommand::Import,
+                                                      GuardedCommand::Download};
 const char* guardedCommandWords(GuardedCommand command);
 
 constexpr unsigned operator|(GuardedCommand a, GuardedCommand b) { return unsigned(a) | unsigned(b); }
@@ -70,8 +71,9 @@ class LongJobs {
 
 // A job's start button: with its idle caption it starts `routine` on the job's slot and shows
 // the running caption; with any other it asks the run to stop and shows the idle caption at once.
-// A run stopped, or overtaken by a newer one, leaves the caption alone.
-JobStart clickStartStop(LongJobs& jobs, LongJob job, CaptionButton& button, JobSlot::Routine routine);
+// A run stopped, or overtaken by a newer one, leaves the caption alone. The run's counts go to `face`.
+JobStart clickStartStop(LongJobs& jobs, LongJob job, CaptionButton& button, JobSlot::Routine routine,
+                        JobSlot::Face face = {});
 
 // What the window's close does with the running jobs.
 struct JobSettling {

@@ -10,18 +10,11 @@
 #include <memory>
 #include <mutex>
 
+#include "base/job_progress.h"
 #include "base/stop_check.h"
 #include "base/worker_threads.h"
 
 namespace qm {
-
-// How far a run has come: items done of all, and how many of those done failed or were skipped.
-struct JobProgress {
-  std::size_t done = 0;
-  std::size_t total = 0;
-  std::size_t failed = 0;
-  bool operator==(const JobProgress&) const = default;
-};
 
 enum class JobStart {
   Started,
@@ -43,6 +36,9 @@ class JobRun {
   // Keeps the counts and hands them to the run's face, on the run's thread; a superseded run's
   // counts are dropped.
   void report(const JobProgress& progress) const;
+  ProgressReport reporter() const {
+    return [run = *this](const JobProgress& progress) { run.report(progress); };
+  }
   std::uint64_t number() const { return number_; }
 
  private:
@@ -54,7 +50,7 @@ class JobSlot {
  public:
   using Routine = std::function<void(const JobRun& run)>;
   // Shows a run's counts (a panel's line, a console line); called on the run's thread.
-  using Face = std::function<void(const JobProgress& progress)>;
+  using Face = ProgressReport;
 
   JobSlot() = default;
   JobSlot(const JobSlot&) = delete;

@@ -96,16 +96,29 @@ std::string exportProgressText(std::size_t done, std::size_t total) {
   return progressLine(done, total, 0) + "\n" + kGenerating;
 }
 
-ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
-                             const StopCheck& stop) {
-  HeldRecordSource source(records);
-  return writeExportFile(source, job, busyPanel, stop);
+JobSlot::Face exportProgressFace(std::shared_ptr<BusyPanel> panel) {
+  // A fast export must not flood the interface thread; the first count and the last step always show.
+  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
+    if (progress.done >= progress.total)
+      panel->showWithText(kWriting);
+    else if (throttle.due())
+      panel->showWithText(exportProgressText(progress.done, progress.total));
+  };
 }
 
-ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, BusyPanel& busyPanel, const StopCheck& stop) {
-  ProgressThrottle throttle;
+ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, const ProgressReport& report,
+                             const StopCheck& stop) {
+  HeldRecordSource source(records);
+  return writeExportFile(source, job, report, stop);
+}
+
+ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, const ProgressReport& report,
+                             const StopCheck& stop) {
+  const auto reportDone = [&](std::size_t done) {
+    if (report) report({done, source.count(), 0});
+  };
   std::size_t done = 0;
-  if (throttle.due()) busyPanel.showWithText(exportProgressText(done, source.count()));
+  if (source.count() > 0) reportDone(done);
   ExportResult result;
   const auto failed = [&result](FileFailure failure) {
     result.outcome = ExportOutcome::Failed;
@@ -162,11 +175,11 @@ ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, B
     if (std::optional<FileFailure> failure =
             copyPictureFiles(product.record[Slot::picture], job.pictureSourceFolder, folder, copies))
       return failedAfterCopies(std::move(*failure));
-    if (++done < source.count() && throttle.due()) busyPanel.showWithText(exportProgressText(done, source.count()));
+    if (++done < source.count()) reportDone(done);
   }
   if (source.stopped() || stop()) return {ExportOutcome::Stopped};
 
-  busyPanel.showWithText(kWriting);
+  reportDone(source.count());  // every product handled: the file is written out
   // The pictures reach the disk before the file that names them.
   if (std::optional<FileFailure> failure = syncPictureFolder(folder)) return failedAfterCopies(std::move(*failure));
   (void)file.write(bytes);
@@ -238,10 +251,10 @@ BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& 
 }
 
 ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read, PreparationOptions options,
-                                  const StopCheck& stop) {
+                                  const StopCheck& stop, const ProgressReport& report) {
   ListingCheckJob job{std::move(options),
                       context.paths.groupPictureFolder(context.currentGroupKey.get())};
-  return checkListings(read.records, read.numbers, job, stop);
+  return checkListings(read.records, read.numbers, job, stop, report);
 }
 
 namespace {
@@ -259,7 +272,13 @@ bool checkedBeforeExport(const ExportContext& context, const std::vector<std::st
 
 }  // namespace
 
-void runListingCheck(const ExportContext& context, const StopCheck& stop) {
+JobSlot::Face listingCheckProgressFace(std::shared_ptr<BusyPanel> panel) {
+  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
+    if (throttle.due()) panel->showWithText(progressLine(progress.done, progress.total, 0) + "\n" + kChecking);
+  };
+}
+
+void runListingCheck(const ExportContext& context, const StopCheck& stop, const ProgressReport& report) {
   const CheckedRows checked = context.list.checkedRows(true);
   if (checked.numbers.empty()) return tell(context.desktop, kNothingCheckedToCheck, kMakerMessageTitle, MessageIcon::Warning);
   const PanelOptions panel = context.settings.panelOptions();
@@ -269,14 +288,15 @@ void runListingCheck(const ExportContext& context, const StopCheck& stop) {
   listing.checkBeforeExport = true;  // the word list is wanted whatever the mode
   const BannedWordFile words = bannedWordsFor(listing, context.paths.runDirectory);
   if (!words.failure.empty()) return tell(context.desktop, words.failure, kMessageTitle, MessageIcon::Warning);
+  context.busyPanel.showWithText(kChecking);
   const std::optional<ExportRecords> read = readExportRecords(context.store, checked.numbers, stop);
-  if (!read || !context.listingReport) return;
   const PreparationOptions options = preparationOptions(*context.settings.record(), panel, words.list);
-  const ListingCheck check = checkCheckedProducts(context, *read, options, stop);
-  if (!check.stopped) (void)context.listingReport->showListingReport(check, false);
+  const ListingCheck check = read ? checkCheckedProducts(context, *read, options, stop, report) : ListingCheck{};
+  context.busyPanel.hideWithText(kBusyPanelRestingText);
+  if (read && !check.stopped && context.listingReport) (void)context.listingReport->showListingReport(check, false);
 }
 
-void runExport(const ExportContext& context, const StopCheck& stop) {
+void runExport(const ExportContext& context, const StopCheck& stop, const ProgressReport& progress) {
   const auto finish = [&] {
     if (!stop()) context.button.setCaption(kExportCaption);
   };
@@ -323,13 +343,9 @@ void runExport(const ExportContext& context, const StopCheck& stop) {
   else
     source = std::make_unique<StoredRecordSource>(context.store, checked.numbers, stop);
 
-  ExportJob job;
-  job.targetPath = *target;
-  job.pictureSourceFolder = context.paths.groupPictureFolder(groupKey);
-  job.layout = record->outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
-  job.options = options;
-  job.quoting = [&context] { return context.relocation.quoting(context.endpoints, context.fetch); };
-  const ExportResult result = writeExportFile(*source, job, context.busyPanel, stop);
+  const ExportJob job = composeExportJob(*target, groupKey, options,
+                                         {context.paths, *record, context.endpoints, context.relocation, context.fetch});
+  const ExportResult result = writeExportFile(*source, job, progress, stop);
   if (result.outcome == ExportOutcome::Stopped) return hide();
   const ExportReport report = exportReport(result, *target, source->missing());
   const bool written = result.outcome == ExportOutcome::Written;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/busy_panel.h"
+#include "base/job_slot.h"
 #include "base/file_failure.h"
 #include "base/desktop.h"
 #include "base/shared_text.h"
@@ -18,6 +19,7 @@
 #include "base/stop_check.h"
 #include "package/assistant_csv.h"
 #include "export/banned_word_file.h"
+#include "export/export_job.h"
 #include "export/listing_check.h"
 #include "export/listing_report_view.h"
 #include "export/record_preparation.h"
@@ -46,17 +48,6 @@ std::string proposedExportFileName(const std::string& groupKey);
 // appended; its folders stay exactly as chosen.
 std::string exportTargetPath(const std::string& chosenPath);
 
-// How one data file is written.
-struct ExportJob {
-  std::string targetPath;           // already made by exportTargetPath
-  std::string pictureSourceFolder;  // where the group's pictures are stored
-  AssistantLayout layout = AssistantLayout::Older;
-  // The options, read once when the export starts: an edit made while it runs waits for the next.
-  PreparationOptions options;
-  // The quoting of texts; asked for before the first text is quoted.
-  std::function<Quoting()> quoting;
-};
-
 enum class ExportOutcome { Written, Failed, Stopped, Refused };
 
 // What one data file's writing came to.
@@ -71,17 +62,21 @@ struct ExportResult {
 
 // The busy panel's text while the file is made: the products done of all, then the step.
 std::string exportProgressText(std::size_t done, std::size_t total);
+// The busy panel's face of an export's counts: the text above at most ten times a second, the
+// first at once, then "写出数据中...." once every product is handled.
+JobSlot::Face exportProgressFace(std::shared_ptr<BusyPanel> panel);
 
 // Creates the picture folder, prepares each record, appends its line and copies its pictures,
-// then writes the file through a temporary file beside it. The busy panel's label follows the
-// steps. A stop or a failure leaves any earlier file of that name as it was; a picture that
+// then writes the file through a temporary file beside it. The counts go to `report`: after each
+// product, and done of all once the file is being written out. A stop or a failure leaves any earlier file of that name as it was; a picture that
 // cannot be copied or a folder that cannot be made is a failure, and a failure removes the
 // pictures (and the folder) this run made. While the listing rules block banned words, a product
 // holding one refuses the whole file.
 // The products come from `source` one at a time, so that only the one being written is held.
-ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, BusyPanel& busyPanel, const StopCheck& stop);
+ExportResult writeExportFile(ExportRecordSource& source, const ExportJob& job, const ProgressReport& report,
+                             const StopCheck& stop);
 // The same over records already read.
-ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, BusyPanel& busyPanel,
+ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, const ProgressReport& report,
                              const StopCheck& stop);
 
 // The message of an export that ended, as the window shows it and the command line prints it:
@@ -122,15 +117,20 @@ BannedWordFile bannedWordsFor(const ListingOptions& listing, const std::string& 
 
 // The check of products read for the export, with the options the run read at its start.
 ListingCheck checkCheckedProducts(const ExportContext& context, const ExportRecords& read, PreparationOptions options,
-                                  const StopCheck& stop);
+                                  const StopCheck& stop, const ProgressReport& report = {});
 
 // The export routine, from the checked rows to the closing message. When the settings ask for
 // a check first, the products are read and checked before the save dialog, and the export goes
 // on only when nothing blocks and the seller chose to export anyway.
-void runExport(const ExportContext& context, const StopCheck& stop);
+// Its counts go to `progress` (the run's face shows them).
+void runExport(const ExportContext& context, const StopCheck& stop, const ProgressReport& progress);
 
 // 发布前检查: the checked products checked as the export would write them, the report shown with
-// no offer to export. A stop ends it before the report.
-void runListingCheck(const ExportContext& context, const StopCheck& stop);
+// no offer to export, the busy panel up while it runs and its counts going to `report`. A stop
+// ends it before the report.
+void runListingCheck(const ExportContext& context, const StopCheck& stop, const ProgressReport& report);
+// The busy panel's face of the check's counts: "已完成 N / M" and "发布前检查中....", at most ten
+// times a second.
+JobSlot::Face listingCheckProgressFace(std::shared_ptr<BusyPanel> panel);
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "export/listing_check.h"
 
+#include <algorithm>
+
 #include "export/contact_text.h"
 #include "export/duplicate_listings.h"
 #include "export/image_maps.h"
@@ -93,12 +95,14 @@ std::string withBlanks(std::string text) {
 }  // namespace
 
 ListingCheck checkListings(const std::vector<ProductRecord>& records, const std::vector<std::string>& numbers,
-                           const ListingCheckJob& job, const StopCheck& stop) {
+                           const ListingCheckJob& job, const StopCheck& stop, const ProgressReport& report) {
   ListingCheck check;
   const RunRules runRules = readRunRules(job.options.panel);
   const ListingRules& rules = runRules.listing;
   std::vector<ListingIdentity> identities;
-  for (std::size_t i = 0; i < records.size() && i < numbers.size(); ++i) {
+  const std::size_t count = std::min(records.size(), numbers.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (report) report({i, count, 0});
     if (isStopped(stop)) {
       check.stopped = true;
       return check;
@@ -112,6 +116,7 @@ ListingCheck checkListings(const std::vector<ProductRecord>& records, const std:
     identities.push_back({numbers[i], record[Slot::item_id], record[Slot::title],
                           firstPictureDigest(record[Slot::picture], job.pictureFolder)});
   }
+  if (report) report({count, count, 0});
   for (ListingFinding& duplicate : duplicateListings(identities)) check.findings.push_back(std::move(duplicate));
   checkShopValues(rules, check.findings);
   for (const ListingFinding& finding : check.findings) ++(finding.level == FindingLevel::Block ? check.blocking : check.warnings);

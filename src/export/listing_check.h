@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/job_progress.h"
 #include "base/stop_check.h"
 #include "export/record_preparation.h"
 #include "product/product_record.h"
@@ -41,9 +42,10 @@ struct ListingCheckJob {
 };
 
 // Checks `records` (numbered by `numbers`, in the same order). Banned words block unless the rules
-// replace them. Linear in the products' size; a stop between products ends it early.
+// replace them. Linear in the products' size; a stop between products ends it early. The products
+// checked so far of all go to `report` before each product and once all are checked.
 ListingCheck checkListings(const std::vector<ProductRecord>& records, const std::vector<std::string>& numbers,
-                           const ListingCheckJob& job, const StopCheck& stop);
+                           const ListingCheckJob& job, const StopCheck& stop, const ProgressReport& report = {});
 
 // "编号<TAB>字段<TAB>问题<TAB>原文", the problem led by its level ("阻止:" or "提醒:"); TABs and
 // line breaks inside a part become blanks.

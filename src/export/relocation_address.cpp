@@ -1,8 +1,13 @@
 #include "export/relocation_address.h"
 
 #include "net/endpoints.h"
+#include "net/raw_get.h"
 
 namespace qm {
+
+TextFetcher directoryServiceFetch() {
+  return [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); };
+}
 
 Quoting RelocationAddress::quoting(const Endpoints& endpoints, const TextFetcher& fetch) {
   std::lock_guard lock(mutex_);

@@ -17,6 +17,8 @@ inline constexpr int kDirectoryAnswerSeconds = 10;
 
 // Fetches the body of an address; empty on failure.
 using TextFetcher = std::function<std::string(const std::string& address)>;
+// The directory service as an export asks it: a plain GET waited for kDirectoryAnswerSeconds.
+TextFetcher directoryServiceFetch();
 
 class RelocationAddress {
  public:

@@ -18,28 +18,31 @@ struct Expected {
   LongJob job;
   const char* idleCaption;
   const char* runningCaption;
-  std::optional<std::string> deleteProducts, deleteGroup, clearAll, import;
+  std::optional<std::string> deleteProducts, deleteGroup, clearAll, import, download;
   std::string closeQuestion;
   CloseAnswers answers;
 };
 
 const Expected kExpected[] = {
     {LongJob::Download, "开始", "停止", "正在下载商品, 请等下载结束后再删除商品", "正在下载商品, 请等下载结束后再删除分组",
-     "正在下载商品, 请等下载结束后再清空数据", "正在下载商品, 请等下载结束后再导入数据包",
+     "正在下载商品, 请等下载结束后再清空数据", "正在下载商品, 请等下载结束后再导入数据包", std::nullopt,
      "当前商品还未下载完毕,是否保存已经下载的商品数据?\r\n\r\n保存请点\"是\"    不保存请点\"否\"",
      CloseAnswers::KeepDropOrStay},
     {LongJob::Export, "导出商品文件", "停止导出", "正在导出商品文件, 请等导出结束后再删除商品",
      "正在导出商品文件, 请等导出结束后再删除分组", "正在导出商品文件, 请等导出结束后再清空数据",
-     "正在导出商品文件, 请等导出结束后再导入数据包", "正在导出商品文件, 是否停止导出并关闭程序?", CloseAnswers::StopOrStay},
+     "正在导出商品文件, 请等导出结束后再导入数据包", std::nullopt, "正在导出商品文件, 是否停止导出并关闭程序?",
+     CloseAnswers::StopOrStay},
     {LongJob::AttributePass, "开始下载", "停止下载", "正在补全商品属性, 请等补全结束后再删除商品",
      "正在补全商品属性, 请等补全结束后再删除分组", "正在补全商品属性, 请等补全结束后再清空数据",
-     "正在补全商品属性, 请等补全结束后再导入数据包", "正在补全商品属性, 是否停止并关闭程序?", CloseAnswers::StopOrStay},
+     "正在补全商品属性, 请等补全结束后再导入数据包", std::nullopt, "正在补全商品属性, 是否停止并关闭程序?",
+     CloseAnswers::StopOrStay},
     {LongJob::Import, "导入淘宝助理数据包", "停止", "正在导入数据包, 请等导入结束后再删除商品",
      "正在导入数据包, 请等导入结束后再删除分组", "正在导入数据包, 请等导入结束后再清空数据",
-     "正在导入数据包, 请等这次导入结束", "正在导入淘宝助理数据包, 是否停止导入并关闭程序?", CloseAnswers::StopOrStay},
+     "正在导入数据包, 请等这次导入结束", "正在导入数据包, 请等导入结束后再下载商品",
+     "正在导入淘宝助理数据包, 是否停止导入并关闭程序?", CloseAnswers::StopOrStay},
     {LongJob::ListingCheck, "发布前检查", "发布前检查", "正在进行发布前检查, 请等检查结束后再删除商品",
      "正在进行发布前检查, 请等检查结束后再删除分组", "正在进行发布前检查, 请等检查结束后再清空数据", std::nullopt,
-     "正在进行发布前检查, 是否停止检查并关闭程序?", CloseAnswers::StopOrStay},
+     std::nullopt, "正在进行发布前检查, 是否停止检查并关闭程序?", CloseAnswers::StopOrStay},
 };
 
 std::optional<std::string> expectedRefusal(const Expected& e, GuardedCommand command) {
@@ -48,6 +51,7 @@ std::optional<std::string> expectedRefusal(const Expected& e, GuardedCommand com
     case GuardedCommand::DeleteGroup: return e.deleteGroup;
     case GuardedCommand::ClearAll: return e.clearAll;
     case GuardedCommand::Import: return e.import;
+    case GuardedCommand::Download: return e.download;
   }
   return std::nullopt;
 }
@@ -84,7 +88,8 @@ TEST(LongJobTable, EachRunningJobRefusesWhatItsRowSays) {
 TEST(LongJobTable, NoJobThatWritesLetsADeleteAClearingOrAnImportBesideIt) {
   for (const LongJobRow& row : longJobTable()) {
     if (!row.writesDatabase && !row.writesPictures) continue;
-    for (const GuardedCommand command : kGuardedCommands)
+    for (const GuardedCommand command : {GuardedCommand::DeleteProducts, GuardedCommand::DeleteGroup,
+                                         GuardedCommand::ClearAll, GuardedCommand::Import})
       EXPECT_NE(row.blocks & unsigned(command), 0u) << row.idleCaption << " / " << guardedCommandWords(command);
   }
   EXPECT_TRUE(longJobRow(LongJob::Download).writesDatabase && longJobRow(LongJob::Download).writesPictures);
@@ -99,9 +104,11 @@ TEST(LongJobTable, TheFirstRunningJobInTheTablesOrderAnswers) {
   test::BusyJob check(jobs.slot(LongJob::ListingCheck));
   EXPECT_EQ(jobs.blocking(GuardedCommand::ClearAll), LongJob::Import);
   EXPECT_EQ(jobs.blocking(GuardedCommand::Import), LongJob::Import);
+  EXPECT_EQ(jobs.blocking(GuardedCommand::Download), LongJob::Import);
   import.release();
   EXPECT_EQ(jobs.blocking(GuardedCommand::ClearAll), LongJob::ListingCheck);
   EXPECT_EQ(jobs.blocking(GuardedCommand::Import), std::nullopt);
+  EXPECT_EQ(jobs.blocking(GuardedCommand::Download), std::nullopt);
 }
 
 // The window's close asks each running job's question in the table's order: No keeps the window

@@ -71,6 +71,8 @@ struct ExportRunFixture {
   ExportRunFixture() { run.state.currentGroupKey.set("默认分组"); }
 
   ExportContext context() { return exportContext(run.state, run.desktop, busyPanel, button); }
+  // The window's face of the counts, showing them on `busyPanel`.
+  ProgressReport progress() { return exportProgressFace(std::shared_ptr<BusyPanel>(std::shared_ptr<BusyPanel>{}, &busyPanel)); }
   // Lists the group's products and checks every row.
   void checkAllOf(const std::string& groupKey) {
     run.state.currentGroupKey.set(groupKey);
@@ -84,7 +86,7 @@ struct ExportRunFixture {
   }
   void exportTo(const std::string& path) {
     run.desktop.answerNextSaveFile(path);
-    runExport(context(), [] { return false; });
+    runExport(context(), [] { return false; }, progress());
   }
   // The messages told, without the questions before replacing a file.
   std::vector<Message> told() const {

@@ -81,7 +81,7 @@ TEST(ExportRun, NothingCheckedOrCancelledWritesNothing) {
     if (checked) f.run.state.productList.setAllChecked(true);
     f.button.setCaption(kStopExportCaption);
 
-    runExport(f.context(), [] { return false; });  // no dialog answer queued: cancelled
+    runExport(f.context(), [] { return false; }, f.progress());  // no dialog answer queued: cancelled
 
     const std::vector<Message> messages = f.run.desktop.messages();
     if (checked) {
@@ -141,7 +141,7 @@ TEST(ExportRun, StopAtAnySafePointWritesNoFile) {
     const int changesBefore = f.button.changes();
     f.run.desktop.answerNextSaveFile(target);
     int checks = 0;
-    runExport(f.context(), [&] { return ++checks >= stopAt; });
+    runExport(f.context(), [&] { return ++checks >= stopAt; }, f.progress());
 
     EXPECT_EQ(test::readFile(target), "earlier export") << "stop at check " << stopAt;
     EXPECT_TRUE(f.told().empty()) << stopAt;
@@ -197,7 +197,7 @@ TEST(ExportRun, APriceRangeEditDuringTheExportHasNoEffectOnIt) {
       f.run.state.settings.setForm(form);
     });
     f.run.desktop.answerNextSaveFile(f.run.dir.file("goods.csv"));
-    runExport(exportContext(f.run.state, f.run.desktop, panel, f.button), [] { return false; });
+    runExport(exportContext(f.run.state, f.run.desktop, panel, f.button), [] { return false; }, {});
 
     ASSERT_EQ(f.run.state.settings.panelOptions().priceRules, edited);  // the edit was made
     const std::string text = utf16leToUtf8(std::string_view(test::readFile(f.run.dir.file("goods.csv"))).substr(2));
@@ -419,7 +419,7 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   job.quoting = [] { return Quoting{}; };
   const auto never = [] { return false; };
 
-  ASSERT_EQ(writeExportFile({rich}, job, f.busyPanel, never).outcome, ExportOutcome::Written);
+  ASSERT_EQ(writeExportFile({rich}, job, {}, never).outcome, ExportOutcome::Written);
   const std::string header = assistantFileBytes(assistantHeader(job.layout));
   const std::string alone = test::readFile(job.targetPath);
   ASSERT_TRUE(alone.starts_with(header));
@@ -428,12 +428,12 @@ TEST(WriteExportFile, ALargeExportIsWrittenWholeOrNotAtAll) {
   for (std::size_t i = 0; i < many.size(); ++i) expected += alone.substr(header.size());
   ASSERT_GT(expected.size(), 2u << 20);
 
-  ASSERT_EQ(writeExportFile(many, job, f.busyPanel, never).outcome, ExportOutcome::Written);
+  ASSERT_EQ(writeExportFile(many, job, {}, never).outcome, ExportOutcome::Written);
   EXPECT_TRUE(test::readFile(job.targetPath) == expected);
 
   for (std::size_t stopAt : {many.size(), many.size() + 1}) {  // before the last product, before the commit
     std::size_t checks = 0;
-    EXPECT_EQ(writeExportFile(many, job, f.busyPanel, [&] { return ++checks >= stopAt; }).outcome, ExportOutcome::Stopped);
+    EXPECT_EQ(writeExportFile(many, job, {}, [&] { return ++checks >= stopAt; }).outcome, ExportOutcome::Stopped);
     EXPECT_EQ(checks, stopAt);
     EXPECT_TRUE(test::readFile(job.targetPath) == expected) << stopAt;
     for (const auto& entry : fs::directory_iterator(f.run.dir.path()))
@@ -455,11 +455,11 @@ TEST(WriteExportFile, AStopBetweenProductsReadAtTheirTurnWritesNoFile) {
   for (int stopAt = 1; stopAt <= 3; ++stopAt) {
     int checks = 0;
     StoredRecordSource source(f.run.state.productStore, numbers, [&] { return ++checks >= stopAt; });
-    EXPECT_EQ(writeExportFile(source, job, f.busyPanel, [] { return false; }).outcome, ExportOutcome::Stopped) << stopAt;
+    EXPECT_EQ(writeExportFile(source, job, {}, [] { return false; }).outcome, ExportOutcome::Stopped) << stopAt;
     EXPECT_EQ(test::readFile(job.targetPath), "earlier export") << stopAt;
   }
   StoredRecordSource source(f.run.state.productStore, numbers, [] { return false; });
-  EXPECT_EQ(writeExportFile(source, job, f.busyPanel, [] { return false; }).outcome, ExportOutcome::Written);
+  EXPECT_EQ(writeExportFile(source, job, {}, [] { return false; }).outcome, ExportOutcome::Written);
 }
 
 TEST(RelocationAddress, AskedOnceAndUsedOnlyWithADirectoryHost) {
@@ -577,7 +577,7 @@ TEST(ExportButtonCommand, AReplacedRunLeavesTheCaptionToTheRunAfterIt) {
   const auto run = [&](int n) {
     return [&, n](const StopCheck& stop) {
       (void)goOn[n].wait_for(std::chrono::seconds(10));
-      runExport(f.context(), stop);
+      runExport(f.context(), stop, f.progress());
       ended[n].set_value();
     };
   };

@@ -4,7 +4,6 @@
 
 #include "export/banned_word_file.h"
 #include "export/export_run.h"
-#include "support/recording_busy_panel.h"
 #include "support/temp_dir.h"
 #include "textutil/md5.h"
 
@@ -94,6 +93,16 @@ TEST(ListingCheck, TheRulesClearWhatTheyMend) {
   EXPECT_EQ(findingLine(check.findings[0]), "\t省\t提醒:发货地未设置, 使用原店铺的发货地\t");
 }
 
+// The counts the check's face shows: before each product, then all of them once checked.
+TEST(ListingCheck, ReportsTheProductsCheckedSoFar) {
+  CheckFixture f;
+  f.add("1", product("1", "一", ""));
+  f.add("2", product("2", "二", ""));
+  std::vector<JobProgress> reported;
+  (void)checkListings(f.records, f.numbers, f.job, {}, [&](const JobProgress& progress) { reported.push_back(progress); });
+  EXPECT_EQ(reported, (std::vector<JobProgress>{{0, 2, 0}, {1, 2, 0}, {2, 2, 0}}));
+}
+
 TEST(ListingCheck, AStopEndsItBetweenProducts) {
   CheckFixture f;
   f.add("1", product("1", "最佳", ""));
@@ -130,16 +139,14 @@ TEST(WriteExportFile, BlockedBannedWordRefusesTheFile) {
   ProductRecord clean = product("1", "连衣裙", "");
   ProductRecord banned = product("2", "连衣裙", "");
   banned[Slot::desc] = "<b>最佳</b>";
-  test::RecordingBusyPanel panel;
-
-  const ExportResult refused = writeExportFile({clean, banned}, job, panel, [] { return false; });
+  const ExportResult refused = writeExportFile({clean, banned}, job, {}, [] { return false; });
   EXPECT_EQ(refused.outcome, ExportOutcome::Refused);
   EXPECT_EQ(exportReport(refused, job.targetPath, {}).text, "商品“连衣裙”含违禁词「最佳」, 违禁词处理为禁止导出, 没有导出。");
   EXPECT_EQ(test::readFile(dir.file("goods.csv")), "earlier");
 
-  EXPECT_EQ(writeExportFile({clean}, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
+  EXPECT_EQ(writeExportFile({clean}, job, {}, [] { return false; }).outcome, ExportOutcome::Written);
   job.options.panel.bannedWords = "replace";
-  EXPECT_EQ(writeExportFile({banned}, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
+  EXPECT_EQ(writeExportFile({banned}, job, {}, [] { return false; }).outcome, ExportOutcome::Written);
 }
 
 }  // namespace

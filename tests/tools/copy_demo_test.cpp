@@ -158,11 +158,7 @@ TEST_F(CopyDemoTest, EveryGroupKeyFindsItsPicturesOnExport) {
       job.pictureSourceFolder = paths.groupPictureFolder(groups[i]);
       job.options = PreparationOptions{};
       job.quoting = [] { return Quoting{}; };
-      struct : BusyPanel {
-        void showWithText(const std::string&) override {}
-        void hideWithText(const std::string&) override {}
-      } panel;
-      ASSERT_EQ(writeExportFile(read->records, job, panel, [] { return false; }).outcome, ExportOutcome::Written);
+      ASSERT_EQ(writeExportFile(read->records, job, {}, [] { return false; }).outcome, ExportOutcome::Written);
     }
     const std::vector<std::string> named = storedPictures(dir.str(), std::to_string(i + 1));
     EXPECT_FALSE(named.empty()) << i;

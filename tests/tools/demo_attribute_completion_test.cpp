@@ -27,6 +27,8 @@ struct AttributeCompletionFixture : ::testing::Test {
   test::RecordingBusyPanel panel;
   std::vector<std::string> asked;
 
+  // The panel as the window's face of the counts holds it.
+  std::shared_ptr<BusyPanel> panelPointer() { return {std::shared_ptr<BusyPanel>{}, &panel}; }
   void SetUp() override { ASSERT_GT(service.start(0), 0); }
 
   AttributeCompletion completion() {
@@ -66,7 +68,7 @@ TEST_F(AttributeCompletionFixture, ProductsWithoutPropertiesGetThoseTheServiceKn
                                                          {"四", kGroup, "1", "999999", ""}}),
             "");
   fillGroup();
-  const PropertyPassResult result = completion().runFirstPass(panel);
+  const PropertyPassResult result = completion().runFirstPass(panel, propertyPassProgressFace(panelPointer()));
   EXPECT_EQ(result.completed, 2);
   EXPECT_EQ(result.failed, 1);  // the service does not know 999999
   EXPECT_EQ(result.firstFailure.fate, ItemFate::ServiceError);
@@ -91,7 +93,7 @@ TEST_F(AttributeCompletionFixture, WithEveryProductHavingPropertiesThePassOnlyCo
             "");
   fillGroup();
   const auto before = run.state.productList.rows();
-  completion().runFirstPass(panel);
+  completion().runFirstPass(panel, propertyPassProgressFace(panelPointer()));
   EXPECT_EQ(panel.calls(), expectedCalls(2));
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(storedProperties(), (std::vector<std::string>{"1:2;", "3:4;"}));

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/no_busy_panel.h"
 #include "base/ini_file.h"
+#include "console_job.h"
 #include "export/export_run.h"
 #include "export_session.h"
 #include "net/endpoints.h"
 #include "net/http_library.h"
-#include "net/raw_get.h"
 #include "product/product_store.h"
 
 namespace qm::cli {
@@ -26,20 +25,16 @@ int writeFile(ExportSession& session, const std::string& out) {
   const Endpoints endpoints = Endpoints::fromSettings(IniFile::load(session.paths.settingsFile));
   (void)initHttpLibrary();  // a library that did not start fails every transfer, which says so
   RelocationAddress relocation;
-
-  ExportJob job;
-  job.targetPath = exportTargetPath(std::filesystem::absolute(out).string());
-  job.pictureSourceFolder = session.paths.groupPictureFolder(session.group);
-  job.layout = session.settings.outTb5 ? AssistantLayout::Layout5 : AssistantLayout::Older;
-  job.options = session.options;
-  job.quoting = [&] {
-    return relocation.quoting(endpoints, [](const std::string& address) { return rawGet(address, kDirectoryAnswerSeconds); });
-  };
+  const ExportJob job =
+      composeExportJob(exportTargetPath(std::filesystem::absolute(out).string()), session.group, session.options,
+                       {session.paths, session.settings, endpoints, relocation, directoryServiceFetch()});
 
   const auto never = [] { return false; };
   StoredRecordSource source(session.store, session.numbers, never);
-  NoBusyPanel busyPanel;
-  const ExportResult result = writeExportFile(source, job, busyPanel, never);
+  ExportResult result;
+  if (!runConsoleJob(LongJob::Export, [&](const JobRun& run) { result = writeExportFile(source, job, run.reporter(), never); },
+                     std::cerr))
+    return kNotWritten;
   const std::vector<std::string>& missing = source.missing();
   const ExportReport report = exportReport(result, job.targetPath, missing);
   if (result.outcome != ExportOutcome::Written) {
@@ -64,7 +59,10 @@ int runExportCommand(int argc, char** argv) {
   if (!arguments) return usageError(kCommand, kExportUsage, problem);
   return runInExportSession(*arguments, kCommand, kExportUsage, [&](ExportSession& session) {
     // With --check, nothing is written while something blocks.
-    if (arguments->check && printListingCheck(session).blocking > 0) return kNotWritten;
+    if (arguments->check) {
+      const std::optional<ListingCheck> check = runListingCheckJob(session);
+      if (!check || check->blocking > 0) return kNotWritten;
+    }
     return writeFile(session, arguments->out);
   });
 }

@@ -11,6 +11,7 @@
 #include "product/product_store.h"
 #include "productlist/product_list.h"
 #include "console_desktop.h"
+#include "console_job.h"
 #include "run_directory_guard.h"
 
 namespace qm::cli {
@@ -101,10 +102,18 @@ int runInExportSession(const ExportArguments& arguments, const char* command, co
   return body(session);
 }
 
-ListingCheck printListingCheck(ExportSession& session) {
-  const std::optional<ExportRecords> read = readExportRecords(session.store, session.numbers, [] { return false; });
-  const ListingCheckJob job{session.options, session.paths.groupPictureFolder(session.group)};
-  ListingCheck check = checkListings(read->records, read->numbers, job, {});
+std::optional<ListingCheck> runListingCheckJob(ExportSession& session) {
+  std::optional<ExportRecords> read;
+  ListingCheck check;
+  const bool ran = runConsoleJob(
+      LongJob::ListingCheck,
+      [&](const JobRun& run) {
+        read = readExportRecords(session.store, session.numbers, [] { return false; });
+        const ListingCheckJob job{session.options, session.paths.groupPictureFolder(session.group)};
+        check = checkListings(read->records, read->numbers, job, {}, run.reporter());
+      },
+      std::cerr);
+  if (!ran) return std::nullopt;
   for (const std::string& number : read->missing) std::cerr << "no product " << number << "\n";
   for (const ListingFinding& finding : check.findings) std::cout << findingLine(finding) << "\n";
   std::cout << findingCounts(check) << "\n";

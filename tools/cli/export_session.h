@@ -2,6 +2,7 @@
 // What the export and the check share on the command line: the run directory held, the group
 // known, the database open, the products chosen, and the options of Config.ini and the flags.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ int usageError(const char* command, const char* usage, const std::string& proble
 int runInExportSession(const ExportArguments& arguments, const char* command, const char* usage,
                        const std::function<int(ExportSession&)>& body);
 
-// Reads and checks the session's products, printing one line per finding and the counts last.
-ListingCheck printListingCheck(ExportSession& session);
+// Reads and checks the session's products on the check's slot, printing one line per finding and
+// the counts last; nothing when its thread could not start (the reason told).
+std::optional<ListingCheck> runListingCheckJob(ExportSession& session);
 
 }  // namespace qm::cli

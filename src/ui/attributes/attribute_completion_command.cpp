@@ -12,11 +12,14 @@ void connectFirstPass(QAction* action, std::shared_ptr<BusyPanelView> panel, Pro
   QObject::connect(action, &QAction::triggered, action, [&state, &desktop, panel] {
     // Without a thread nothing runs and nothing changes; the menu entry has no caption to restore.
     // While a pass runs the entry does nothing: two passes would write the same properties.
-    (void)state.jobs.slot(LongJob::AttributePass).start([&state, &desktop, panel](const JobRun& run) {
-      const PropertyPassResult result = attributeCompletion(state).runFirstPass(*panel, run.stopCheck());
-      if (run.stopped()) return;  // stopped on the way out: nothing to tell
-      desktop.showReport(propertyPassReport(result));
-    });
+    (void)state.jobs.slot(LongJob::AttributePass)
+        .start(
+            [&state, &desktop, panel](const JobRun& run) {
+              const PropertyPassResult result = attributeCompletion(state).runFirstPass(*panel, run.reporter(), run.stopCheck());
+              if (run.stopped()) return;  // stopped on the way out: nothing to tell
+              desktop.showReport(propertyPassReport(result));
+            },
+            propertyPassProgressFace(panel));
   });
 }
 

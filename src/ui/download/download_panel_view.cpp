@@ -206,6 +206,10 @@ void DownloadPanelView::pressStartButton() {
     desktop_.showMessage({.text = refusal, .icon = MessageIcon::Information});
     return;
   }
+  if (const std::optional<std::string> busy = state_.jobs.refusal(GuardedCommand::Download)) {
+    desktop_.showMessage({.text = *busy, .title = "提示", .icon = MessageIcon::Warning});
+    return;
+  }
   hideSummary();
   const JobStart started = startDownload(state_, *this, composeDownloadRun(state_, *this, fetchFactory_(*guardedRows_)), text);
   // Busy: the last run has put the caption back and is ending on its own; the click came early.

@@ -14,9 +14,12 @@ ExportButtonWiring::ExportButtonWiring(QPushButton* button, std::shared_ptr<Busy
   auto report = std::make_shared<QtListingReportView>(button->window());
   connect(button, &QPushButton::clicked, this, [&state, &desktop, caption, panel, report] {
     // Without a thread the caption goes back and nothing runs.
-    (void)clickStartStop(state.jobs, LongJob::Export, *caption, [&state, &desktop, caption, panel, report](const JobRun& run) {
-      runExport(exportContext(state, desktop, *panel, *caption, report.get()), run.stopCheck());
-    });
+    (void)clickStartStop(
+        state.jobs, LongJob::Export, *caption,
+        [&state, &desktop, caption, panel, report](const JobRun& run) {
+          runExport(exportContext(state, desktop, *panel, *caption, report.get()), run.stopCheck(), run.reporter());
+        },
+        exportProgressFace(panel));
   });
 }
 

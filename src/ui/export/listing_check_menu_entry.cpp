@@ -25,11 +25,14 @@ ListingCheckMenuEntry::ListingCheckMenuEntry(QAction* entry, std::shared_ptr<Bus
   connect(entry, &QAction::triggered, this, [panel, &state, &desktop, owner] {
     // Off the interface thread, so that a long check leaves the window answering; while one runs
     // the entry does nothing, its report is on the way.
-    (void)state.jobs.slot(LongJob::ListingCheck).start([panel, &state, &desktop, owner](const JobRun& run) {
-      NoCaption caption;
-      QtListingReportView report(owner);
-      runListingCheck(exportContext(state, desktop, *panel, caption, &report), run.stopCheck());
-    });
+    (void)state.jobs.slot(LongJob::ListingCheck)
+        .start(
+            [panel, &state, &desktop, owner](const JobRun& run) {
+              NoCaption caption;
+              QtListingReportView report(owner);
+              runListingCheck(exportContext(state, desktop, *panel, caption, &report), run.stopCheck(), run.reporter());
+            },
+            listingCheckProgressFace(panel));
   });
 }
 

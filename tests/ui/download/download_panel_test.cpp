@@ -19,6 +19,7 @@
 #include "acquisition/item_list.h"
 #include "demo_catalogue.h"
 #include "demo_service.h"
+#include "support/busy_job.h"
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/stored_products.h"
@@ -147,6 +148,16 @@ class DownloadPanelTest : public QObject {
     QCOMPARE(messages[1].text, std::string("您输入的地址不正确!"));
     QCOMPARE(start->text(), QStringLiteral("开始"));
     QVERIFY(!f.state.run.downloading);
+
+    // An import stores into the same group: no download starts beside it, and the addresses stay.
+    test::BusyJob import(f.state.jobs.slot(LongJob::Import));
+    f.find<QPlainTextEdit>("编辑框1")->setPlainText("https://item.taobao.com/item.htm?id=520000000001");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(f.desktop.messages().size(), std::size_t(3));
+    QCOMPARE(f.desktop.messages()[2].text, std::string("正在导入数据包, 请等导入结束后再下载商品"));
+    QVERIFY(!f.state.jobs.running(LongJob::Download));
+    QCOMPARE(start->text(), QStringLiteral("开始"));
+    QVERIFY(!f.find<QPlainTextEdit>("编辑框1")->toPlainText().isEmpty());
   }
 
   void aRunStoresTheItemsShowsThemAndLeavesItsSummaryInView() {
