@@ -52,12 +52,13 @@ struct Fixture {
   qm::ErrorLog errorLog{dir.str() + "ErrorLog.log", std::make_shared<qm::test::FixedClock>()};
   SilentRows rows;
   qm::WorkerLock workerLock;
-  qm::DescriptionMedia media{dir.str() + "Img/", kGroup, {.relocationLinkPrefix = "http://relocate.example/r.asp?u="},
+  qm::AppPaths paths = qm::AppPaths::fromRunDirectory(dir.str());
+  qm::DescriptionMedia media{paths, kGroup, {.relocationLinkPrefix = "http://relocate.example/r.asp?u="},
                              errorLog, rows, workerLock};
 
   // Every picture of the description stored whole where the localisation puts it.
   void storePictures(int links, bool mobile, Pictures pictures) {
-    const std::string folder = dir.str() + "Img/" + (mobile ? "wireless/" : "") + kGroup + "/" + kProduct + "/";
+    const std::string folder = paths.descriptionMediaFolder(kGroup, kProduct, mobile);
     std::filesystem::create_directories(folder);
     for (int i = 0; i < links; ++i)
       qm::test::writeFile(folder + qm::md5Hex(pictureAddress(pictureNumber(i, pictures))) + ".jpg", kWholeJpeg);

@@ -64,7 +64,7 @@ void downloadRun(benchmark::State& state) {
   for (auto _ : state) {
     qm::test::RunDirectory dir;
     qm::test::RecordingDownloadPanel panel;
-    const qm::PictureStore pictures(dir.state.paths.imagesDirectory, "默认分组", {});
+    const qm::PictureStore pictures(dir.state.paths, "默认分组", {});
     std::atomic<bool> started{false};
     Clock::time_point first;
     qm::ItemFetch fetch = [&](const std::string& working, int) {

@@ -63,8 +63,8 @@ void copyThroughTheProgram(benchmark::State& state) {
   settings->downDesPic = 2;
   settings->cpImages = false;
   const int speel = 0;
-  MediaItemMedia media(PictureStore(run.state.paths.imagesDirectory, kGroup, pictureOptionsFrom(*settings, speel)),
-                       DescriptionMedia(settings->pictureFolder, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
+  MediaItemMedia media(PictureStore(run.state.paths, kGroup, pictureOptionsFrom(*settings, speel)),
+                       DescriptionMedia(run.state.paths, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
                                         run.state.errorLog, rows, run.state.workerLock));
   const ItemFetcher fetcher(ItemFetchContext{
       run.state.workerLock, rows, run.state.errorLog, media, [](const std::string&) { return std::optional<std::string>(); },

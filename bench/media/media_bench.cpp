@@ -78,7 +78,7 @@ void fetchPictures(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     qm::test::TempDir dir;
-    const qm::PictureStore store(dir.str() + "images/", "G", {});
+    const qm::PictureStore store(qm::AppPaths::fromRunDirectory(dir.str()), "G", {});
     state.ResumeTiming();
     onThreads([&](int, int i) { store.fetchPicture(pictures.address(picturePath(i))); });
     state.PauseTiming();

@@ -35,7 +35,7 @@ struct ItemFetchContext {
   // The option box "下载销售属性图片" at the moment of asking.
   std::function<bool()> sellPictures;
   ItemSource source;                         // the item-data service, its key, the Taiwan host
-  std::shared_ptr<const Settings> settings;  // the run's options; pictureFolder is the Img folder
+  std::shared_ptr<const Settings> settings;  // the run's options
   // True once the run is told to stop: the fetch then ends at its next step.
   std::function<bool()> stopRequested;
 };

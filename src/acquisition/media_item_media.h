@@ -1,6 +1,6 @@
 #pragma once
 // The item fetch's pictures and descriptions handed to the media layer: the product pictures to
-// the current group's picture store, the description media to the item's folders under "Img/".
+// the current group's picture store, the description media to the item's media folders.
 #include "acquisition/item_media.h"
 #include "base/stop_check.h"
 #include "media/description_media.h"

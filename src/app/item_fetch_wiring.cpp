@@ -24,8 +24,8 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   DescriptionMediaOptions mediaOptions = descriptionMediaOptionsFrom(*settings, speel, state.endpoints);
   mediaOptions.http.stop = &state.run.abandonFetches;
   auto media = std::make_shared<MediaItemMedia>(
-      PictureStore(state.paths.imagesDirectory, groupKey, std::move(pictureOptions)),
-      DescriptionMedia(settings->pictureFolder, groupKey, std::move(mediaOptions), state.errorLog, rows, state.workerLock),
+      PictureStore(state.paths, groupKey, std::move(pictureOptions)),
+      DescriptionMedia(state.paths, groupKey, std::move(mediaOptions), state.errorLog, rows, state.workerLock),
       stopped);
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{

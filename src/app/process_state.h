@@ -48,7 +48,7 @@ struct ProcessState {
   // The pattern engine failed its start probe: the built-in engine serves this run.
   std::atomic<bool> builtInPatternEngine{false};
   // Config.ini's options: the record, Speel and the settings panel's values.
-  SettingsState settings{paths.settingsFile, paths.mediaDirectory, builtInPatternEngine};
+  SettingsState settings{paths.settingsFile, builtInPatternEngine};
   // The current picture-relocation address exported texts carry, asked for once per process.
   RelocationAddress relocationAddress;
 

@@ -16,6 +16,7 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kMobileMediaFolder = "wireless/";
+constexpr std::string_view kShortfallFolder = ".missing/";
 constexpr std::string_view kDataFileEnding = ".csv";
 
 }  // namespace
@@ -29,8 +30,8 @@ AppPaths AppPaths::fromRunDirectory(std::string runDirectory) {
   paths.settingsFile = runDirectory + "Config.ini";
   paths.errorLogFile = runDirectory + "ErrorLog.log";
   paths.itemListFile = runDirectory + "List.txt";
-  paths.imagesDirectory = runDirectory + "images/";
-  paths.mediaDirectory = runDirectory + "Img/";
+  paths.imagesDirectory = runDirectory + kPicturesFolderName + "/";
+  paths.mediaDirectory = runDirectory + kMediaFolderName + "/";
   return paths;
 }
 
@@ -38,13 +39,21 @@ std::string AppPaths::groupPictureFolder(const std::string& groupKey) const {
   return imagesDirectory + folderNameFrom(groupKey) + "/";
 }
 
+std::string AppPaths::mediaFolder(bool mobile) const {
+  return mediaDirectory + (mobile ? std::string(kMobileMediaFolder) : std::string());
+}
+
 std::string AppPaths::groupMediaFolder(const std::string& groupKey, bool mobile) const {
-  return mediaDirectory + (mobile ? std::string(kMobileMediaFolder) : std::string()) + folderNameFrom(groupKey) + "/";
+  return mediaFolder(mobile) + folderNameFrom(groupKey) + "/";
 }
 
 std::string AppPaths::descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder,
                                              bool mobile) const {
   return groupMediaFolder(groupKey, mobile) + folderNameFrom(productFolder) + "/";
+}
+
+std::string AppPaths::mediaShortfallNote(const std::string& groupKey, const std::string& itemId) const {
+  return groupMediaFolder(groupKey, false) + std::string(kShortfallFolder) + folderNameFrom(itemId);
 }
 
 void AppPaths::removeAbandonedTemporaries() const {

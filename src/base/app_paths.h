@@ -7,6 +7,10 @@
 namespace qm {
 
 struct AppPaths {
+  // The names of the two picture folders inside the run directory.
+  static constexpr const char* kPicturesFolderName = "images";
+  static constexpr const char* kMediaFolderName = "Img";
+
   std::string runDirectory;  // always ends in "/"
   std::string databaseFile;  // Ydata.db
   std::string groupFile;     // Category.sdb
@@ -18,12 +22,17 @@ struct AppPaths {
 
   // The folder of a group's product pictures: images/<group>/.
   std::string groupPictureFolder(const std::string& groupKey) const;
+  // The folder of every description's media, Img/, or of every mobile description's media,
+  // Img/wireless/.
+  std::string mediaFolder(bool mobile) const;
   // The folder of a group's description media: Img/<group>/, or for the mobile descriptions
   // Img/wireless/<group>/.
   std::string groupMediaFolder(const std::string& groupKey, bool mobile) const;
   // The folder of a product's description media: Img/<group>/<product>/, or for the mobile
   // description Img/wireless/<group>/<product>/.
   std::string descriptionMediaFolder(const std::string& groupKey, const std::string& productFolder, bool mobile) const;
+  // The note of an item's description media that did not come: Img/<group>/.missing/<item>.
+  std::string mediaShortfallNote(const std::string& groupKey, const std::string& itemId) const;
   // Removes what writes of processes that no longer run left behind in the run directory, its
   // group file's and settings' folder and the picture folders below images/ and Img/.
   void removeAbandonedTemporaries() const;

@@ -31,6 +31,7 @@ std::string describeFileFailure(const FileFailure& failure) {
   const char* doing = "无法写入文件 ";
   if (failure.action == FileFailure::Action::MakeFolder) doing = "无法创建文件夹 ";
   if (failure.action == FileFailure::Action::Read) doing = "无法读取文件 ";
+  if (failure.action == FileFailure::Action::Lock) doing = "无法锁定文件 ";
   // A link is read only when it stays in its folder; the other text speaks of writing.
   if (failure.action == FileFailure::Action::Read && failure.error == ELOOP)
     return doing + failure.path + ": 是指向所在文件夹之外的符号链接";

@@ -7,7 +7,7 @@
 namespace qm {
 
 struct FileFailure {
-  enum class Action { Write, MakeFolder, Read };
+  enum class Action { Write, MakeFolder, Read, Lock };
   Action action = Action::Write;
   std::string path;
   int error = 0;  // the system's error number

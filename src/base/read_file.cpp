@@ -114,13 +114,13 @@ std::optional<std::string> readWholeFile(const std::string& path, std::uint64_t 
   return bytes;
 }
 
-std::string readFileIfPresent(const std::string& path, std::uint64_t limit, std::string& failure) {
-  failure.clear();
+std::optional<std::string> readFileIfPresent(const std::string& path, std::uint64_t limit, FileFailure* failure) {
   FileFailure why;
   std::optional<std::string> bytes = readWholeFile(path, limit, &why);
-  if (bytes) return std::move(*bytes);
-  if (why.error != ENOENT) failure = describeFileFailure(why);
-  return {};
+  if (bytes) return bytes;
+  if (why.error == ENOENT) return std::string();
+  if (failure) *failure = std::move(why);
+  return std::nullopt;
 }
 
 std::optional<std::string> readFileStart(const std::string& path, std::size_t mostBytes) {

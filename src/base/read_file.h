@@ -49,9 +49,10 @@ class OutsideFile {
 [[nodiscard]] std::optional<std::string> readWholeFile(const std::string& path, std::uint64_t limit,
                                                        FileFailure* failure = nullptr);
 
-// The same, except that a missing file reads as empty. `failure` gets the reason in words when
-// the file exists but cannot be read, and is empty otherwise.
-[[nodiscard]] std::string readFileIfPresent(const std::string& path, std::uint64_t limit, std::string& failure);
+// The same, except that a missing file reads as empty: nothing, with the reason in `failure` when
+// given, only when the file exists but cannot be read.
+[[nodiscard]] std::optional<std::string> readFileIfPresent(const std::string& path, std::uint64_t limit,
+                                                           FileFailure* failure = nullptr);
 
 // At most the first `mostBytes` bytes of a regular file; nothing when it cannot be opened, is no
 // regular file or a read fails.

@@ -6,11 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
-
-#include "base/file_failure.h"
 
 namespace qm {
 
@@ -20,17 +17,17 @@ RunDirectoryLock RunDirectoryLock::acquire(const std::string& runDirectory) {
   // Never through a symbolic link (a dangling one would create a file where it points), and only
   // a regular file: a pipe in its place must not hold the start.
   const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (descriptor < 0) return RunDirectoryLock(Outcome::Failed, -1, describeFileFailure({FileFailure::Action::Write, path, errno}));
+  if (descriptor < 0) return RunDirectoryLock(Outcome::Failed, -1, FileFailure{FileFailure::Action::Write, path, errno});
   struct stat status{};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    return RunDirectoryLock(Outcome::Failed, -1, describeFileFailure({FileFailure::Action::Write, path, ENODEV}));
+    return RunDirectoryLock(Outcome::Failed, -1, FileFailure{FileFailure::Action::Write, path, ENODEV});
   }
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return RunDirectoryLock(Outcome::Held, descriptor, {});
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return RunDirectoryLock(Outcome::Held, descriptor);
   const int reason = errno;
   ::close(descriptor);
-  if (reason == EWOULDBLOCK) return RunDirectoryLock(Outcome::HeldElsewhere, -1, {});
-  return RunDirectoryLock(Outcome::Failed, -1, path + ": " + std::strerror(reason));
+  if (reason == EWOULDBLOCK) return RunDirectoryLock(Outcome::HeldElsewhere, -1);
+  return RunDirectoryLock(Outcome::Failed, -1, FileFailure{FileFailure::Action::Lock, path, reason});
 }
 
 RunDirectoryLock::RunDirectoryLock(RunDirectoryLock&& other) noexcept
@@ -62,8 +59,8 @@ std::string runDirectoryInUseMessage(const std::string& runDirectory) {
          "\n\n同一个文件夹中的数据只能由一个程序使用, 请使用已经打开的程序窗口.";
 }
 
-std::string runDirectoryNotLockedMessage(const std::string& runDirectory, const std::string& failure) {
-  return "无法锁定程序所在的文件夹:\n" + runDirectory + "\n" + failure +
+std::string runDirectoryNotLockedMessage(const std::string& runDirectory, const FileFailure& failure) {
+  return "无法锁定程序所在的文件夹:\n" + runDirectory + "\n" + describeFileFailure(failure) +
          "\n\n为了不让两个程序同时修改同一份数据, 程序没有启动.";
 }
 

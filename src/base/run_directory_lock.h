@@ -2,7 +2,10 @@
 // One run directory serves one running program: the window and the command-line tool each hold
 // this lock for their whole life, so that a second copy never opens, and at its end overwrites,
 // the files the first one is using.
+#include <optional>
 #include <string>
+
+#include "base/file_failure.h"
 
 namespace qm {
 
@@ -29,21 +32,22 @@ class RunDirectoryLock {
 
   Outcome outcome() const { return outcome_; }
   bool held() const { return outcome_ == Outcome::Held; }
-  const std::string& failure() const { return failure_; }
+  // Why the lock failed (its file and the system's reason); nothing unless the outcome is Failed.
+  const std::optional<FileFailure>& failure() const { return failure_; }
 
  private:
-  RunDirectoryLock(Outcome outcome, int descriptor, std::string failure)
+  RunDirectoryLock(Outcome outcome, int descriptor, std::optional<FileFailure> failure = std::nullopt)
       : outcome_(outcome), descriptor_(descriptor), failure_(std::move(failure)) {}
   void release();
 
   Outcome outcome_;
   int descriptor_;
-  std::string failure_;
+  std::optional<FileFailure> failure_;
 };
 
 // What the user is told when another copy runs from the directory.
 std::string runDirectoryInUseMessage(const std::string& runDirectory);
 // What the user is told when the directory could not be locked at all.
-std::string runDirectoryNotLockedMessage(const std::string& runDirectory, const std::string& failure);
+std::string runDirectoryNotLockedMessage(const std::string& runDirectory, const FileFailure& failure);
 
 }  // namespace qm

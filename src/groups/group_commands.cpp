@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "base/folder_name.h"
 #include "product/product_queries.h"
 
 namespace qm {
@@ -123,11 +122,11 @@ bool GroupCommands::moveProducts(const std::vector<KeyMove>& moves) {
 
 void GroupCommands::renamePictureFolders(const std::vector<KeyMove>& moves) {
   namespace fs = std::filesystem;
-  const fs::path images = fs::path(targets_.paths.imagesDirectory);
   for (const KeyMove& move : moves) {
     std::error_code ignored;  // a missing folder, or one that cannot move, is left as it is
-    const fs::path from = images / folderNameFrom(move.from);
-    const fs::path to = images / folderNameFrom(move.to);
+    // Without the closing "/": a folder's own path.
+    const fs::path from = fs::path(targets_.paths.groupPictureFolder(move.from)).parent_path();
+    const fs::path to = fs::path(targets_.paths.groupPictureFolder(move.to)).parent_path();
     if (fs::is_directory(from, ignored) && !fs::exists(to, ignored)) fs::rename(from, to, ignored);
   }
 }

@@ -53,14 +53,15 @@ void GroupTree::notifyChanged() {
 }
 
 bool GroupTree::load() {
-  std::string failure;
-  const std::string bytes = readFileIfPresent(filePath_, kMostGroupFileBytes, failure);
-  if (!failure.empty()) {
+  FileFailure failure;
+  const std::optional<std::string> read = readFileIfPresent(filePath_, kMostGroupFileBytes, &failure);
+  if (!read) {
     fileState_ = FileState::Unreadable;
     (void)replaceWith({});
     reportUnreadableFile(failure);
     return false;
   }
+  const std::string& bytes = *read;
   fileState_ = FileState::Read;
   CategoryFileContent content = parseCategoryFile(bytes);
   const bool complete = replaceWith(content.records) && !content.damaged;
@@ -77,8 +78,8 @@ void GroupTree::reportDamagedFile(std::string_view bytes) {
   desktop_->showMessage(Message{"分组文件已损坏, 只读入了损坏处之前的分组.\r\n" + kept, kHintTitle, MessageIcon::Warning});
 }
 
-void GroupTree::reportUnreadableFile(const std::string& reason) {
-  desktop_->showMessage(Message{"读取分组文件失败!\r\n" + filePath_ + "\r\n" + reason +
+void GroupTree::reportUnreadableFile(const FileFailure& failure) {
+  desktop_->showMessage(Message{"读取分组文件失败!\r\n" + filePath_ + "\r\n" + describeFileFailure(failure) +
                                     "\r\n\r\n分组文件不会被改写, 这次对分组的修改也不会保存. 请检查文件的权限后重新打开软件.",
                                 kHintTitle, MessageIcon::Error});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/desktop.h"
+#include "base/file_failure.h"
 #include "groups/category_file.h"
 
 namespace qm {
@@ -145,7 +146,7 @@ class GroupTree {
   void notifyChanged();
   // Keeps the damaged file's `bytes` beside it and tells the user.
   void reportDamagedFile(std::string_view bytes);
-  void reportUnreadableFile(const std::string& reason);
+  void reportUnreadableFile(const FileFailure& failure);
 
   enum class FileState { NotRead, Read, Unreadable };
 

@@ -12,7 +12,6 @@
 #include "base/progress_rows.h"
 #include "base/ranked_mutex.h"
 #include "media/download_into_place.h"
-#include "base/folder_name.h"
 #include "media/picture_file.h"
 #include "net/endpoints.h"
 #include "settings/http_options.h"
@@ -24,7 +23,6 @@ namespace {
 
 constexpr const char* kLocalFileScheme = "file://";
 constexpr int kMediaPlainAttempts = 2;
-constexpr const char* kShortfallFolder = ".missing/";
 constexpr const char* kMediumNotDownloaded = "没有下载到 (无回应, 出错, 空文件或不是图片)";
 constexpr std::string_view kPictureEndings[] = {".jpg", ".jpeg", ".png", ".gif", ".bmp", ".webp"};
 
@@ -38,11 +36,6 @@ Expected expectedOf(const MediaRecord& record) {
 
 std::string reasonOf(const Placement& placement) {
   return placement.state == Placement::State::NotWritten ? systemErrorText(placement.error) : kMediumNotDownloaded;
-}
-
-std::string withTrailingSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
 }
 
 // The relocation link of every group text of `pattern` that names a host, to go where it stands.
@@ -77,18 +70,17 @@ std::string relocationLink(const std::string& prefix, const std::string& address
   return link;
 }
 
-DescriptionMedia::DescriptionMedia(std::string mediaDirectory, const std::string& groupKey,
-                                   DescriptionMediaOptions options, ErrorLog& errorLog, ProgressRows& progress,
-                                   WorkerLock& workerLock)
-    : groupFolder_(folderNameFrom(groupKey)),
+DescriptionMedia::DescriptionMedia(const AppPaths& paths, std::string groupKey, DescriptionMediaOptions options,
+                                   ErrorLog& errorLog, ProgressRows& progress, WorkerLock& workerLock)
+    : groupKey_(std::move(groupKey)),
       options_(std::move(options)),
       errorLog_(errorLog),
       progress_(progress),
       workerLock_(workerLock) {
   // The texts point at the files by absolute paths.
   std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(mediaDirectory, ignored);
-  mediaDirectory_ = withTrailingSlash(absolute.empty() ? mediaDirectory : absolute.string());
+  const std::filesystem::path absolute = std::filesystem::absolute(paths.runDirectory, ignored);
+  paths_ = AppPaths::fromRunDirectory(absolute.empty() ? paths.runDirectory : absolute.string());
 }
 
 PatternEngine DescriptionMedia::engine() const { return patternEngineFor(options_.regExp, false); }
@@ -127,7 +119,7 @@ std::string DescriptionMedia::localise(const std::string& text, int row, const s
                                        bool mobile, const StopCheck& stop, MediaShortfall* shortfall) const {
   std::vector<MediaRecord> records = reachable(mobile ? scanMobileDescription(text) : scanDescription(text));
   if (records.empty()) return text;
-  const std::string relativeFolder = relativeFolderFor(productFolder, mobile);
+  const std::string folder = folderFor(productFolder, mobile);
   // Each address is replaced where it was found, once the text is complete: a local path that
   // happens to hold another address is never searched, so the text grows by at most one path
   // per record.
@@ -135,7 +127,7 @@ std::string DescriptionMedia::localise(const std::string& text, int row, const s
   for (std::size_t i = 0; i < records.size() && !isStopped(stop); ++i) {
     MediaRecord& record = records[i];
     showProgress(row, i + 1, records.size());
-    const Placement placement = place(record, mobile, relativeFolder);
+    const Placement placement = place(record, folder);
     if (!record.fetched && shortfall) {
       if (shortfall->missing.empty()) shortfall->reason = reasonOf(placement);
       shortfall->missing.push_back(record.address);
@@ -146,14 +138,13 @@ std::string DescriptionMedia::localise(const std::string& text, int row, const s
   return replacedAt(text, std::move(localPaths));
 }
 
-std::string DescriptionMedia::relativeFolderFor(const std::string& productFolder, bool mobile) const {
-  const std::string relative = groupFolder_ + "/" + folderNameFrom(productFolder) + "/";
-  const std::string folder = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relative;
+std::string DescriptionMedia::folderFor(const std::string& productFolder, bool mobile) const {
+  const std::string folder = paths_.descriptionMediaFolder(groupKey_, productFolder, mobile);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (std::filesystem::is_directory(folder, error)) return relative;
+  if (std::filesystem::is_directory(folder, error)) return folder;
   errorLog_.append(kFolderNotCreated + folder);
-  return {};
+  return paths_.mediaFolder(mobile);
 }
 
 void DescriptionMedia::showProgress(int row, std::size_t index, std::size_t count) const {
@@ -162,12 +153,8 @@ void DescriptionMedia::showProgress(int row, std::size_t index, std::size_t coun
   progress_.setRowStatus(row, status);
 }
 
-void DescriptionMedia::fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
-  (void)place(record, mobile, relativeFolder);
-}
-
-Placement DescriptionMedia::place(MediaRecord& record, bool mobile, const std::string& relativeFolder) const {
-  record.localPath = mediaDirectory_ + (mobile ? kMobileMediaFolder : "") + relativeFolder + record.name + record.extension;
+Placement DescriptionMedia::place(MediaRecord& record, const std::string& folder) const {
+  record.localPath = folder + record.name + record.extension;
   const Expected expected = expectedOf(record);
   // An unquoted background value is matched with the blank that ends it; the server is asked
   // without it (the name and the replacement keep the text as matched).
@@ -180,12 +167,8 @@ Placement DescriptionMedia::place(MediaRecord& record, bool mobile, const std::s
   return placement;
 }
 
-std::string DescriptionMedia::shortfallNote(const std::string& itemId) const {
-  return mediaDirectory_ + groupFolder_ + "/" + kShortfallFolder + folderNameFrom(itemId);
-}
-
 void DescriptionMedia::noteShortfall(const std::string& itemId, const MediaShortfall& shortfall) const {
-  const std::string note = shortfallNote(itemId);
+  const std::string note = paths_.mediaShortfallNote(groupKey_, itemId);
   std::error_code ignored;
   if (shortfall.missing.empty()) {
     std::filesystem::remove(note, ignored);
@@ -199,7 +182,7 @@ void DescriptionMedia::noteShortfall(const std::string& itemId, const MediaShort
 
 std::size_t DescriptionMedia::notedShortfall(const std::string& itemId) const {
   constexpr std::size_t kMostNoteBytes = 1 << 20;
-  const std::optional<std::string> lines = readFileStart(shortfallNote(itemId), kMostNoteBytes);
+  const std::optional<std::string> lines = readFileStart(paths_.mediaShortfallNote(groupKey_, itemId), kMostNoteBytes);
   return lines ? static_cast<std::size_t>(std::count(lines->begin(), lines->end(), '\n')) : 0;
 }
 

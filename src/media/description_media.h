@@ -1,14 +1,14 @@
 #pragma once
 // The pictures and voices an item's description and mobile description point at: relinked
-// through the relocation service, or downloaded into the item's own folder under "Img/" with the
+// through the relocation service, or downloaded into the item's own media folder with the
 // texts rewritten to the local copies.
 //
 // Contract for the item fetch, on the worker that fetches the item, after the description text
 // has been cleaned:
-// - Build one DescriptionMedia per run (or item) from the settings snapshot:
-//   DescriptionMedia(record.pictureFolder, groupKey,
-//                    descriptionMediaOptionsFrom(record, settings.speel(), endpoints),
-//                    errorLog, progressRows, workerLock).
+// - Build one DescriptionMedia per run (or item) from the run directory's paths and the settings
+//   snapshot: DescriptionMedia(paths, groupKey,
+//                              descriptionMediaOptionsFrom(record, settings.speel(), endpoints),
+//                              errorLog, progressRows, workerLock).
 // - DownDesPic 3: description = relinkDescription(description).
 // - DownDesPic 1: description = localiseDescription(description, row, productFolder).
 // - Wireless on and DownDesPic not 2: mobile = localiseMobileDescription(mobile, row,
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "base/stop_check.h"
 #include "media/download_into_place.h"
 #include "media/media_scan.h"
@@ -37,7 +38,6 @@ struct Endpoints;
 struct Settings;
 
 inline constexpr const char* kFolderNotCreated = "创建目录失败:";
-inline constexpr const char* kMobileMediaFolder = "wireless/";
 
 // The media of a description that did not reach the disk.
 struct MediaShortfall {
@@ -59,10 +59,10 @@ std::string relocationLink(const std::string& prefix, const std::string& address
 
 class DescriptionMedia {
  public:
-  // `mediaDirectory`: the run directory's "Img" folder (the settings' picture folder). The group
-  // key and every product folder become single folder names inside it.
-  DescriptionMedia(std::string mediaDirectory, const std::string& groupKey, DescriptionMediaOptions options,
-                   ErrorLog& errorLog, ProgressRows& progress, WorkerLock& workerLock);
+  // The media go into the folders `paths` names for `groupKey` (AppPaths::descriptionMediaFolder);
+  // the group key and every product folder become single folder names there.
+  DescriptionMedia(const AppPaths& paths, std::string groupKey, DescriptionMediaOptions options, ErrorLog& errorLog,
+                   ProgressRows& progress, WorkerLock& workerLock);
 
   // Every `src="…"` value, then every `background=…` value (quotes or closing blank included),
   // replaced where it stands by its relocation link, matching with case. A value that names no
@@ -70,16 +70,17 @@ class DescriptionMedia {
   // comes back unchanged: a link to no service would lose every picture.
   std::string relinkDescription(const std::string& description) const;
 
-  // Downloads the description's pictures into "Img/<group>/<productFolder>/" and replaces each
-  // address (with its "_.webp" suffix when it had one) where it was found by "file://" + the
-  // absolute local path, fetched or not. Addresses that name no host are neither fetched nor
-  // counted nor replaced. A folder that cannot be created is logged ("创建目录失败:" + folder) and
-  // the files go straight into "Img/". `stop` is asked before each download: once it says stop,
-  // the rest are skipped and their addresses stay as they were.
+  // Downloads the description's pictures into the product's media folder (descriptionMediaFolder
+  // of the group and `productFolder`) and replaces each address (with its "_.webp" suffix when it
+  // had one) where it was found by "file://" + the absolute local path, fetched or not. Addresses
+  // that name no host are neither fetched nor counted nor replaced. A folder that cannot be
+  // created is logged ("创建目录失败:" + folder) and the files go straight into the media folder
+  // (AppPaths::mediaFolder). `stop` is asked before each download: once it says stop, the rest
+  // are skipped and their addresses stay as they were.
   // The media that did not come are added to `shortfall`.
   std::string localiseDescription(const std::string& description, int row, const std::string& productFolder,
                                   const StopCheck& stop = {}, MediaShortfall* shortfall = nullptr) const;
-  // The same for the mobile description's pictures and voices, in "Img/wireless/<group>/<folder>/",
+  // The same for the mobile description's pictures and voices, in the product's mobile media folder,
   // each address replaced by the bare local path.
   std::string localiseMobileDescription(const std::string& description, int row, const std::string& productFolder,
                                         const StopCheck& stop = {}, MediaShortfall* shortfall = nullptr) const;
@@ -93,23 +94,20 @@ class DescriptionMedia {
   std::vector<MediaRecord> scanDescription(const std::string& text) const;
   std::vector<MediaRecord> scanMobileDescription(const std::string& text) const;
 
-  // Sets the record's local path ("Img/" + "wireless/" when mobile + `relativeFolder` + name +
-  // extension) and downloads it there unless it is already there and whole; an address starting
-  // with "//" is fetched over http. A picture ending wants a picture. `fetched` tells whether the
-  // file then holds the whole medium.
-  void fetchMedia(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
-
  private:
   std::string localise(const std::string& text, int row, const std::string& productFolder, bool mobile,
                        const StopCheck& stop, MediaShortfall* shortfall) const;
-  Placement place(MediaRecord& record, bool mobile, const std::string& relativeFolder) const;
-  std::string shortfallNote(const std::string& itemId) const;
-  std::string relativeFolderFor(const std::string& productFolder, bool mobile) const;
+  // Sets the record's local path (`folder` + name + extension) and downloads it there unless it
+  // is already there and whole; an address starting with "//" is fetched over http. A picture
+  // ending wants a picture. `fetched` tells whether the file then holds the whole medium.
+  Placement place(MediaRecord& record, const std::string& folder) const;
+  // The product's media folder, made when missing; the group-less media folder when it cannot be.
+  std::string folderFor(const std::string& productFolder, bool mobile) const;
   void showProgress(int row, std::size_t index, std::size_t count) const;
   PatternEngine engine() const;
 
-  std::string mediaDirectory_;
-  std::string groupFolder_;
+  AppPaths paths_;  // with an absolute run directory: the texts point at the files by absolute paths
+  std::string groupKey_;
   DescriptionMediaOptions options_;
   ErrorLog& errorLog_;
   ProgressRows& progress_;

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "base/file_failure.h"
-#include "base/folder_name.h"
 #include "media/jpeg_reencode.h"
 #include "media/picture_file.h"
 #include "settings/http_options.h"
@@ -91,11 +90,8 @@ std::vector<std::string> pictureNamesIn(std::string_view field) {
   return names;
 }
 
-PictureStore::PictureStore(std::string imagesDirectory, const std::string& groupKey, PictureOptions options)
-    : imagesDirectory_(std::move(imagesDirectory)), options_(options) {
-  if (!imagesDirectory_.empty() && imagesDirectory_.back() != '/') imagesDirectory_ += '/';
-  folder_ = imagesDirectory_ + folderNameFrom(groupKey) + "/";
-}
+PictureStore::PictureStore(const AppPaths& paths, const std::string& groupKey, PictureOptions options)
+    : imagesDirectory_(paths.imagesDirectory), folder_(paths.groupPictureFolder(groupKey)), options_(std::move(options)) {}
 
 StoredPicture PictureStore::fetchPicture(const std::string& address) const {
   StoredPicture picture{pictureName(address), {}};

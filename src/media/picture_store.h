@@ -1,12 +1,11 @@
 #pragma once
 // The product pictures of a download run: one file per picture address in the current group's
-// picture folder (run directory + "images/" + group key + "/"), named by a digest and stored as
-// "<name>.tbi" whatever its format, and the picture field built from the names.
+// picture folder (AppPaths::groupPictureFolder), named by a digest and stored as "<name>.tbi"
+// whatever its format, and the picture field built from the names.
 //
 // Contract for the item fetch:
 // - Build one PictureStore per item (or per run) from the current group key and the settings
-//   snapshot: PictureStore(paths.imagesDirectory, groupKey, pictureOptionsFrom(*settings.record(),
-//   settings.speel())).
+//   snapshot: PictureStore(paths, groupKey, pictureOptionsFrom(*settings.record(), settings.speel())).
 // - Call buildPictureField with the item's main picture addresses ("item_imgs/item_img/url") and
 //   its sales-property pictures ("prop_imgs/prop_img": "url", "properties"), both in the service's
 //   order, and the reader of 选择框6 (salesPicturesBox(settings)). It fetches every picture it
@@ -20,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "base/stop_check.h"
 #include "media/download_into_place.h"
 #include "net/http_request.h"
@@ -69,9 +69,9 @@ struct StoredPicture {
 
 class PictureStore {
  public:
-  // `imagesDirectory`: the run directory's "images" folder. The group key becomes one folder name
-  // inside it (a "/" or ".." in it cannot lead elsewhere).
-  PictureStore(std::string imagesDirectory, const std::string& groupKey, PictureOptions options);
+  // The pictures go into the picture folder `paths` names for `groupKey` (a "/" or ".." in the key
+  // cannot lead elsewhere).
+  PictureStore(const AppPaths& paths, const std::string& groupKey, PictureOptions options);
 
   // Makes sure the picture of `address` is stored whole and returns its name. The folders are
   // created when missing; a stored whole picture is not fetched again. Otherwise downloadByMode,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/app_paths.h"
 #include "textutil/encoding.h"
 
 namespace qm {
@@ -42,7 +43,7 @@ bool deleteDatabase(const std::string& databaseFile) {
   return true;
 }
 
-// Deletes every folder of the run directory named `name` in any letter case ("images", "Img").
+// Deletes every folder of the run directory named `name` in any letter case.
 bool deleteFolders(const std::string& runDirectory, const std::string& name) {
   std::error_code error;
   std::vector<fs::path> matches;
@@ -58,8 +59,8 @@ bool deleteFolders(const std::string& runDirectory, const std::string& name) {
 }
 
 bool deleteAllData(const ProductStore& store, const std::string& runDirectory) {
-  return deleteDatabase(store.databaseFile()) && deleteFolders(runDirectory, "images") &&
-         deleteFolders(runDirectory, "img");
+  return deleteDatabase(store.databaseFile()) && deleteFolders(runDirectory, AppPaths::kPicturesFolderName) &&
+         deleteFolders(runDirectory, AppPaths::kMediaFolderName);
 }
 
 }  // namespace

@@ -120,13 +120,12 @@ bool readFlag(const std::string& text) { return text == "1" || text == "真"; }
 
 const char* flagText(bool value) { return value ? "真" : "假"; }
 
-Settings readSettings(const IniFile& ini, const std::string& pictureFolder) {
+Settings readSettings(const IniFile& ini) {
   Settings settings;
   for (const SettingKey& row : kKeys) {
     const std::optional<std::string> text = ini.value(kSettingsSection, row.key);
     assign(settings, row, text ? *text : std::string(row.fallback));
   }
-  settings.pictureFolder = pictureFolder;
   return settings;
 }
 

@@ -78,13 +78,12 @@ struct Settings : PanelOptions {
   bool titleMd5{};       // TitleMd5: media folders named by digest
   int downPicMode{};     // DownPicMode: transport of the first picture attempt
   int speel{};           // Speel: ms of pause before each text fetch through the XMLHTTP transport
-  std::string pictureFolder;  // run directory + "Img/", not kept in the file
 
   bool operator==(const Settings&) const = default;
 };
 
-// Reads [Set] with every default and correction; `pictureFolder` goes into the record as is.
-Settings readSettings(const IniFile& ini, const std::string& pictureFolder);
+// Reads [Set] with every default and correction.
+Settings readSettings(const IniFile& ini);
 
 // Writes the keys the program owns, in the table's order. Keys the user sets by hand (OnSaveData,
 // RegExp, Thread, NetWork, NewSku, TitleMd5, DownPicMode) are left as they are.

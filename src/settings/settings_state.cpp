@@ -8,10 +8,8 @@
 
 namespace qm {
 
-SettingsState::SettingsState(std::string settingsFile, std::string pictureFolder,
-                             const std::atomic<bool>& builtInPatternEngine)
+SettingsState::SettingsState(std::string settingsFile, const std::atomic<bool>& builtInPatternEngine)
     : file_(std::move(settingsFile)),
-      pictureFolder_(std::move(pictureFolder)),
       builtInPatternEngine_(builtInPatternEngine),
       record_(std::make_shared<const Settings>()) {}
 
@@ -53,7 +51,7 @@ std::string SettingsState::readWarning() const {
 
 void SettingsState::load() {
   const IniFile ini = IniFile::load(file_);
-  Settings loaded = readSettings(ini, pictureFolder_);
+  Settings loaded = readSettings(ini);
   auto record = std::make_shared<const Settings>(loaded);
   std::lock_guard lock(mutex_);
   record_ = std::move(record);

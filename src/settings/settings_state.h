@@ -14,7 +14,7 @@ class SettingsState {
  public:
   // `builtInPatternEngine`, once set, makes RegExp 1 in every record of this run without it ever
   // reaching the file.
-  SettingsState(std::string settingsFile, std::string pictureFolder, const std::atomic<bool>& builtInPatternEngine);
+  SettingsState(std::string settingsFile, const std::atomic<bool>& builtInPatternEngine);
 
   const std::string& file() const { return file_; }
 
@@ -41,7 +41,6 @@ class SettingsState {
 
  private:
   const std::string file_;
-  const std::string pictureFolder_;
   const std::atomic<bool>& builtInPatternEngine_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const Settings> record_;

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!runDirectoryLock.held()) {
-    refuseToStart(desktop, qm::runDirectoryNotLockedMessage(paths.runDirectory, runDirectoryLock.failure()),
+    refuseToStart(desktop, qm::runDirectoryNotLockedMessage(paths.runDirectory, *runDirectoryLock.failure()),
                   qm::MessageIcon::Error);
     return 1;
   }

@@ -148,11 +148,7 @@ struct FetchFixture : ::testing::Test {
   std::vector<std::string> requested;
   std::map<std::string, std::string> listed;  // item id → its stored picture field
   bool sellPictures = true;
-  Settings settings = [this] {
-    Settings s;
-    s.pictureFolder = dir.str() + "Img/";
-    return s;
-  }();
+  Settings settings;
 
   FetchedItem fetchItem(const std::string& address = kAddress, int row = 3) {
     Endpoints endpoints = Endpoints::defaults();

@@ -25,8 +25,8 @@ TEST(MediaItemMedia, AStoppedRunDownloadsNothingMore) {
   WorkerLock workerLock;
   test::RecordingRows rows;
   std::atomic<bool> stopRequested{true};
-  MediaItemMedia media(PictureStore(dir.str() + "images/", "G1", {}),
-                       DescriptionMedia(dir.str() + "Img/", "G1", {}, errorLog, rows, workerLock),
+  const AppPaths paths = AppPaths::fromRunDirectory(dir.str());
+  MediaItemMedia media(PictureStore(paths, "G1", {}), DescriptionMedia(paths, "G1", {}, errorLog, rows, workerLock),
                        [&] { return stopRequested.load(); });
   const std::string description = "<img src=\"" + picture + "\">";
   const std::string mobile = "<img>" + picture + "</img>";

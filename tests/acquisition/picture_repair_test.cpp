@@ -46,11 +46,11 @@ class PictureRepairTest : public ::testing::Test {
     run.state.productList.fill(ProductFilter{kGroup});
   }
 
-  PictureStore pictures() const { return PictureStore(run.state.paths.imagesDirectory, kGroup, {}); }
+  PictureStore pictures() const { return PictureStore(run.state.paths, kGroup, {}); }
 
   // One download run of the item, as the window starts it.
   ItemReport download() {
-    MediaItemMedia media(pictures(), DescriptionMedia(settings->pictureFolder, kGroup, {}, run.state.errorLog, panel, run.state.workerLock));
+    MediaItemMedia media(pictures(), DescriptionMedia(run.state.paths, kGroup, {}, run.state.errorLog, panel, run.state.workerLock));
     ItemFetcher fetcher(ItemFetchContext{
         run.state.workerLock, panel, run.state.errorLog, media,
         [this](const std::string& id) { return run.state.productList.listedPictureField(id); }, [] { return true; },

@@ -53,6 +53,8 @@ TEST(AppPaths, GroupFoldersStayInsideAndWithinTheNameLimit) {
   }
   EXPECT_EQ(paths.descriptionMediaFolder("..", "a/b", true), "/run/Img/wireless/_/a_b/");
   EXPECT_EQ(paths.descriptionMediaFolder("g", "p", false), "/run/Img/g/p/");
+  EXPECT_EQ(paths.mediaFolder(true), "/run/Img/wireless/");
+  EXPECT_EQ(paths.mediaShortfallNote("g", "a/b"), "/run/Img/g/.missing/a_b");
 }
 
 // The id of a process that has ended.

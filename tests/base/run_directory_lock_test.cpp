@@ -1,9 +1,11 @@
 #include "base/run_directory_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -28,9 +30,11 @@ TEST(RunDirectoryLock, OneHolderAtATimeUntilItEnds) {
   test::TempDir dir;
   {
     RunDirectoryLock first = RunDirectoryLock::acquire(dir.str());
-    ASSERT_TRUE(first.held()) << first.failure();
+    ASSERT_TRUE(first.held()) << describeFileFailure(first.failure().value_or(FileFailure{}));
     EXPECT_EQ(outcomeInAnotherProcess(dir.str()), Outcome::HeldElsewhere);
-    EXPECT_EQ(RunDirectoryLock::acquire(dir.str()).outcome(), Outcome::HeldElsewhere);  // a second open, too
+    const RunDirectoryLock second = RunDirectoryLock::acquire(dir.str());  // a second open, too
+    EXPECT_EQ(second.outcome(), Outcome::HeldElsewhere);
+    EXPECT_EQ(second.failure(), std::nullopt);  // nothing failed: the directory is in use
     RunDirectoryLock moved = std::move(first);
     EXPECT_EQ(outcomeInAnotherProcess(dir.str()), Outcome::HeldElsewhere);
   }
@@ -39,12 +43,34 @@ TEST(RunDirectoryLock, OneHolderAtATimeUntilItEnds) {
   EXPECT_TRUE(std::filesystem::exists(dir.file(kRunDirectoryLockFile)));
 }
 
-TEST(RunDirectoryLock, AFolderThatCannotHoldTheLockFileFailsWithTheReason) {
-  test::TempDir dir;
-  const RunDirectoryLock lock = RunDirectoryLock::acquire(dir.file("missing"));
-  EXPECT_EQ(lock.outcome(), Outcome::Failed);
-  EXPECT_NE(lock.failure().find(kRunDirectoryLockFile), std::string::npos);
-  EXPECT_FALSE(lock.held());
+// A lock file that cannot be opened, or that is no regular file: the caller gets the file and the
+// system's reason, and the user reads both.
+TEST(RunDirectoryLock, ALockFileThatCannotBeTakenTellsWhichFileAndWhy) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& lockFile)> plant;  // into an existing run directory
+    int error;
+  } cases[] = {
+      {"no run directory", nullptr, ENOENT},
+      {"a folder in its place", [](const std::string& lockFile) { std::filesystem::create_directory(lockFile); }, EISDIR},
+      {"a pipe in its place", [](const std::string& lockFile) { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }, ENODEV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string run = dir.file("run");
+    const std::string lockFile = run + "/" + kRunDirectoryLockFile;
+    if (c.plant) {
+      std::filesystem::create_directory(run);
+      c.plant(lockFile);
+    }
+    const RunDirectoryLock lock = RunDirectoryLock::acquire(run);
+    EXPECT_EQ(lock.outcome(), Outcome::Failed);
+    EXPECT_FALSE(lock.held());
+    const FileFailure expected{FileFailure::Action::Write, lockFile, c.error};
+    ASSERT_EQ(lock.failure(), expected);
+    EXPECT_NE(runDirectoryNotLockedMessage(run, *lock.failure()).find(describeFileFailure(expected)), std::string::npos);
+  }
 }
 
 }  // namespace

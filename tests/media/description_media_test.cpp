@@ -58,7 +58,7 @@ class RecordingRows : public ProgressRows {
 class DescriptionMediaTest : public ::testing::Test {
  protected:
   DescriptionMedia media(int regExp = 0, std::string relocationPrefix = "") {
-    return DescriptionMedia(dir.str() + "Img/", "G1", {.regExp = regExp, .relocationLinkPrefix = relocationPrefix},
+    return DescriptionMedia(AppPaths::fromRunDirectory(dir.str()), "G1", {.regExp = regExp, .relocationLinkPrefix = relocationPrefix},
                             errorLog, rows, workerLock);
   }
   std::string localFile(const std::string& relative) const { return dir.str() + "Img/" + relative; }

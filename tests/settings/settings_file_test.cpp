@@ -14,11 +14,11 @@ namespace {
 
 using namespace std::string_literals;
 
-Settings readText(const std::string& utf8) { return readSettings(IniFile::fromBytes(utf8ToGbk(utf8)), "/run/Img/"); }
+Settings readText(const std::string& utf8) { return readSettings(IniFile::fromBytes(utf8ToGbk(utf8))); }
 
 // Every key's value when the file is empty or missing, as the user finds the program at first.
 TEST(SettingsFile, AnEmptyFileGivesEveryKeysDefault) {
-  const Settings read = readSettings(IniFile::fromBytes(""), "/run/Img/");
+  const Settings read = readSettings(IniFile::fromBytes(""));
   const struct {
     const char* key;
     std::string value;
@@ -47,11 +47,8 @@ TEST(SettingsFile, AnEmptyFileGivesEveryKeysDefault) {
     ++checked;
   }
   EXPECT_EQ(checked, std::size(defaults)) << "a key above has no row";
-  EXPECT_EQ(read.pictureFolder, "/run/Img/");
   // A record made without a file is the same record.
-  Settings made;
-  made.pictureFolder = "/run/Img/";
-  EXPECT_EQ(made, read);
+  EXPECT_EQ(Settings{}, read);
 }
 
 // One value read from a file, as a number (flags as 0 or 1).
@@ -117,7 +114,7 @@ TEST(SettingsFile, BinaryGarbageLoadsWithDefaults) {
       "\xFF\xFE[\0S\0e\0t\0]\0"s,
   };
   for (const std::string& file : files) {
-    const Settings read = readSettings(IniFile::fromBytes(file), "");
+    const Settings read = readSettings(IniFile::fromBytes(file));
     EXPECT_GE(read.thread, 1);
     EXPECT_LE(read.thread, 5);
     EXPECT_GE(read.downDesPic, 1);
@@ -188,7 +185,7 @@ TEST(SettingsFile, UnmarkedUtf8IsReadAsUtf8AndWrittenBackUnchanged) {
       "ShipFrom=浙江/杭州\nPostageId=\nShopCategory=\nTitleReplace=\nTitlePrefix=\nTitleSuffix=\nTitleLimit=60\nBannedWords=off\n"
       "CleanDescription=假\nSkuConsistent=真\nCheckBeforeExport=假\n[Hosts]\nMakerSite=http://例子.example\n";
   IniFile ini = IniFile::fromBytes(file);
-  const Settings read = readSettings(ini, "");
+  const Settings read = readSettings(ini);
   EXPECT_TRUE(read.downAllPic && read.downTwoPic && read.chNumber && read.chPrice && read.sellPic);
   EXPECT_TRUE(read.winHttp && read.outTb5 && read.cpImages && read.onSaveData && read.wireless);
   EXPECT_FALSE(read.delLink || read.outPorp || read.round);

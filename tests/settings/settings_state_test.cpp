@@ -32,7 +32,7 @@ class RecordingView : public SettingsView {
 struct Fixture {
   test::TempDir dir;
   std::atomic<bool> builtInEngine{false};
-  SettingsState settings{dir.file("Config.ini"), dir.str() + "Img/", builtInEngine};
+  SettingsState settings{dir.file("Config.ini"), builtInEngine};
   Endpoints endpoints = Endpoints::defaults();
   test::RecordingDesktop desktop;
   RecordingView view;
@@ -51,7 +51,6 @@ TEST(SettingsState, ARecordOnceHandedOutNeverChanges) {
   f.settings.load();
   EXPECT_EQ(before->thread, 2);
   EXPECT_EQ(f.settings.record()->thread, 3);
-  EXPECT_EQ(f.settings.record()->pictureFolder, f.dir.str() + "Img/");
 }
 
 // Two files whose values belong together: a reader must never see one value of each.
@@ -152,7 +151,7 @@ TEST(SettingsCommands, SaveWritesThePanelReportsAndHides) {
 
 TEST(SettingsCommands, AFileThatCannotBeWrittenIsReportedNamingIt) {
   Fixture f;
-  SettingsState unwritable{f.dir.file("missing/Config.ini"), "", f.builtInEngine};
+  SettingsState unwritable{f.dir.file("missing/Config.ini"), f.builtInEngine};
   SettingsCommands commands{unwritable, f.endpoints, f.desktop, f.view};
   commands.togglePanel();
   Settings form = f.view.shown;

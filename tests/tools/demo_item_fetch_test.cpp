@@ -39,8 +39,8 @@ struct DemoFetchFixture : ::testing::Test {
     const auto settings = run.state.settings.record();
     const int speel = run.state.settings.speel();
     media = std::make_unique<MediaItemMedia>(
-        PictureStore(run.state.paths.imagesDirectory, kGroup, pictureOptionsFrom(*settings, speel)),
-        DescriptionMedia(settings->pictureFolder, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
+        PictureStore(run.state.paths, kGroup, pictureOptionsFrom(*settings, speel)),
+        DescriptionMedia(run.state.paths, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
                          run.state.errorLog, rows, run.state.workerLock));
   }
   ItemFetcher fetcher() {
@@ -54,7 +54,7 @@ struct DemoFetchFixture : ::testing::Test {
 
   // Every picture the field names is stored whole in the group's folder.
   void expectPicturesWhole(const ProductRecord& record) {
-    const std::string folder = run.state.paths.imagesDirectory + kGroup + "/";
+    const std::string folder = run.state.paths.groupPictureFolder(kGroup);
     std::size_t count = 0;
     for (std::size_t at = 0; at + 32 <= record[Slot::picture].size(); ++count) {
       const std::string file = folder + record[Slot::picture].substr(at, 32) + ".tbi";
@@ -71,7 +71,7 @@ struct DemoFetchFixture : ::testing::Test {
     for (Slot slot : {Slot::desc, Slot::wireless_desc}) {
       const std::string& text = record[slot];
       EXPECT_EQ(text.find(served), std::string::npos) << record[Slot::item_id] << ": " << text;
-      const std::string root = run.state.settings.record()->pictureFolder;
+      const std::string root = run.state.paths.mediaDirectory;
       for (std::size_t at = text.find(root); at != std::string::npos; at = text.find(root, at + 1)) {
         const std::string path = text.substr(at, text.find_first_of("\"<> ", at) - at);
         // A background written without quotes ends in its blank, which no server knows: that

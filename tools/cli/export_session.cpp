@@ -81,7 +81,7 @@ int runInExportSession(const ExportArguments& arguments, const char* command, co
   const std::vector<std::string> numbers = arguments.ids ? *arguments.ids : groupProductNumbers(store, arguments.group);
   if (numbers.empty()) return refuse("no product to export in " + arguments.group);
 
-  const Settings settings = readSettings(IniFile::load(paths.settingsFile), paths.mediaDirectory);
+  const Settings settings = readSettings(IniFile::load(paths.settingsFile));
   PanelOptions panel = arguments.panel;
   if (!arguments.priceFlags) takePriceOptionsFrom(settings, panel);
   if (const std::string refusal = priceRulesRefusal(panel); !refusal.empty()) {

@@ -35,7 +35,7 @@ inline std::optional<RunDirectoryLock> lockRunDirectory(const AppPaths& paths) {
   std::cerr << "quillmark-cli: "
             << (lock.outcome() == RunDirectoryLock::Outcome::HeldElsewhere
                     ? runDirectoryInUseMessage(runDirectory)
-                    : runDirectoryNotLockedMessage(runDirectory, lock.failure()))
+                    : runDirectoryNotLockedMessage(runDirectory, *lock.failure()))
             << "\n";
   return std::nullopt;
 }
