@@ -27,6 +27,15 @@ int ensureFolder(const std::string& folder) {
   return error ? error.value() : ENOTDIR;
 }
 
+// The same for the picture folder and the group's below it. Most pictures of a run find the
+// group's folder there: one look instead of making both again.
+int ensureFolders(const std::string& pictures, const std::string& group) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(group, ignored)) return 0;
+  const int error = ensureFolder(pictures);
+  return error != 0 ? error : ensureFolder(group);
+}
+
 bool largeEnoughToShrink(const std::string& file) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
@@ -95,9 +104,8 @@ PictureStore::PictureStore(const AppPaths& paths, const std::string& groupKey, P
 
 StoredPicture PictureStore::fetchPicture(const std::string& address) const {
   StoredPicture picture{pictureName(address), {}};
-  int folderError = ensureFolder(imagesDirectory_);
-  if (folderError == 0) folderError = ensureFolder(folder_);
-  if (folderError != 0) {  // nothing could be written; asking the network would change nothing
+  // Without the folders nothing could be written; asking the network would change nothing.
+  if (const int folderError = ensureFolders(imagesDirectory_, folder_); folderError != 0) {
     picture.placement = {Placement::State::NotWritten, folderError};
     return picture;
   }
