@@ -6,7 +6,6 @@
 #include "package/import_run.h"
 #include "groups/group_commands.h"
 #include "net/http_request.h"
-#include "net/raw_get.h"
 #include "product/clear_all_data.h"
 #include "productlist/product_list_commands.h"
 #include "settings/http_options.h"
@@ -37,7 +36,7 @@ inline ProductListCommands productListCommands(ProcessState& state, Desktop& des
   return commands;
 }
 
-// The export as the window runs it: the directory service is asked through rawGet.
+// The export as the window runs it.
 inline ExportContext exportContext(ProcessState& state, Desktop& desktop, BusyPanel& busyPanel, ExportButton& button,
                                    ListingReportView* listingReport = nullptr) {
   return {.list = state.productList,

@@ -328,7 +328,7 @@ TEST_F(FetchFixture, FailedAnswersAreToldByKindAndLoggedWithTheKeyMasked) {
   EXPECT_EQ(logged.find("K&9"), std::string::npos);
   // The document takes an answer it reads instead of copying it; a failure still logs every byte.
   for (const auto& c : cases)
-    if (c.fate != ItemFate::NoAnswer) EXPECT_NE(logged.find("\r\n" + c.answer), std::string::npos) << c.answer;
+    if (c.fate != ItemFate::NoAnswer) { EXPECT_NE(logged.find("\r\n" + c.answer), std::string::npos) << c.answer; }
 }
 
 TEST_F(FetchFixture, AnAnswerWithoutItsPictureListStillGivesItsMainPicture) {

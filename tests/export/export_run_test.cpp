@@ -265,7 +265,7 @@ TEST(ExportRun, AFailureIsToldWithItsReason) {
     EXPECT_EQ(fs::exists(runDir + "/goods"), c.folderStays) << c.name;
     EXPECT_EQ(f.told()[0].text, std::string(kFailed) + "\r\n" + c.doing + f.run.dir.file(c.file) + ": " + c.reason) << c.name;
     EXPECT_EQ(test::readFile(f.run.dir.file("goods.csv")), "earlier export") << c.name;
-    if (fs::exists(runDir + "/precious")) EXPECT_EQ(test::readFile(runDir + "/precious"), "keep");
+    if (fs::exists(runDir + "/precious")) { EXPECT_EQ(test::readFile(runDir + "/precious"), "keep"); }
   }
 }
 

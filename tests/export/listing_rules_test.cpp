@@ -43,7 +43,7 @@ TEST(TitleRules, ReplacePrefixSuffixAndLimit) {
     ASSERT_EQ(parsed.problem, "") << c.name;
     const std::string title = listedTitle(c.title, parsed.rules, nullptr);
     EXPECT_EQ(title, c.expected) << c.name;
-    if (*c.limit) EXPECT_LE(gbkLength(title), std::stoul(c.limit)) << c.name;
+    if (*c.limit) { EXPECT_LE(gbkLength(title), std::stoul(c.limit)) << c.name; }
   }
 }
 
@@ -225,10 +225,10 @@ TEST(ShopValues, FillEveryLineInBothLayouts) {
     ASSERT_EQ(fields.size(), columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::string title = columns[i].title;
-      if (title == "省") EXPECT_EQ(fields[i], "浙江");
-      if (title == "城市") EXPECT_EQ(fields[i], "杭州");
-      if (title == "邮费模版ID") EXPECT_EQ(fields[i], "778899");
-      if (title == "店铺类目") EXPECT_EQ(fields[i], ",11,22,");
+      if (title == "省") { EXPECT_EQ(fields[i], "浙江"); }
+      if (title == "城市") { EXPECT_EQ(fields[i], "杭州"); }
+      if (title == "邮费模版ID") { EXPECT_EQ(fields[i], "778899"); }
+      if (title == "店铺类目") { EXPECT_EQ(fields[i], ",11,22,"); }
     }
   }
   EXPECT_EQ(stored[Slot::location_state], "广东");
