@@ -67,7 +67,7 @@ void copyThroughTheProgram(benchmark::State& state) {
                        DescriptionMedia(run.state.paths, kGroup, descriptionMediaOptionsFrom(*settings, speel, endpoints),
                                         run.state.errorLog, rows, run.state.workerLock));
   const ItemFetcher fetcher(ItemFetchContext{
-      run.state.workerLock, rows, run.state.errorLog, media, [](const std::string&) { return std::optional<std::string>(); },
+      run.state.workerLock, rows, run.state.errorLog, media, [](const std::string&) { return std::optional<ListedItem>(); },
       [] { return true; }, ItemSource{endpoints,
                  [](const std::string& address) {
                    answerAddress = address;

@@ -73,17 +73,17 @@ FetchedItem ItemFetcher::fetchWhole(const std::string& address, int row) const {
     item.outcome.fate = ItemFate::NotItemAddress;
     return item;
   }
-  std::optional<std::string> storedPictures;
+  std::optional<ListedItem> listed;
   {
     std::lock_guard guard(context_.lock);
-    if (context_.listedPictureField) storedPictures = context_.listedPictureField(id);
+    if (context_.listedItem) listed = context_.listedItem(id);
   }
   // A listed product is fetched again only for the files a disk once refused or the network did
   // not bring.
   std::size_t picturesGone = 0;
   std::size_t mediaGone = 0;
-  if (storedPictures) {
-    picturesGone = context_.media.picturesNotOnDisk(*storedPictures).size();
+  if (listed) {
+    picturesGone = context_.media.picturesNotOnDisk(listed->pictureField).size();
     mediaGone = context_.media.notedMediaShortfall(id);
     if (picturesGone == 0 && mediaGone == 0) {
       item.outcome.fate = ItemFate::Duplicate;
@@ -106,9 +106,9 @@ FetchedItem ItemFetcher::fetchWhole(const std::string& address, int row) const {
   std::string().swap(answer);  // the document holds what is needed
   Shortfalls shortfalls;
   shortfalls.notes = std::move(item.outcome.notes);
-  if (storedPictures) {
+  if (listed) {
     // The record is stored already; only its files are fetched, and nothing is stored again.
-    item.outcome = repairListed(doc, id, row, *storedPictures, picturesGone, mediaGone);
+    item.outcome = repairListed(doc, id, row, *listed, picturesGone, mediaGone);
     return item;
   }
   if (stopped() || !mapItem(doc, id, row, item.record, shortfalls)) {
@@ -122,15 +122,25 @@ FetchedItem ItemFetcher::fetchWhole(const std::string& address, int row) const {
   return item;
 }
 
-ItemOutcome ItemFetcher::repairListed(XmlDoc& doc, const std::string& id, int row, const std::string& storedPictures,
+namespace {
+
+// The media folder the first copy made, where its description points. It was named after the title
+// as answered then, read once (the stored title is read twice). While the answer's title still reads
+// as the stored one, it names the folder; once the shop renamed the item, the stored title does.
+std::string firstCopyFolder(const std::string& answeredTitle, const std::string& storedTitle, bool titleMd5) {
+  return productFolderName(decodeEntities(answeredTitle) == storedTitle ? answeredTitle : storedTitle, titleMd5);
+}
+
+}  // namespace
+
+ItemOutcome ItemFetcher::repairListed(XmlDoc& doc, const std::string& id, int row, const ListedItem& listed,
                                       std::size_t picturesGone, std::size_t mediaGone) const {
   Shortfalls shortfalls;
   if (picturesGone > 0)
-    shortfalls.pictures = context_.media.repairPictures(storedPictures, takeMainPictures(doc), takePropertyPictures(doc));
+    shortfalls.pictures = context_.media.repairPictures(listed.pictureField, takeMainPictures(doc), takePropertyPictures(doc));
   if (mediaGone > 0 && !stopped()) {
-    // The media go where the first copy put them: the same folder, the same names.
     ProductRecord scratch;
-    const std::string folder = productFolderName(decodeEntities(at(doc, "title")), context_.settings->titleMd5);
+    const std::string folder = firstCopyFolder(decodeEntities(at(doc, "title")), listed.title, context_.settings->titleMd5);
     if (mapDescriptions(takeDescriptions(doc), scratch, folder, row, shortfalls.media))
       context_.media.noteMediaShortfall(id, shortfalls.media);
   }

@@ -18,6 +18,7 @@
 #include "base/ranked_mutex.h"
 #include "net/endpoints.h"
 #include "product/product_record.h"
+#include "productlist/product_list.h"
 #include "settings/settings.h"
 
 namespace qm {
@@ -29,9 +30,9 @@ struct ItemFetchContext {
   ProgressRows& rows;
   ErrorLog& log;
   ItemMedia& media;
-  // The picture field of the product shown in the product list with this item id, or nothing when
-  // none is shown (ProductList::listedPictureField).
-  std::function<std::optional<std::string>(const std::string& itemId)> listedPictureField;
+  // The product shown in the product list with this item id, or nothing when none is shown
+  // (ProductList::listedItem).
+  std::function<std::optional<ListedItem>(const std::string& itemId)> listedItem;
   // The option box "下载销售属性图片" at the moment of asking.
   std::function<bool()> sellPictures;
   ItemSource source;                         // the item-data service, its key, the Taiwan host
@@ -69,7 +70,7 @@ class ItemFetcher {
   // The outcome of an item whose files `shortfalls` tells about: `whole` when none is missing.
   ItemOutcome filesOutcome(const std::string& id, const Shortfalls& shortfalls, ItemFate whole) const;
   // A listed product's pictures and description media that are not on disk fetched again.
-  ItemOutcome repairListed(XmlDoc& doc, const std::string& id, int row, const std::string& storedPictures,
+  ItemOutcome repairListed(XmlDoc& doc, const std::string& id, int row, const ListedItem& listed,
                            std::size_t picturesGone, std::size_t mediaGone) const;
   // False when a stop came on the way.
   bool mapItem(XmlDoc& doc, const std::string& id, int row, ProductRecord& record, Shortfalls& shortfalls) const;

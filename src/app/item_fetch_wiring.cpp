@@ -30,7 +30,7 @@ ItemFetch makeItemFetch(ProcessState& state, ProgressRows& rows) {
   const HttpRequest request(httpOptionsFrom(*settings, speel));
   auto fetcher = std::make_shared<ItemFetcher>(ItemFetchContext{
       state.workerLock, rows, state.errorLog, *media,
-      [&list = state.productList](const std::string& id) { return list.listedPictureField(id); },
+      [&list = state.productList](const std::string& id) { return list.listedItem(id); },
       [&settingsState = state.settings] { return settingsState.panelOptions().sellPic; },
       ItemSource{state.endpoints,
                  [request, &flags = state.run](const std::string& address) {

@@ -114,13 +114,13 @@ void ProductList::checkOnly(long long first, long long last) {
   for (long long r = 0; r < size; ++r) current->setChecked(static_cast<std::size_t>(r), r >= first && r <= last);
 }
 
-bool ProductList::listsItemId(const std::string& itemId) const { return listedPictureField(itemId).has_value(); }
+bool ProductList::listsItemId(const std::string& itemId) const { return listedItem(itemId).has_value(); }
 
-std::optional<std::string> ProductList::listedPictureField(const std::string& itemId) const {
+std::optional<ListedItem> ProductList::listedItem(const std::string& itemId) const {
   std::lock_guard guard(workerLock_);
   const RowData& data = rows_->data();
   for (std::size_t r = 0; r < data.itemIds.size(); ++r)
-    if (data.itemIds[r] == itemId) return data.pictures[r];
+    if (data.itemIds[r] == itemId) return ListedItem{data.pictures[r], rows_->row(r).title};
   return std::nullopt;
 }
 

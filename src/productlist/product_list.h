@@ -37,6 +37,13 @@ struct RowData {
   std::vector<std::string> pictures;     // 宝贝图片: a download finds there which pictures to look for
 };
 
+// What a download finds of an item already listed: the files its first copy stored are named by
+// these, and a repair puts what is missing where that copy did.
+struct ListedItem {
+  std::string pictureField;  // 宝贝图片
+  std::string title;         // 宝贝名称, as stored: it names the description media's folder
+};
+
 // The rows of one fill. Only the check boxes change afterwards, from any thread.
 class ProductRows {
  public:
@@ -113,8 +120,8 @@ class ProductList {
 
   // The item-id column, read by the download workers under WorkerLock.
   bool listsItemId(const std::string& itemId) const;
-  // The picture field of the first row with this item id, or nothing when no row has it.
-  std::optional<std::string> listedPictureField(const std::string& itemId) const;
+  // The first row with this item id, or nothing when no row has it.
+  std::optional<ListedItem> listedItem(const std::string& itemId) const;
 
   // A click on the header of `column`: 1 sorts by title, 2 by price's number, in the shared
   // direction, which flips. Other columns do nothing. True when the list was refilled.

@@ -146,7 +146,7 @@ struct FetchFixture : ::testing::Test {
   test::RecordingMedia media;
   std::string answer = itemAnswer();
   std::vector<std::string> requested;
-  std::map<std::string, std::string> listed;  // item id → its stored picture field
+  std::map<std::string, ListedItem> listed;  // item id → its stored picture field and title
   bool sellPictures = true;
   Settings settings;
 
@@ -158,7 +158,7 @@ struct FetchFixture : ::testing::Test {
         lock, rows, log, media,
         [this](const std::string& id) {
           const auto found = listed.find(id);
-          return found == listed.end() ? std::nullopt : std::optional<std::string>(found->second);
+          return found == listed.end() ? std::nullopt : std::optional<ListedItem>(found->second);
         },
         [this] { return sellPictures; },
         ItemSource{endpoints,
@@ -345,7 +345,7 @@ TEST_F(FetchFixture, AStopReachesAnItemBetweenItsSteps) {
 }
 
 TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
-  listed = {{"520000000001", "m|"}, {"", "m|"}};
+  listed = {{"520000000001", {"m|"}}, {"", {"m|"}}};
   struct Case {
     std::string address;
     ItemFate fate;
@@ -361,7 +361,7 @@ TEST_F(FetchFixture, DuplicatesAndAddressesWithoutIdAreNeverRequested) {
     EXPECT_EQ(item.record, ProductRecord{}) << c.address;  // not even the defaults
   }
   EXPECT_TRUE(requested.empty());
-  listed = {{"5200000000011", "m|"}};  // exact comparison: a longer id is no duplicate
+  listed = {{"5200000000011", {"m|"}}};  // exact comparison: a longer id is no duplicate
   fetch();
   EXPECT_EQ(requested.size(), 1u);
 }
@@ -396,7 +396,7 @@ TEST_F(FetchFixture, AListedProductWithPicturesMissingHasThemFetchedAgainAndIsNo
       {"repaired", {"s1"}, {}, ItemFate::PicturesRepaired, 1},
       {"still missing", {"s1"}, {"s1"}, ItemFate::PicturesMissing, 1},
   };
-  listed = {{"520000000001", storedField}};
+  listed = {{"520000000001", {storedField}}};
   sellPictures = false;
   for (const Case& c : cases) {
     requested.clear();
@@ -553,8 +553,25 @@ TEST_F(FetchFixture, MissingDescriptionMediaAreToldAndRepairedOnTheNextCopy) {
   EXPECT_NE(logText().find("商品链接:520000000001|描述图片缺少 1 个:404|http://p/d1.jpg"), std::string::npos);
   EXPECT_EQ(media.notedMedia["520000000001"], 1u);
 
-  listed = {{"520000000001", "m1|"}};
+  // The media go where the stored description points, the folder the first copy made: with the
+  // title as it was (read once, as the folder was named), and after the shop renamed the item.
+  const std::string firstCall = media.calls.back();
+  ASSERT_EQ(firstCall, "local 3 amplt春装ampgt连衣裙女");
+  listed = {{"520000000001", {"m1|", first.record[Slot::title]}}};
   media.missingMedia.clear();
+  media.calls.clear();
+  EXPECT_EQ(fetchItem().outcome.fate, ItemFate::PicturesRepaired);
+  EXPECT_EQ(media.calls, std::vector<std::string>{firstCall});
+
+  const std::string answeredTitle = "&amp;amp;lt;春装&amp;amp;gt; 连衣裙 女";
+  answer.replace(answer.find(answeredTitle), answeredTitle.size(), "春装 半身裙 女");
+  listed = {{"520000000001", {"m1|", "春装 连衣裙 女"}}};
+  media.notedMedia["520000000001"] = 1;
+  media.calls.clear();
+  EXPECT_EQ(fetchItem().outcome.fate, ItemFate::PicturesRepaired);
+  EXPECT_EQ(media.calls, std::vector<std::string>{"local 3 春装连衣裙女"});
+
+  media.notedMedia["520000000001"] = 1;
   media.calls.clear();
   requested.clear();
   const FetchedItem again = fetchItem();

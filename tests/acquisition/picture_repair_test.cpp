@@ -53,7 +53,7 @@ class PictureRepairTest : public ::testing::Test {
     MediaItemMedia media(pictures(), DescriptionMedia(run.state.paths, kGroup, {}, run.state.errorLog, panel, run.state.workerLock));
     ItemFetcher fetcher(ItemFetchContext{
         run.state.workerLock, panel, run.state.errorLog, media,
-        [this](const std::string& id) { return run.state.productList.listedPictureField(id); }, [] { return true; },
+        [this](const std::string& id) { return run.state.productList.listedItem(id); }, [] { return true; },
         ItemSource{endpoints, [](const std::string& address) { return HttpRequest().fetchPageText(address); }}, settings});
     run.state.run.downloading = true;
     DownloadRun downloadRun(DownloadRunPlace{panel, run.state.workerLock, run.state.productStore, run.state.errorLog,
@@ -91,7 +91,7 @@ TEST_F(PictureRepairTest, MissingPicturesAreToldStoredOnceAndFetchedByTheNextRun
   EXPECT_TRUE(isFailure(first.outcome));
   EXPECT_NE(gbkToUtf8(test::readFile(run.state.paths.errorLogFile)).find("|图片未能保存:"), std::string::npos);
   EXPECT_EQ(test::titlesUnder(run.state.productStore, kGroup), std::vector<std::string>{"图片测试"});  // the seller has it
-  const std::string field = run.state.productList.listedPictureField("520000000077").value_or("");
+  const std::string field = run.state.productList.listedItem("520000000077").value_or(ListedItem{}).pictureField;
   EXPECT_NE(field.find(pictureName(colour) + ":1:0:1627207:28341|"), std::string::npos);
   EXPECT_EQ(pictures().namesNotOnDisk(field), first.outcome.missingPictures);  // the colour picture came over http
 

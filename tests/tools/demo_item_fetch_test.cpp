@@ -46,7 +46,7 @@ struct DemoFetchFixture : ::testing::Test {
   ItemFetcher fetcher() {
     return ItemFetcher(ItemFetchContext{
         run.state.workerLock, rows, run.state.errorLog, *media,
-        [this](const std::string& id) { return run.state.productList.listedPictureField(id); }, [] { return true; },
+        [this](const std::string& id) { return run.state.productList.listedItem(id); }, [] { return true; },
         ItemSource{endpoints, [](const std::string& address) { return HttpRequest().fetchPageText(address); }},
         run.state.settings.record()});
   }
