@@ -57,7 +57,7 @@ struct FetchSurroundings {
                             rows,
                             log,
                             media,
-                            [](const std::string&) { return std::optional<std::string>(); },
+                            [](const std::string&) { return std::optional<ListedItem>(); },
                             [sellPictures] { return sellPictures; },
                             ItemSource{Endpoints::defaults(), std::move(fetchPage)},
                             std::make_shared<const Settings>(settings),
