@@ -2,6 +2,9 @@
 // Lets a long job's progress through at most once a period, so that a fast job does not flood
 // the window with updates; the first update always passes.
 #include <chrono>
+#include <utility>
+
+#include "base/job_progress.h"
 
 namespace qm {
 
@@ -31,5 +34,13 @@ class ProgressThrottle {
   std::chrono::steady_clock::time_point last_{};
   bool shown_ = false;
 };
+
+// A face that hands a run's counts to `show` through a throttle: the first at once, then at most
+// once a period, and the last (all done) always, so that a face's closing step is never dropped.
+inline ProgressReport throttledFace(ProgressReport show) {
+  return [show = std::move(show), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
+    if (progress.done >= progress.total || throttle.due()) show(progress);
+  };
+}
 
 }  // namespace qm

@@ -98,12 +98,10 @@ std::string exportProgressText(std::size_t done, std::size_t total) {
 
 JobSlot::Face exportProgressFace(std::shared_ptr<BusyPanel> panel) {
   // A fast export must not flood the interface thread; the first count and the last step always show.
-  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
-    if (progress.done >= progress.total)
-      panel->showWithText(kWriting);
-    else if (throttle.due())
-      panel->showWithText(exportProgressText(progress.done, progress.total));
-  };
+  return throttledFace([panel = std::move(panel)](const JobProgress& progress) {
+    panel->showWithText(progress.done >= progress.total ? std::string(kWriting)
+                                                         : exportProgressText(progress.done, progress.total));
+  });
 }
 
 ExportResult writeExportFile(const std::vector<ProductRecord>& records, const ExportJob& job, const ProgressReport& report,
@@ -273,9 +271,9 @@ bool checkedBeforeExport(const ExportContext& context, const std::vector<std::st
 }  // namespace
 
 JobSlot::Face listingCheckProgressFace(std::shared_ptr<BusyPanel> panel) {
-  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
-    if (throttle.due()) panel->showWithText(progressLine(progress.done, progress.total, 0) + "\n" + kChecking);
-  };
+  return throttledFace([panel = std::move(panel)](const JobProgress& progress) {
+    panel->showWithText(progressLine(progress.done, progress.total, 0) + "\n" + kChecking);
+  });
 }
 
 void runListingCheck(const ExportContext& context, const StopCheck& stop, const ProgressReport& report) {

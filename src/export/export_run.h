@@ -130,7 +130,7 @@ void runExport(const ExportContext& context, const StopCheck& stop, const Progre
 // ends it before the report.
 void runListingCheck(const ExportContext& context, const StopCheck& stop, const ProgressReport& report);
 // The busy panel's face of the check's counts: "已完成 N / M" and "发布前检查中....", at most ten
-// times a second.
+// times a second and once all are checked.
 JobSlot::Face listingCheckProgressFace(std::shared_ptr<BusyPanel> panel);
 
 }  // namespace qm

@@ -51,9 +51,9 @@ ImportStart startImport(const ImportContext& context) {
 JobSlot::Face importProgressFace(std::shared_ptr<BusyPanel> panel) {
   // A large package must not flood the interface thread; the first line shows at once, so that
   // the seller sees it move.
-  return [panel = std::move(panel), throttle = ProgressThrottle()](const JobProgress& progress) mutable {
-    if (throttle.due()) panel->showWithText(importProgressText(progress.done, progress.total, progress.failed));
-  };
+  return throttledFace([panel = std::move(panel)](const JobProgress& progress) {
+    panel->showWithText(importProgressText(progress.done, progress.total, progress.failed));
+  });
 }
 
 void runImport(const ImportContext& context, const ImportJob& job, const JobRun& run) {

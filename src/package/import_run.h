@@ -51,7 +51,8 @@ ImportStart startImport(const ImportContext& context);
 // The import itself, on its slot's thread: the package into `job`'s group, the count of lines
 // reported to the slot, then the list refilled and the report shown.
 void runImport(const ImportContext& context, const ImportJob& job, const JobRun& run);
-// The panel's face of the import's counts: at most ten lines a second, the first at once.
+// The panel's face of the import's counts: at most ten lines a second, the first at once and the
+// last always.
 JobSlot::Face importProgressFace(std::shared_ptr<BusyPanel> panel);
 
 // The panel's 停止: the import ends before its next product; the products stored stay.

@@ -11,11 +11,10 @@ namespace qm::cli {
 
 JobSlot::Face consoleProgressFace(std::ostream& err, bool terminal) {
   if (!terminal) return {};
-  return [&err, throttle = ProgressThrottle()](const JobProgress& progress) mutable {
+  return throttledFace([&err](const JobProgress& progress) {
     const bool last = progress.done >= progress.total;
-    if (!last && !throttle.due()) return;
     err << "\r" << progressLine(progress.done, progress.total, progress.failed) << (last ? "\n" : "") << std::flush;
-  };
+  });
 }
 
 bool runConsoleJob(LongJob job, JobSlot::Routine routine, std::ostream& err) {
